@@ -1,0 +1,244 @@
+#include "assemblage.h"
+
+#include <chrono>
+
+#include "commande.h"
+#include "nombres.h"
+#include "progres.h"
+#include "regles_journal.h"
+#include "regles_materiel.h"
+#include "regles_processus.h"
+#include "sondes.h"
+
+namespace sorvane {
+
+namespace {
+
+Document decimal_ou_entier(double valeur, bool entier) {
+  if (entier) return static_cast<long long>(valeur);
+  return valeur;
+}
+
+Valeur valeur_de(double valeur, bool entier) {
+  if (entier) return Valeur(static_cast<long long>(valeur));
+  return Valeur(valeur);
+}
+
+bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
+  for (const auto& c : constats)
+    if (c.regle == regle) return true;
+  return false;
+}
+
+}  // namespace
+
+double charge_totale(const std::vector<MesureProcessus>& mesures, int coeurs) {
+  double somme = 0.0;
+  for (const auto& m : mesures) somme += m.pct_un_coeur;
+  return arrondir(somme / std::max(coeurs, 1), 1);
+}
+
+std::vector<Controle> construire_controles(const Releves& r, const std::vector<Constat>& constats) {
+  std::vector<Controle> lignes;
+  auto ajouter = [&](std::string cle, const char* point, std::string etat, std::string mesure) {
+    lignes.push_back({std::move(cle), T(point), std::move(etat), std::move(mesure)});
+  };
+
+  ajouter("programmes", "bilan.programmes.point",
+          etat_pour({"R1-processus-bloque", "R1-gros-consommateur"}, constats),
+          r.mesures.empty() ? T("bilan.programmes.vide")
+                            : T("bilan.programmes.top",
+                                {r.mesures.front().nom, r.mesures.front().pct_un_coeur}));
+  ajouter("memoire", "bilan.memoire.point", etat_pour({"R2-"}, constats),
+          T("bilan.memoire.mesure",
+            {r.ram_libre_go, r.ram_totale, valeur_de(r.pct_ram_libre, r.pct_ram_entier)}));
+  if (r.navigateurs.empty()) {
+    ajouter("navigateur", "bilan.navigateur.point", "SANS OBJET", T("bilan.navigateur.aucun"));
+  } else {
+    const auto& premier = r.navigateurs.front();
+    ajouter("navigateur", "bilan.navigateur.point", etat_pour({"R10-"}, constats),
+            T("bilan.navigateur.mesure",
+              {premier.nom, arrondir(static_cast<double>(premier.mo) / 1024.0, 1),
+               premier.pct_ram, premier.pages}));
+    const char* mesure = premier.eco == "actif"     ? "bilan.eco_navigateur.actif"
+                         : premier.eco == "inactif" ? "bilan.eco_navigateur.inactif"
+                                                    : "bilan.eco_navigateur.inconnu";
+    ajouter("eco_navigateur", "bilan.eco_navigateur.point",
+            premier.eco == "inactif" ? "ALERTE" : "OK", T(mesure));
+  }
+  ajouter("redemarrage", "bilan.redemarrage.point", etat_pour({"R3-"}, constats),
+          T("bilan.redemarrage.mesure", {r.jours_uptime}));
+  ajouter("chaleur", "bilan.chaleur.point", etat_pour({"R4-", "R9-"}, constats),
+          T("bilan.chaleur.mesure", {r.nb_bridages}));
+  if (r.plantages_erreur)
+    ajouter("arrets", "bilan.arrets.point", "NON EVALUE", T("bilan.arrets.indetermine"));
+  else
+    ajouter("arrets", "bilan.arrets.point", etat_pour({"R5-"}, constats),
+            T("bilan.arrets.mesure", {r.nb_plantages.value_or(0)}));
+  ajouter("disque_espace", "bilan.disque_espace.point",
+          etat_pour({"R6-disque-plein", "R6-disque-limite"}, constats),
+          T("bilan.disque_espace.mesure",
+            {r.disque_go, valeur_de(r.disque_pct, r.disque_pct_entier)}));
+  if (a_constat(constats, "R6-disque-sante"))
+    ajouter("disque_sante", "bilan.disque_sante.point", "ALERTE", "SMART");
+  else if (r.smartctl_present)
+    ajouter("disque_sante", "bilan.disque_sante.point", "OK", T("bilan.disque_sante.ok"));
+  else
+    ajouter("disque_sante", "bilan.disque_sante.point", "NON EVALUE",
+            T("bilan.disque_sante.impossible"));
+  if (!r.portable)
+    ajouter("batterie", "bilan.batterie.point", "SANS OBJET", T("bilan.batterie.fixe"));
+  else if (r.usure_batterie)
+    ajouter("batterie", "bilan.batterie.point", etat_pour({"R7-"}, constats),
+            T("bilan.batterie.mesure", {*r.usure_batterie, 100.0 - *r.usure_batterie}));
+  else
+    ajouter("batterie", "bilan.batterie.point", "NON EVALUE",
+            T("bilan.batterie.non_mesurable", {"?"}));
+  ajouter("demarrage_auto", "bilan.demarrage.point", etat_pour({"R8-"}, constats),
+          T("bilan.demarrage.mesure", {r.nb_demarrage}));
+  if (r.etat_paquets == "ok")
+    ajouter("paquets", "bilan.paquets.point", "OK", T("bilan.paquets.ok"));
+  else if (r.etat_paquets == "altere")
+    ajouter("paquets", "bilan.paquets.point", "ALERTE",
+            T("bilan.paquets.altere", {r.nb_paquets_alteres}));
+  else
+    ajouter("paquets", "bilan.paquets.point", "NON EVALUE", T("bilan.paquets.impossible"));
+  ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
+          T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
+  return lignes;
+}
+
+Document traitement(const std::vector<Constat>& constats) {
+  int automatique = 0, assistee = 0, manuelle = 0, non_definie = 0;
+  Document a_definir = Document::array();
+  for (const auto& c : constats) {
+    const std::string reparation = reparation_de(c.regle);
+    if (reparation == "AUTO") ++automatique;
+    else if (reparation == "ASSISTEE") ++assistee;
+    else if (reparation == "MANUELLE") ++manuelle;
+    else if (reparation == "NON DEFINIE") {
+      ++non_definie;
+      a_definir.push_back(c.regle);
+    }
+  }
+  Document d;
+  d["Auto"] = automatique;
+  d["Assistee"] = assistee;
+  d["Manuelle"] = manuelle;
+  d["NonDefinie"] = non_definie;
+  d["ReglesADefinir"] = std::move(a_definir);
+  return d;
+}
+
+Document score(const std::vector<Constat>& constats) {
+  int problemes = 0, vigilances = 0, infos = 0;
+  for (const auto& c : constats) {
+    if (c.gravite == 3) ++problemes;
+    else if (c.gravite == 2) ++vigilances;
+    else if (c.gravite == 1) ++infos;
+  }
+  Document d;
+  d["Problemes"] = problemes;
+  d["Vigilances"] = vigilances;
+  d["Infos"] = infos;
+  return d;
+}
+
+Document construire_rapport(int duree_echantillon) {
+  ecrire_etape("Identification de la machine");
+  avancer_progres(T("progres.identification"));
+  const auto maintenant = std::chrono::system_clock::now();
+  const auto [fabricant, modele] = lire_nom_modele();
+  const int coeurs = nb_coeurs();
+  Releves r;
+  r.duree_echantillon = duree_echantillon;
+  r.ram_totale = ram_totale_go();
+  r.portable = est_portable();
+  const auto age = age_machine_ans(maintenant);
+  r.jours_uptime = arrondir(uptime_secondes() / 86400.0, 2);
+
+  Document machine;
+  machine["NomPC"] = nom_hote();
+  machine["Fabricant"] = fabricant;
+  machine["Modele"] = modele;
+  machine["EstPortable"] = r.portable;
+  machine["Processeur"] = lire_processeur();
+  machine["NbCoeurs"] = coeurs;
+  machine["RamTotaleGo"] = r.ram_totale;
+  machine["AgeMachineAns"] = age ? Document(*age) : Document(nullptr);
+  machine["Windows"] = lire_nom_systeme();
+  machine["VersionOS"] = lire_systeme("/proc/sys/kernel/osrelease").value_or("");
+  machine["DernierBoot"] = date_iso(date_boot(maintenant));
+  machine["UptimeJours"] = r.jours_uptime;
+  machine["Administrateur"] = est_admin();
+  machine["DateAnalyse"] = Document{{"DateTime", date_analyse(maintenant)}};
+
+  r.mesures = regle_processus(duree_echantillon);
+  r.charge_totale_pct = charge_totale(r.mesures, coeurs);
+  const auto memoire = regle_memoire(r.ram_totale);
+  r.ram_libre_go = memoire.ram_libre_go;
+  r.pct_ram_libre = memoire.pct_ram_libre;
+  r.pct_ram_entier = memoire.pct_entier;
+  r.navigateurs = regle_navigateur(r.ram_totale, r.pct_ram_libre);
+  regle_redemarrage(r.jours_uptime);
+  r.nb_bridages = regle_bridage();
+  const auto arrets = regle_arrets();
+  r.nb_plantages = arrets.nb_plantages;
+  r.plantages_erreur = arrets.journal_illisible;
+  const auto disque = regle_disque();
+  r.disque_go = disque.go_libres;
+  r.disque_pct = disque.pct_libre;
+  r.disque_pct_entier = disque.pct_entier;
+  r.usure_batterie = regle_batterie();
+  r.nb_demarrage = regle_demarrage_auto();
+  regle_refroidissement(r.nb_bridages, r.nb_plantages, r.charge_totale_pct, age);
+  const auto paquets = regle_paquets();
+  r.etat_paquets = paquets.etat;
+  r.nb_paquets_alteres = paquets.nb_alteres;
+
+  avancer_progres(T("progres.bilan"));
+  r.smartctl_present = programme_trouve("smartctl");
+  for (auto& controle : construire_controles(r, CONSTATS))
+    ajouter_controle(controle.cle, controle.point, controle.etat, controle.mesure);
+
+  Document mesures = Document::array();
+  for (const auto& m : r.mesures) {
+    Document d;
+    d["Nom"] = m.nom;
+    d["PID"] = m.pid;
+    d["PctUnCoeur"] = m.pct_un_coeur;
+    d["PctMachine"] = m.pct_machine;
+    mesures.push_back(std::move(d));
+  }
+  Document systeme;
+  systeme["RamLibreGo"] = r.ram_libre_go;
+  systeme["PctRamLibre"] = decimal_ou_entier(r.pct_ram_libre, r.pct_ram_entier);
+  systeme["RedemarrageRequis"] = redemarrage_requis();
+  systeme["Bridages14j"] = r.nb_bridages;
+  systeme["Plantages30j"] = r.nb_plantages ? Document(*r.nb_plantages) : Document(nullptr);
+  systeme["DisqueLibrePct"] = decimal_ou_entier(r.disque_pct, r.disque_pct_entier);
+  systeme["DisqueLibreGo"] = r.disque_go;
+  systeme["UsureBatterie"] = r.usure_batterie ? Document(*r.usure_batterie) : Document(nullptr);
+  systeme["NbDemarrage"] = r.nb_demarrage;
+  systeme["ChargeTotalePct"] = r.charge_totale_pct;
+  systeme["EtatPaquets"] = r.etat_paquets;
+  systeme["PaquetsAlteres"] = r.nb_paquets_alteres;
+
+  Document constats = Document::array();
+  for (const auto& c : CONSTATS) constats.push_back(vers_dict(c));
+  Document controles = Document::array();
+  for (const auto& c : CONTROLES) controles.push_back(vers_dict(c));
+
+  Document rapport;
+  rapport["Machine"] = std::move(machine);
+  rapport["Mesures"] = std::move(mesures);
+  rapport["Systeme"] = std::move(systeme);
+  rapport["Constats"] = std::move(constats);
+  rapport["Controles"] = std::move(controles);
+  rapport["Produit"] = Document{{"Nom", NOM_PRODUIT}, {"Editeur", EDITEUR}};
+  rapport["Traitement"] = traitement(CONSTATS);
+  rapport["Score"] = score(CONSTATS);
+  return rapport;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,170 @@
+#include "commande.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "texte.h"
+
+extern char** environ;
+
+namespace sorvane {
+
+namespace {
+
+using Horloge = std::chrono::steady_clock;
+
+struct Tube {
+  int fds[2] = {-1, -1};
+  ~Tube() {
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+  void fermer(int i) {
+    if (fds[i] >= 0) ::close(fds[i]);
+    fds[i] = -1;
+  }
+};
+
+bool est_executable(const std::string& chemin) {
+  struct stat infos {};
+  return ::stat(chemin.c_str(), &infos) == 0 && S_ISREG(infos.st_mode) &&
+         ::access(chemin.c_str(), X_OK) == 0;
+}
+
+// Kills the whole process group: a script's own children must not outlive it.
+void tuer_groupe(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+}
+
+int statut_de(int etat) {
+  if (WIFEXITED(etat)) return WEXITSTATUS(etat);
+  if (WIFSIGNALED(etat)) return -WTERMSIG(etat);
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> trouver_programme(std::string_view nom) {
+  if (nom.empty() || nom.find('/') != std::string_view::npos) return std::nullopt;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view reste(path);
+  while (true) {
+    const std::size_t fin = reste.find(':');
+    std::string dossier(reste.substr(0, fin));
+    if (dossier.empty()) dossier = ".";
+    std::string chemin = dossier + "/" + std::string(nom);
+    if (est_executable(chemin)) return chemin;
+    if (fin == std::string_view::npos) break;
+    reste.remove_prefix(fin + 1);
+  }
+  return std::nullopt;
+}
+
+bool programme_trouve(std::string_view nom) { return trouver_programme(nom).has_value(); }
+
+std::optional<ResultatCommande> _executer(const std::vector<std::string>& commande,
+                                          double timeout) {
+  if (commande.empty()) return std::nullopt;
+  const auto programme = trouver_programme(commande.front());
+  if (!programme) return std::nullopt;
+
+  Tube sortie;
+  Tube erreur;
+  if (::pipe2(sortie.fds, O_CLOEXEC) != 0 || ::pipe2(erreur.fds, O_CLOEXEC) != 0)
+    return std::nullopt;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributs;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributs);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, sortie.fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, erreur.fds[1], STDERR_FILENO);
+  // Its own process group, so that the time-out can kill what it starts too.
+  posix_spawnattr_setpgroup(&attributs, 0);
+  sigset_t defaut;
+  sigemptyset(&defaut);
+  sigaddset(&defaut, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributs, &defaut);
+  posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> arguments;
+  arguments.reserve(commande.size() + 1);
+  for (const auto& argument : commande) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int echec =
+      ::posix_spawn(&pid, programme->c_str(), &actions, &attributs, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributs);
+  sortie.fermer(1);
+  erreur.fermer(1);
+  if (echec != 0) return std::nullopt;
+
+  const auto limite = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
+                                           std::chrono::duration<double>(timeout));
+  std::string brut_sortie;
+  std::string brut_erreur;
+  std::array<char, 16384> tampon{};
+  bool hors_delai = false;
+
+  // Read both pipes at once: a child that fills its error pipe while we wait on
+  // its output would otherwise block forever.
+  while (sortie.fds[0] >= 0 || erreur.fds[0] >= 0) {
+    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
+    if (reste.count() <= 0) {
+      hors_delai = true;
+      break;
+    }
+    std::array<pollfd, 2> attente{{{sortie.fds[0], POLLIN, 0}, {erreur.fds[0], POLLIN, 0}}};
+    const int pret = ::poll(attente.data(), attente.size(), static_cast<int>(reste.count()));
+    if (pret < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (attente[i].fd < 0 || attente[i].revents == 0) continue;
+      const ssize_t lu = ::read(attente[i].fd, tampon.data(), tampon.size());
+      if (lu > 0) {
+        (i == 0 ? brut_sortie : brut_erreur).append(tampon.data(), static_cast<std::size_t>(lu));
+      } else if (lu == 0 || (errno != EINTR && errno != EAGAIN)) {
+        (i == 0 ? sortie : erreur).fermer(0);
+      }
+    }
+  }
+
+  int etat = 0;
+  if (!hors_delai) {
+    // Both pipes are closed; the child may still be finishing.
+    while (true) {
+      const pid_t fini = ::waitpid(pid, &etat, WNOHANG);
+      if (fini == pid) break;
+      if (fini < 0 && errno != EINTR) return std::nullopt;
+      if (Horloge::now() >= limite) {
+        hors_delai = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (hors_delai) {
+    tuer_groupe(pid);
+    while (::waitpid(pid, &etat, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+  }
+  return ResultatCommande{statut_de(etat), utf8_propre(brut_sortie), utf8_propre(brut_erreur)};
+}
+
+}  // namespace sorvane

@@ -1,0 +1,59 @@
+// Findings, check lines and the treatment catalogue that completes each finding.
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+
+namespace sorvane {
+
+using Document = nlohmann::ordered_json;
+
+struct Constat {
+  int gravite = 1;
+  std::string regle;
+  std::string titre;
+  std::string explication;
+  std::string action;
+  std::string technique;
+  std::string ou;
+};
+
+struct Controle {
+  std::string cle;
+  std::string point;
+  std::string etat;
+  std::string mesure;
+};
+
+struct Traitement {
+  std::string reparation;
+  std::string cible;
+  bool confirmation = false;
+  PaireTextes ou;
+};
+
+extern std::vector<Constat> CONSTATS;
+extern std::vector<Controle> CONTROLES;
+extern const std::map<std::string, Traitement> CATALOGUE;
+
+void ajouter_constat(int gravite, std::string regle, std::string titre, std::string explication,
+                     std::string action, std::string technique, std::string ou = {});
+void ajouter_constats(const std::vector<Constat>& constats);
+void ajouter_controle(std::string cle, std::string point, std::string etat, std::string mesure);
+
+// "ALERTE" when a finding of severity 2 or 3 has an identifier starting with one of
+// the prefixes, otherwise "OK".
+std::string etat_pour(const std::vector<std::string>& prefixes,
+                      const std::vector<Constat>& constats = CONSTATS);
+
+// The repair kind of an identifier; "NON DEFINIE" when the catalogue lacks it.
+std::string reparation_de(const std::string& regle);
+
+Document vers_dict(const Constat& constat);
+Document vers_dict(const Controle& controle);
+
+}  // namespace sorvane

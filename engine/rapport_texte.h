@@ -1,0 +1,14 @@
+// The readable text report written next to the report document.
+#pragma once
+
+#include <string>
+
+#include "constats.h"
+#include "sondes.h"
+
+namespace sorvane {
+
+// Lines joined by "\n", none after the last; `maintenant` dates the header.
+std::string texte_rapport(const Document& donnees, Instant maintenant);
+
+}  // namespace sorvane

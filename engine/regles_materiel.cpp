@@ -1,0 +1,291 @@
+#include "regles_materiel.h"
+
+#include <re2/re2.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <set>
+
+#include "nombres.h"
+#include "progres.h"
+#include "sondes.h"
+#include "texte.h"
+
+namespace sorvane {
+
+// ---- R6: disk ----
+
+std::string commande_nettoyage_cache(const std::optional<std::string>& gestionnaire) {
+  if (gestionnaire == "apt") return "sudo apt clean";
+  if (gestionnaire == "dnf") return "sudo dnf clean all";
+  if (gestionnaire == "pacman") return "sudo pacman -Scc";
+  if (gestionnaire == "zypper") return "sudo zypper clean";
+  return "le cache de votre gestionnaire de paquets";
+}
+
+std::string _appareil_racine(std::string_view source) {
+  static const RE2 motif(R"re((/dev/(?:nvme\d+n\d+|[a-z]+)))re");
+  std::string appareil;
+  re2::StringPiece texte(source.data(), source.size());
+  if (RE2::Consume(&texte, motif, &appareil)) return appareil;
+  return std::string(source);
+}
+
+std::optional<std::string> _disque_racine() {
+  const auto resultat = _executer({"findmnt", "-n", "-o", "SOURCE", "/"}, 5);
+  if (!resultat || resultat->statut != 0) return std::nullopt;
+  return _appareil_racine(rogner(resultat->sortie));
+}
+
+std::string _etat_smart(std::string_view json) {
+  const auto document = Document::parse(json, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) return "non_evalue";
+  const auto statut = document.find("smart_status");
+  if (statut == document.end() || !statut->is_object()) return "non_evalue";
+  const auto passe = statut->find("passed");
+  if (passe == statut->end() || !passe->is_boolean()) return "non_evalue";
+  return passe->get<bool>() ? "ok" : "degrade";
+}
+
+std::string _verifier_smart() {
+  if (!programme_trouve("smartctl")) return "non_evalue";
+  const auto appareil = _disque_racine();
+  if (!appareil) return "non_evalue";
+  // The exit status is a bit mask of warnings: only the JSON verdict counts.
+  const auto resultat = _executer({"smartctl", "-H", "-j", *appareil}, 15);
+  if (!resultat) return "non_evalue";
+  return _etat_smart(resultat->sortie);
+}
+
+ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
+                            const std::optional<std::string>& gestionnaire) {
+  ResultatDisque r;
+  const double libre = static_cast<double>(espace.libre);
+  r.go_libres = arrondir(libre / 1073741824.0, 1);
+  if (espace.taille == 0) {
+    r.pct_libre = 100;
+    r.pct_entier = true;
+  } else {
+    r.pct_libre = arrondir(100.0 * libre / static_cast<double>(espace.taille), 0);
+  }
+  const std::string go = ecrire_decimal(r.go_libres);
+  const std::string pct = r.pct_entier ? "100" : ecrire_decimal(r.pct_libre);
+  const Valeur pct_valeur = r.pct_entier ? Valeur(100) : Valeur(r.pct_libre);
+  if (r.pct_libre < 10) {
+    const double taille_go = arrondir(static_cast<double>(espace.taille) / 1073741824.0, 1);
+    r.constats.push_back({3, "R6-disque-plein", T("R6.plein.titre"),
+                          T("R6.plein.explication", {r.go_libres, pct_valeur}),
+                          T("R6.plein.action", {commande_nettoyage_cache(gestionnaire)}),
+                          "/ : " + go + " Go libres sur " + ecrire_decimal(taille_go) + " Go (" +
+                              pct + "%)",
+                          {}});
+  } else if (r.pct_libre < 18) {
+    r.constats.push_back({2, "R6-disque-limite", T("R6.limite.titre"),
+                          T("R6.limite.explication", {r.go_libres, pct_valeur}),
+                          T("R6.limite.action"), "/ : " + go + " Go libres (" + pct + "%)", {}});
+  }
+  if (etat_smart == "degrade")
+    r.constats.push_back({3, "R6-disque-sante", T("R6.sante.titre"),
+                          T("R6.sante.explication", {"SMART FAILED"}), T("R6.sante.action"),
+                          "smartctl -H : etat degrade", {}});
+  return r;
+}
+
+ResultatDisque regle_disque() {
+  ecrire_etape("Verification du disque");
+  avancer_progres(T("progres.disque"));
+  EspaceDisque espace;
+  struct statvfs infos {};
+  const std::string racine_fs = racine().empty() ? "/" : racine();
+  if (::statvfs(racine_fs.c_str(), &infos) == 0) {
+    espace.taille = static_cast<unsigned long long>(infos.f_blocks) * infos.f_frsize;
+    espace.libre = static_cast<unsigned long long>(infos.f_bavail) * infos.f_frsize;
+  }
+  auto r = juger_disque(espace, _verifier_smart(), gestionnaire_paquets());
+  ajouter_constats(r.constats);
+  return r;
+}
+
+// ---- R7: battery ----
+
+ResultatBatterie juger_batterie(const ReleveBatterie& b) {
+  ResultatBatterie r;
+  auto non_nul = [](const std::optional<long long>& v) { return v && *v != 0; };
+  const auto pleine = non_nul(b.energy_full) ? b.energy_full : b.charge_full;
+  const auto origine = non_nul(b.energy_full_design) ? b.energy_full_design : b.charge_full_design;
+  if (non_nul(pleine) && non_nul(origine) && *origine > 0)
+    r.usure = arrondir(
+        100.0 * (1.0 - static_cast<double>(*pleine) / static_cast<double>(*origine)), 0);
+  if (r.usure && *r.usure >= 40) {
+    r.constats.push_back({2, "R7-batterie-usee", T("R7.usee.titre"),
+                          T("R7.usee.explication", {100.0 - *r.usure}), T("R7.usee.action"),
+                          "usure batterie : " + ecrire_decimal(*r.usure) + "%", {}});
+  } else if (!r.usure && b.capacite && *b.capacite <= 5 && en_minuscules(b.statut) != "charging") {
+    r.constats.push_back({3, "R7-batterie-usee", T("R7.hs.titre"),
+                          T("R7.hs.explication", {*b.capacite}), T("R7.hs.action"),
+                          "capacite actuelle " + std::to_string(*b.capacite) + "%, statut " +
+                              b.statut + ", usure non mesurable",
+                          {}});
+  }
+  return r;
+}
+
+std::optional<double> regle_batterie() {
+  avancer_progres(T("progres.batterie"));
+  if (!est_portable()) return std::nullopt;
+  ecrire_etape("Verification de la batterie");
+  const std::string dossier = chemin_systeme("/sys/class/power_supply");
+  // Directory order, as the kernel lists it.
+  std::optional<std::string> batterie;
+  for (const auto& nom : lister_dossier(dossier))
+    if (commence_par(nom, "BAT")) {
+      batterie = dossier + "/" + nom;
+      break;
+    }
+  if (!batterie) return std::nullopt;
+  auto lire_energie = [&](const char* nom) -> std::optional<long long> {
+    const auto texte = _lire(*batterie + "/" + nom);
+    long long valeur = 0;
+    if (!texte || !lire_entier(*texte, valeur)) return std::nullopt;
+    return valeur;
+  };
+  ReleveBatterie releve{lire_energie("energy_full"),        lire_energie("charge_full"),
+                        lire_energie("energy_full_design"), lire_energie("charge_full_design"),
+                        lire_energie("capacity"),           _lire(*batterie + "/status").value_or("")};
+  auto r = juger_batterie(releve);
+  ajouter_constats(r.constats);
+  return r.usure;
+}
+
+// ---- R8: autostart ----
+
+bool _lire_desktop_hidden(const std::string& chemin) {
+  const auto octets = lire_octets(chemin);
+  if (!octets) return false;
+  for (auto ligne : lignes(utf8_propre(*octets))) {
+    const std::string normale = en_minuscules(rogner(ligne));
+    if (normale == "hidden=true" || normale == "x-gnome-autostart-enabled=false") return true;
+  }
+  return false;
+}
+
+int compter_demarrage_auto() {
+  const std::vector<std::string> dossiers = {dossier_personnel() + "/.config/autostart",
+                                             chemin_systeme("/etc/xdg/autostart")};
+  std::set<std::string> vus;
+  int actifs = 0;
+  for (const auto& dossier : dossiers) {
+    auto noms = lister_dossier(dossier);
+    std::sort(noms.begin(), noms.end());
+    for (const auto& nom : noms) {
+      if (nom.size() < 8 || nom.compare(nom.size() - 8, 8, ".desktop") != 0) continue;
+      // The user's entry hides the system entry of the same name, whatever it says.
+      if (!vus.insert(nom).second) continue;
+      if (!_lire_desktop_hidden(dossier + "/" + nom)) ++actifs;
+    }
+  }
+  return actifs;
+}
+
+std::vector<Constat> juger_demarrage_auto(int nb) {
+  if (nb < 8) return {};
+  return {{2, "R8-demarrage-charge", T("R8.charge.titre"), T("R8.charge.explication", {nb}),
+           T("R8.charge.action"),
+           "autostart XDG + unites systemd --user actives : " + std::to_string(nb), {}}};
+}
+
+int regle_demarrage_auto() {
+  ecrire_etape("Inventaire des programmes lances a l'ouverture de session");
+  avancer_progres(T("progres.autodemarrage"));
+  const int nb = compter_demarrage_auto();
+  ajouter_constats(juger_demarrage_auto(nb));
+  return nb;
+}
+
+// ---- R9: cooling ----
+
+std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs) {
+  const bool programme_coupable =
+      std::any_of(constats_anterieurs.begin(), constats_anterieurs.end(),
+                  [](const Constat& c) { return c.regle == "R1-processus-bloque"; });
+  const bool plantages = nb_plantages && *nb_plantages >= 2;
+  const bool stress = nb_bridages >= 3 || plantages;
+  if (!stress || programme_coupable || charge_totale_pct >= 25) return {};
+  const std::string preuve = T("R9.physique.preuve", {nb_bridages});
+  return {{plantages ? 3 : 2, "R9-refroidissement-physique", T("R9.physique.titre"),
+           T("R9.physique.explication", {preuve, charge_totale_pct}), T("R9.physique.action"),
+           "bridages=" + std::to_string(nb_bridages) +
+               ", plantages=" + (nb_plantages ? std::to_string(*nb_plantages) : "?") +
+               ", charge=" + ecrire_decimal(charge_totale_pct) +
+               "%, age=" + (age_machine ? ecrire_decimal(*age_machine) : "?"),
+           {}}};
+}
+
+void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                           double charge_totale_pct, std::optional<double> age_machine) {
+  ecrire_etape("Analyse croisee chaleur / charge de travail");
+  avancer_progres(T("progres.refroidissement"));
+  ajouter_constats(
+      juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine, CONSTATS));
+}
+
+// ---- R11: packages ----
+
+std::optional<VerificationPaquets> choisir_verification(
+    const std::optional<std::string>& gestionnaire) {
+  if (gestionnaire == "apt" && programme_trouve("debsums"))
+    return VerificationPaquets{"apt", {"debsums", "-s"}, "sudo apt install --reinstall <paquet>"};
+  if (gestionnaire == "dnf" && programme_trouve("rpm"))
+    return VerificationPaquets{"dnf", {"rpm", "-Va", "--nofiles", "--noconfig"},
+                               "sudo dnf reinstall <paquet>"};
+  if (gestionnaire == "pacman" && programme_trouve("pacman"))
+    return VerificationPaquets{"pacman", {"pacman", "-Qkk"}, "sudo pacman -S <paquet>"};
+  return std::nullopt;
+}
+
+int _compter_alteres(const std::string& gestionnaire, std::string_view sortie) {
+  if (gestionnaire != "pacman") return nb_lignes_non_vides(sortie);
+  // pacman -Qkk prints a summary line per package; those reporting 0 altered or 0
+  // missing files are not findings.
+  static const RE2 zero(R"re(\b0 (altered|missing) files?\b)re");
+  int n = 0;
+  for (auto ligne : lignes(sortie)) {
+    if (est_vide_ou_blanc(ligne)) continue;
+    if (RE2::PartialMatch(re2::StringPiece(ligne.data(), ligne.size()), zero)) continue;
+    ++n;
+  }
+  return n;
+}
+
+ResultatPaquets juger_paquets(const VerificationPaquets& v, int nb_alteres) {
+  ResultatPaquets r;
+  if (nb_alteres <= 0) {
+    r.etat = "ok";
+    return r;
+  }
+  r.etat = "altere";
+  r.nb_alteres = nb_alteres;
+  r.constats.push_back({2, "R11-paquets-abimes", T("R11.titre"),
+                        T("R11.explication", {v.gestionnaire, nb_alteres}),
+                        T("R11.action", {v.reinstallation}),
+                        v.gestionnaire + " : " + std::to_string(nb_alteres) + " fichier(s) altere(s)",
+                        {}});
+  return r;
+}
+
+ResultatPaquets regle_paquets() {
+  ecrire_etape("Verification de l'integrite des paquets");
+  avancer_progres(T("progres.paquets"));
+  const auto verification = choisir_verification(gestionnaire_paquets());
+  if (!verification) return {};
+  const auto resultat = _executer(verification->commande, 60);
+  if (!resultat) return {};
+  auto r = juger_paquets(*verification, _compter_alteres(verification->gestionnaire, resultat->sortie));
+  ajouter_constats(r.constats);
+  return r;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,82 @@
+// Rules R6 (disk), R7 (battery), R8 (programs started at login), R9 (cooling) and
+// R11 (integrity of system packages).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "commande.h"
+#include "constats.h"
+
+namespace sorvane {
+
+// R6
+std::string commande_nettoyage_cache(const std::optional<std::string>& gestionnaire);
+std::string _appareil_racine(std::string_view source);
+std::optional<std::string> _disque_racine();
+// "ok", "degrade" or "non_evalue" from smartctl's JSON.
+std::string _etat_smart(std::string_view json);
+std::string _verifier_smart();
+
+struct EspaceDisque {
+  unsigned long long taille = 0;  // bytes
+  unsigned long long libre = 0;   // bytes available to an ordinary user
+};
+struct ResultatDisque {
+  double go_libres = 0.0;
+  double pct_libre = 0.0;
+  bool pct_entier = false;  // the integer 100 when the size is 0
+  std::vector<Constat> constats;
+};
+ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
+                            const std::optional<std::string>& gestionnaire);
+ResultatDisque regle_disque();
+
+// R7
+struct ReleveBatterie {
+  std::optional<long long> energy_full, charge_full, energy_full_design, charge_full_design;
+  std::optional<long long> capacite;
+  std::string statut;
+};
+struct ResultatBatterie {
+  std::optional<double> usure;
+  std::vector<Constat> constats;
+};
+ResultatBatterie juger_batterie(const ReleveBatterie& releve);
+std::optional<double> regle_batterie();
+
+// R8
+bool _lire_desktop_hidden(const std::string& chemin);
+int compter_demarrage_auto();
+std::vector<Constat> juger_demarrage_auto(int nb);
+int regle_demarrage_auto();
+
+// R9
+std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs);
+void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                           double charge_totale_pct, std::optional<double> age_machine);
+
+// R11
+struct VerificationPaquets {
+  std::string gestionnaire;
+  std::vector<std::string> commande;
+  std::string reinstallation;
+};
+std::optional<VerificationPaquets> choisir_verification(
+    const std::optional<std::string>& gestionnaire);
+int _compter_alteres(const std::string& gestionnaire, std::string_view sortie);
+struct ResultatPaquets {
+  std::string etat = "non_evalue";
+  int nb_alteres = 0;
+  std::vector<Constat> constats;
+};
+ResultatPaquets juger_paquets(const VerificationPaquets& verification, int nb_alteres);
+ResultatPaquets regle_paquets();
+
+}  // namespace sorvane

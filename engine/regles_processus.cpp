@@ -1,0 +1,139 @@
+#include "regles_processus.h"
+
+#include "nombres.h"
+#include "processus_fantomes.h"
+#include "progres.h"
+#include "sondes.h"
+#include "texte.h"
+
+namespace sorvane {
+
+const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES = {
+    "apt-get", "fsck.ext4", "tracker-extract-3", "unattended-upgrade", "unattended-upgrades",
+    "flatpak-system-helper", "apt", "dnf", "dnf5", "dpkg", "fsck", "clamd", "fwupd", "snapd",
+    "pacman", "mlocate", "plocate", "updatedb", "freshclam", "packagekitd",
+    "baloo_file_extractor", "akonadi_indexing_agent"};
+
+namespace {
+
+std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
+  std::string ligne = m.nom + " (PID " + std::to_string(m.pid) + ") : " +
+                      ecrire_decimal(m.pct_un_coeur) + "% d'un coeur";
+  if (avec_machine) ligne += ", " + ecrire_decimal(m.pct_machine) + "% machine";
+  return ligne;
+}
+
+}  // namespace
+
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures) {
+  std::vector<Constat> constats;
+  std::set<std::string, std::less<>> vus;
+  for (const auto& m : mesures) {
+    // Only the most active process of each name is judged.
+    if (!vus.insert(m.nom).second) continue;
+    if (const auto* fantome = trouver_fantome(m.nom)) {
+      if (m.pct_un_coeur >= SEUIL_FANTOME) {
+        const std::string libelle(LANGUE == "en" ? fantome->libelle_en : fantome->libelle_fr);
+        constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
+                            T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
+                            T("R1.bloque.action"), ligne_technique(m, true), {}});
+      }
+    } else if (PROCESSUS_TEMPORAIRES.contains(m.nom)) {
+      if (m.pct_un_coeur >= SEUIL_TEMPORAIRE)
+        constats.push_back({1, "R1-activite-normale", T("R1.normale.titre"),
+                            T("R1.normale.explication", {m.nom}), T("R1.normale.action"),
+                            ligne_technique(m, false), {}});
+    } else if (m.pct_un_coeur >= SEUIL_INCONNU) {
+      constats.push_back({2, "R1-gros-consommateur", T("R1.inconnu.titre"),
+                          T("R1.inconnu.explication", {m.nom, m.pct_un_coeur}),
+                          T("R1.inconnu.action"), ligne_technique(m, true), {}});
+    }
+  }
+  return constats;
+}
+
+std::vector<MesureProcessus> regle_processus(int duree_echantillon) {
+  ecrire_etape("Mesure de l'activite des programmes");
+  avancer_progres(T("progres.programmes"));
+  auto mesures = echantillonner_processeur(duree_echantillon);
+  ajouter_constats(juger_processus(mesures));
+  if (mesures.size() > NB_MESURES_MAX) mesures.resize(NB_MESURES_MAX);
+  return mesures;
+}
+
+EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) {
+  EtatMemoire etat;
+  for (auto ligne : lignes(meminfo)) {
+    const std::size_t deux_points = ligne.find(':');
+    if (deux_points == std::string_view::npos) continue;
+    const std::string nom = rogner(ligne.substr(0, deux_points));
+    const auto valeur = mots(ligne.substr(deux_points + 1));
+    long long ko = 0;
+    if (valeur.empty() || !lire_entier(valeur[0], ko)) continue;
+    if (nom == "MemAvailable") etat.disponible_ko = ko;
+    if (nom == "Committed_AS") etat.engage_ko = ko;
+  }
+  const auto lignes_swaps = lignes(swaps);
+  for (std::size_t i = 1; i < lignes_swaps.size(); ++i) {  // line 1: column titles
+    const auto champs = mots(lignes_swaps[i]);
+    if (champs.size() < 3 || champs[0].find("zram") == std::string::npos) continue;
+    long long taille = 0;
+    long long utilise = 0;
+    if (champs.size() < 4 || !lire_entier(champs[2], taille) || !lire_entier(champs[3], utilise))
+      continue;
+    etat.zram_taille_ko += taille;
+    etat.zram_utilise_ko += utilise;
+  }
+  return etat;
+}
+
+ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
+  ResultatMemoire r;
+  r.ram_libre_go = arrondir(static_cast<double>(etat.disponible_ko) / 1024.0 / 1024.0, 2);
+  const double commit_go = arrondir(static_cast<double>(etat.engage_ko) / 1024.0 / 1024.0, 2);
+  if (ram_totale > 0) {
+    r.pct_ram_libre = arrondir(100.0 * r.ram_libre_go / ram_totale, 0);
+  } else {
+    r.pct_entier = true;
+  }
+  if (ram_totale > 0 && r.pct_ram_libre < 12)
+    r.constats.push_back({3, "R2-memoire-saturee", T("R2.saturee.titre"),
+                          T("R2.saturee.explication", {r.ram_libre_go, ram_totale}),
+                          T("R2.saturee.action"),
+                          "RAM disponible " + ecrire_decimal(r.ram_libre_go) + " Go / " +
+                              ecrire_decimal(ram_totale) + " Go (" +
+                              ecrire_decimal(r.pct_ram_libre) + "%)",
+                          {}});
+  if (ram_totale > 0 && commit_go > ram_totale)
+    r.constats.push_back({2, "R2-swap-actif", T("R2.swap.titre"),
+                          T("R2.swap.explication", {commit_go, ram_totale}), T("R2.swap.action"),
+                          "Commit " + ecrire_decimal(commit_go) + " Go > RAM physique " +
+                              ecrire_decimal(ram_totale) + " Go",
+                          {}});
+  if (etat.zram_taille_ko > 0) {
+    const double pct_zram = arrondir(100.0 * static_cast<double>(etat.zram_utilise_ko) /
+                                         static_cast<double>(etat.zram_taille_ko),
+                                     0);
+    if (pct_zram >= 70)
+      r.constats.push_back({2, "R2-compression-memoire", T("R2.zram.titre"),
+                            T("R2.zram.explication", {pct_zram}), T("R2.zram.action"),
+                            "zram : " + std::to_string(etat.zram_utilise_ko) + " Ko / " +
+                                std::to_string(etat.zram_taille_ko) + " Ko (" +
+                                ecrire_decimal(pct_zram) + "%)",
+                            {}});
+  }
+  return r;
+}
+
+ResultatMemoire regle_memoire(double ram_totale) {
+  ecrire_etape("Verification de la memoire");
+  avancer_progres(T("progres.memoire"));
+  const auto meminfo = lire_systeme("/proc/meminfo");
+  const auto swaps = lire_systeme("/proc/swaps");
+  auto resultat = _analyser_memoire(meminfo.value_or(""), swaps.value_or(""));
+  auto r = juger_memoire(resultat, ram_totale);
+  ajouter_constats(r.constats);
+  return r;
+}
+
+}  // namespace sorvane

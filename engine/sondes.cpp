@@ -1,0 +1,328 @@
+#include "sondes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "commande.h"
+#include "nombres.h"
+#include "texte.h"
+
+namespace sorvane {
+
+std::string racine() {
+  const char* valeur = std::getenv("SORVANE_RACINE");
+  if (valeur == nullptr || *valeur == '\0') return {};
+  std::string r(valeur);
+  while (!r.empty() && r.back() == '/') r.pop_back();
+  return r;
+}
+
+std::string chemin_systeme(std::string_view absolu) { return racine() + std::string(absolu); }
+
+std::optional<std::string> lire_octets(const std::string& chemin) {
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string contenu;
+  std::array<char, 8192> tampon{};
+  while (true) {
+    const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
+    if (lu > 0) {
+      contenu.append(tampon.data(), static_cast<std::size_t>(lu));
+    } else if (lu == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return contenu;
+}
+
+std::optional<std::string> _lire(const std::string& chemin) {
+  auto octets = lire_octets(chemin);
+  if (!octets) return std::nullopt;
+  return rogner(utf8_propre(*octets));
+}
+
+std::optional<std::string> lire_systeme(std::string_view absolu) {
+  auto texte = _lire(chemin_systeme(absolu));
+  if (!texte || texte->empty()) return std::nullopt;
+  return texte;
+}
+
+std::vector<std::string> lister_dossier(const std::string& dossier) {
+  std::vector<std::string> noms;
+  DIR* d = ::opendir(dossier.c_str());
+  if (d == nullptr) return noms;
+  while (const dirent* entree = ::readdir(d)) {
+    const std::string_view nom(entree->d_name);
+    if (nom != "." && nom != "..") noms.emplace_back(nom);
+  }
+  ::closedir(d);
+  return noms;
+}
+
+bool est_dossier(const std::string& chemin) {
+  struct stat infos {};
+  return ::stat(chemin.c_str(), &infos) == 0 && S_ISDIR(infos.st_mode);
+}
+
+std::string dossier_personnel() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr)
+    return pw->pw_dir;
+  return "/";
+}
+
+std::string nom_hote() {
+  std::array<char, 256> nom{};
+  if (::gethostname(nom.data(), nom.size() - 1) != 0) return "inconnu";
+  return utf8_propre(nom.data());
+}
+
+std::optional<std::string> gestionnaire_paquets() {
+  for (const char* nom : {"apt", "dnf", "pacman", "zypper"})
+    if (programme_trouve(nom)) return std::string(nom);
+  return std::nullopt;
+}
+
+int nb_coeurs() {
+  const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n >= 1 ? static_cast<int>(n) : 1;
+}
+
+double _ram_totale_go(std::string_view meminfo) {
+  for (auto ligne : lignes(meminfo)) {
+    if (!commence_par(ligne, "MemTotal:")) continue;
+    const auto m = mots(ligne);
+    long long ko = 0;
+    if (m.size() < 2 || !lire_entier(m[1], ko)) return 0.0;
+    return arrondir(static_cast<double>(ko) / 1024.0 / 1024.0, 1);
+  }
+  return 0.0;
+}
+
+double ram_totale_go() {
+  const auto texte = lire_systeme("/proc/meminfo");
+  return texte ? _ram_totale_go(*texte) : 0.0;
+}
+
+bool est_portable() {
+  for (const auto& nom : lister_dossier(chemin_systeme("/sys/class/power_supply")))
+    if (commence_par(nom, "BAT")) return true;
+  return false;
+}
+
+double _uptime_secondes(std::string_view texte) {
+  const auto m = mots(texte);
+  double secondes = 0.0;
+  if (m.empty() || !lire_decimal(m[0], secondes) || secondes < 0) return 0.0;
+  return secondes;
+}
+
+double uptime_secondes() {
+  const auto texte = lire_systeme("/proc/uptime");
+  return texte ? _uptime_secondes(*texte) : 0.0;
+}
+
+Instant date_boot(Instant maintenant) {
+  const double secondes = uptime_secondes();
+  return maintenant - std::chrono::duration_cast<Instant::duration>(
+                          std::chrono::microseconds(std::llround(secondes * 1e6)));
+}
+
+std::pair<std::string, std::string> lire_nom_modele() {
+  auto lire_ou_inconnu = [](std::string_view chemin) {
+    return lire_systeme(chemin).value_or("inconnu");
+  };
+  return {lire_ou_inconnu("/sys/class/dmi/id/sys_vendor"),
+          lire_ou_inconnu("/sys/class/dmi/id/product_name")};
+}
+
+std::string _processeur(std::string_view cpuinfo) {
+  for (auto ligne : lignes(cpuinfo)) {
+    if (!commence_par(en_minuscules(ligne), "model name")) continue;
+    const std::size_t deux_points = ligne.find(':');
+    std::string modele =
+        deux_points == std::string_view::npos ? std::string() : rogner(ligne.substr(deux_points + 1));
+    return modele.empty() ? "inconnu" : modele;
+  }
+  return "inconnu";
+}
+
+std::string lire_processeur() {
+  const auto texte = lire_systeme("/proc/cpuinfo");
+  return texte ? _processeur(*texte) : "inconnu";
+}
+
+std::string _nom_systeme(std::string_view os_release) {
+  std::map<std::string, std::string, std::less<>> valeurs;
+  for (auto ligne : lignes(os_release)) {
+    const std::size_t egal = ligne.find('=');
+    if (egal == std::string_view::npos) continue;
+    std::string_view valeur = ligne.substr(egal + 1);
+    while (!valeur.empty() && valeur.front() == '"') valeur.remove_prefix(1);
+    while (!valeur.empty() && valeur.back() == '"') valeur.remove_suffix(1);
+    valeurs[std::string(ligne.substr(0, egal))] = std::string(valeur);
+  }
+  const auto nom = valeurs.find("PRETTY_NAME");
+  return nom == valeurs.end() ? "Linux" : nom->second;
+}
+
+std::string lire_nom_systeme() {
+  const auto texte = lire_systeme("/etc/os-release");
+  return texte ? _nom_systeme(*texte) : "Linux";
+}
+
+namespace {
+
+bool bissextile(int annee) { return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0; }
+
+bool date_valide(const Date& d) {
+  static constexpr std::array<int, 12> jours{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.annee < 1 || d.mois < 1 || d.mois > 12 || d.jour < 1) return false;
+  const int max = jours[static_cast<std::size_t>(d.mois - 1)] + (d.mois == 2 && bissextile(d.annee));
+  return d.jour <= max;
+}
+
+// Splits "a<sep>b<sep>c" into three runs of digits with the given length limits.
+bool trois_nombres(std::string_view texte, char separateur, std::array<int, 3>& nombres,
+                   const std::array<std::pair<int, int>, 3>& longueurs) {
+  std::size_t i = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t debut = i;
+    while (i < texte.size() && texte[i] >= '0' && texte[i] <= '9') ++i;
+    const auto n = static_cast<int>(i - debut);
+    if (n < longueurs[static_cast<std::size_t>(k)].first ||
+        n > longueurs[static_cast<std::size_t>(k)].second)
+      return false;
+    int valeur = 0;
+    for (std::size_t j = debut; j < i; ++j) valeur = valeur * 10 + (texte[j] - '0');
+    nombres[static_cast<std::size_t>(k)] = valeur;
+    if (k < 2) {
+      if (i >= texte.size() || texte[i] != separateur) return false;
+      ++i;
+    }
+  }
+  return i == texte.size();
+}
+
+// Local broken-down time read as if it were UTC: day arithmetic on the wall clock,
+// untouched by daylight saving changes.
+long long secondes_murales(Instant instant) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(instant);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return static_cast<long long>(::timegm(&local));
+}
+
+long long secondes_murales(const Date& d) {
+  std::tm tm{};
+  tm.tm_year = d.annee - 1900;
+  tm.tm_mon = d.mois - 1;
+  tm.tm_mday = d.jour;
+  return static_cast<long long>(::timegm(&tm));
+}
+
+}  // namespace
+
+std::optional<Date> _date_micrologiciel(std::string_view brut) {
+  const std::string texte = rogner(brut);
+  std::array<int, 3> n{};
+  if (trois_nombres(texte, '/', n, {{{1, 2}, {1, 2}, {4, 4}}})) {
+    if (Date d{n[2], n[0], n[1]}; date_valide(d)) return d;
+  }
+  if (trois_nombres(texte, '-', n, {{{4, 4}, {1, 2}, {1, 2}}})) {
+    if (Date d{n[0], n[1], n[2]}; date_valide(d)) return d;
+  }
+  if (trois_nombres(texte, '/', n, {{{1, 2}, {1, 2}, {2, 2}}})) {
+    const int annee = n[2] >= 69 ? 1900 + n[2] : 2000 + n[2];
+    if (Date d{annee, n[0], n[1]}; date_valide(d)) return d;
+  }
+  return std::nullopt;
+}
+
+double _age_en_annees(const Date& date, Instant maintenant) {
+  const long long ecart = secondes_murales(maintenant) - secondes_murales(date);
+  // Whole days, rounded down as a calendar difference is.
+  const long long jours = ecart >= 0 ? ecart / 86400 : -((-ecart + 86399) / 86400);
+  return arrondir(static_cast<double>(jours) / 365.25, 1);
+}
+
+std::optional<double> age_machine_ans(Instant maintenant) {
+  const auto texte = lire_systeme("/sys/class/dmi/id/bios_date");
+  if (!texte) return std::nullopt;
+  const auto date = _date_micrologiciel(*texte);
+  if (!date) return std::nullopt;
+  return _age_en_annees(*date, maintenant);
+}
+
+bool est_admin() { return ::geteuid() == 0; }
+
+namespace {
+
+std::tm local_de(Instant instant) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(instant);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return local;
+}
+
+std::string formater_tm(const char* format, const std::tm& tm) {
+  std::array<char, 128> tampon{};
+  const std::size_t n = std::strftime(tampon.data(), tampon.size(), format, &tm);
+  return std::string(tampon.data(), n);
+}
+
+}  // namespace
+
+std::string date_iso(Instant instant) {
+  const auto depuis_epoque =
+      std::chrono::duration_cast<std::chrono::microseconds>(instant.time_since_epoch()).count();
+  long long micro = depuis_epoque % 1000000;
+  if (micro < 0) micro += 1000000;
+  const Instant seconde = instant - std::chrono::microseconds(micro);
+  std::string texte = formater_tm("%Y-%m-%dT%H:%M:%S", local_de(seconde));
+  if (micro != 0) {
+    std::array<char, 16> fraction{};
+    std::snprintf(fraction.data(), fraction.size(), ".%06lld", micro);
+    texte += fraction.data();
+  }
+  return texte;
+}
+
+std::string date_analyse(Instant instant) {
+  static constexpr std::array<const char*, 7> JOURS{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                    "Thursday", "Friday", "Saturday"};
+  static constexpr std::array<const char*, 12> MOIS{
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  const std::tm tm = local_de(instant);
+  std::array<char, 96> tampon{};
+  std::snprintf(tampon.data(), tampon.size(), "%s %02d %s %04d %02d:%02d:%02d",
+                JOURS[static_cast<std::size_t>(tm.tm_wday)], tm.tm_mday,
+                MOIS[static_cast<std::size_t>(tm.tm_mon)], tm.tm_year + 1900, tm.tm_hour,
+                tm.tm_min, tm.tm_sec);
+  return tampon.data();
+}
+
+std::string horodatage_fichier(Instant instant) {
+  return formater_tm("%Y-%m-%d_%H%M", local_de(instant));
+}
+
+std::string date_texte(Instant instant) {
+  return formater_tm("%d/%m/%Y a %H:%M", local_de(instant));
+}
+
+}  // namespace sorvane
