@@ -5,6 +5,9 @@ cd "$(dirname "$0")"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rsvg-convert -w 256 -h 256 icone.svg -o icone.png
-tailles=(16 24 32 48 64 128 256)
-for s in "${tailles[@]}"; do rsvg-convert -w "$s" -h "$s" icone.svg -o "$tmp/$s.png"; done
-convert "${tailles[@]/#/$tmp/}" icone.ico 2>/dev/null || convert $(for s in "${tailles[@]}"; do echo "$tmp/$s.png"; done) icone.ico
+images=()
+for s in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$s" -h "$s" icone.svg -o "$tmp/$s.png"
+  images+=("$tmp/$s.png")
+done
+convert "${images[@]}" icone.ico
