@@ -1,0 +1,337 @@
+#include "moteur.h"
+
+#include "bridge/stockage.h"
+#include "interface/i18n.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Enough for any line an engine writes; a longer run of bytes without a line
+// break is dropped rather than held in memory.
+constexpr qsizetype _LIGNE_MAX = 64 * 1024;
+// The reason of a failure comes from the head of the error output.
+constexpr qsizetype _ERREURS_MAX = 64 * 1024;
+constexpr int _ATTENTE_LECTURE_MS = 100;
+constexpr int _ATTENTE_FIN_MS = 10'000;
+
+QString _nom_moteur() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("Sorvane.ps1");
+#else
+  return QStringLiteral("sorvane_linux");
+#endif
+}
+
+std::optional<int> _entier(const QString& texte) {
+  const std::string s = texte.trimmed().toStdString();
+  const char* debut = s.data();
+  const char* fin = s.data() + s.size();
+  if (debut != fin && *debut == '+') ++debut;
+  int n = 0;
+  const auto [ptr, erreur] = std::from_chars(debut, fin, n);
+  if (debut == fin || erreur != std::errc{} || ptr != fin) return std::nullopt;
+  return n;
+}
+
+// Splits what has arrived into lines ending at a line feed, a carriage return
+// or both; empty lines (the middle of a CR LF among them) carry nothing.
+template <typename Traiter>
+void _decouper_lignes(QByteArray& tampon, bool fin_du_flux, Traiter&& traiter) {
+  qsizetype debut = 0;
+  for (qsizetype i = 0; i < tampon.size(); ++i) {
+    const char c = tampon.at(i);
+    if (c != '\n' && c != '\r') continue;
+    if (i > debut) traiter(QString::fromUtf8(tampon.constData() + debut, i - debut));
+    debut = i + 1;
+  }
+  tampon.remove(0, debut);
+  if (fin_du_flux && !tampon.isEmpty()) {
+    traiter(QString::fromUtf8(tampon));
+    tampon.clear();
+  }
+  if (tampon.size() > _LIGNE_MAX) tampon.clear();
+}
+
+QString _message_interrompu(const QString& raison) {
+  return QStringLiteral("L'analyse s'est interrompue.\n\n") + raison;
+}
+
+// The registry of running workers. It lives on the interface thread, as a
+// child of the application object, and is touched on no other thread.
+class _Registre : public QObject {
+ public:
+  std::vector<QPointer<QThread>> travaux;
+
+  // An application that ends without quitting its event loop still stops its
+  // workers before the registry goes.
+  ~_Registre() override { arreter(std::chrono::seconds(5)); }
+
+  void retirer(QThread* thread) {
+    const auto trouve = std::find(travaux.begin(), travaux.end(), thread);
+    // A thread detached just as it finished may be reported twice.
+    if (!thread || trouve == travaux.end()) return;
+    travaux.erase(trouve);
+    thread->deleteLater();
+  }
+
+  void surveiller_fin(QThread* thread) {
+    QPointer<QThread> p(thread);
+    connect(thread, &QThread::finished, this, [this, p] { retirer(p.data()); });
+  }
+
+  bool arreter(std::chrono::milliseconds delai) {
+    const QDeadlineTimer echeance(delai);
+    const std::vector<QPointer<QThread>> copie = travaux;
+    for (const QPointer<QThread>& thread : copie) {
+      if (!thread) continue;
+      detacher(thread);
+      thread->requestInterruption();
+    }
+    bool tous_finis = true;
+    for (const QPointer<QThread>& thread : copie) {
+      if (!thread) continue;
+      if (!thread->wait(echeance)) {
+        tous_finis = false;
+        continue;
+      }
+      // Finished: nothing runs on it any more, so it is deleted here rather
+      // than by an event loop that may never run again.
+      travaux.erase(std::find(travaux.begin(), travaux.end(), thread), travaux.end());
+      delete thread.data();
+    }
+    return tous_finis;
+  }
+};
+
+QPointer<_Registre> _registre_actuel;
+
+_Registre& _registre() {
+  if (!_registre_actuel) {
+    _registre_actuel = new _Registre;
+    if (auto* application = QCoreApplication::instance()) {
+      _registre_actuel->setParent(application);
+      // Destroying a running QThread aborts the program: when the application
+      // quits, running engines are stopped and their workers waited for.
+      QObject::connect(application, &QCoreApplication::aboutToQuit, _registre_actuel.data(),
+                       [] { arreter_travaux(); });
+    }
+  }
+  return *_registre_actuel;
+}
+
+}  // namespace
+
+QString chemin_moteur() { return QDir(dossier_application()).filePath(_nom_moteur()); }
+
+CommandeMoteur commande_moteur(const QString& moteur, const QString& dossier_sortie, const QString& langue,
+                               bool pour_windows) {
+  if (pour_windows)
+    return {QStringLiteral("powershell"),
+            {QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-NoProfile"),
+             QStringLiteral("-File"), moteur, QStringLiteral("-SansPause"), QStringLiteral("-DossierSortie"),
+             dossier_sortie, QStringLiteral("-Langue"), langue}};
+  return {moteur,
+          {QStringLiteral("--sans-pause"), QStringLiteral("--dossier-sortie"), dossier_sortie,
+           QStringLiteral("--langue"), langue}};
+}
+
+std::optional<LigneProgres> lire_ligne_progres(const QString& ligne) {
+  if (!ligne.startsWith(QStringLiteral("PROGRES|"))) return std::nullopt;
+  const qsizetype premier = ligne.indexOf(u'|');
+  const qsizetype deuxieme = ligne.indexOf(u'|', premier + 1);
+  if (deuxieme < 0) return std::nullopt;
+  const qsizetype troisieme = ligne.indexOf(u'|', deuxieme + 1);
+  if (troisieme < 0) return std::nullopt;
+  const auto etape = _entier(ligne.mid(premier + 1, deuxieme - premier - 1));
+  const auto total = _entier(ligne.mid(deuxieme + 1, troisieme - deuxieme - 1));
+  if (!etape || !total) return std::nullopt;
+  return LigneProgres{*etape, *total, ligne.mid(troisieme + 1)};
+}
+
+QString raison_interruption(const QString& erreurs, int code) {
+  const QString texte = erreurs.trimmed();
+  if (texte.isEmpty()) return QStringLiteral("code ") + QString::number(code);
+  static const QRegularExpression fins(QStringLiteral("\r\n|\r|\n"));
+  const QString premiere = texte.section(fins, 0, 0);
+  // 200 characters, not 200 UTF-16 units: never cut a character in two.
+  const QList<uint> points = premiere.toUcs4();
+  if (points.size() <= 200) return premiere;
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 200);
+}
+
+Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::milliseconds delai) {
+  const QString moteur = chemin_moteur();
+  const QString nom = _nom_moteur();
+  if (!QFileInfo::exists(moteur))
+    throw ErreurAnalyse(QStringLiteral("Le fichier %1 est introuvable.\nIl doit rester dans le même dossier que "
+                                       "l'application.")
+                            .arg(nom));
+
+  // A second of margin for file systems that store coarse modification times.
+  const double pas_avant =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 1.0;
+
+#ifdef Q_OS_WIN
+  const bool pour_windows = true;
+#else
+  const bool pour_windows = false;
+#endif
+  const CommandeMoteur commande = commande_moteur(moteur, dossier_rapports(), langue_courante(), pour_windows);
+
+  QProcess processus;
+  processus.setProgram(commande.programme);
+  processus.setArguments(commande.arguments);
+  processus.setProcessChannelMode(QProcess::SeparateChannels);
+  processus.setInputChannelMode(QProcess::ForwardedInputChannel);
+#ifdef Q_OS_WIN
+  processus.setCreateProcessArgumentsModifier(
+      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+  if (QStandardPaths::findExecutable(commande.programme).isEmpty())
+    throw ErreurAnalyse(QStringLiteral(
+        "PowerShell est introuvable sur cet ordinateur.\nL'analyse ne peut pas fonctionner sans lui."));
+#endif
+  processus.start();
+  if (!processus.waitForStarted(-1)) {
+    const QString erreur = processus.errorString();
+    if (processus.error() == QProcess::FailedToStart && erreur.endsWith(qt_error_string(ENOENT))) {
+#ifdef Q_OS_WIN
+      throw ErreurAnalyse(QStringLiteral(
+          "PowerShell est introuvable sur cet ordinateur.\nL'analyse ne peut pas fonctionner sans lui."));
+#else
+      throw ErreurAnalyse(
+          QStringLiteral("Le moteur d'analyse (%1) n'a pas pu etre lance.\nL'analyse ne peut pas fonctionner sans lui.")
+              .arg(nom));
+#endif
+    }
+    throw ErreurAnalyse(QStringLiteral("Impossible de lancer l'analyse.\n(%1)").arg(erreur));
+  }
+  QElapsedTimer horloge;
+  horloge.start();
+
+  QByteArray sortie;
+  QByteArray erreurs;
+  const auto traiter_ligne = [&](const QString& ligne) {
+    if (!rapporter_progres) return;
+    if (const auto progres = lire_ligne_progres(ligne))
+      rapporter_progres(progres->etape, progres->total, progres->libelle);
+  };
+  const auto relever = [&](bool fin_du_flux) {
+    sortie += processus.readAllStandardOutput();
+    _decouper_lignes(sortie, fin_du_flux, traiter_ligne);
+    const QByteArray recu = processus.readAllStandardError();
+    if (erreurs.size() < _ERREURS_MAX) erreurs += recu.left(_ERREURS_MAX - erreurs.size());
+  };
+
+  bool expire = false;
+  bool interrompu = false;
+  QThread* courant = QThread::currentThread();
+  // The engine's own end, not the closing of its output, ends the reading: a
+  // program it left behind holding the pipe open cannot keep the run alive.
+  while (processus.state() != QProcess::NotRunning) {
+    const qint64 reste = delai.count() - horloge.elapsed();
+    if (reste <= 0) {
+      expire = true;
+      break;
+    }
+    if (courant->isInterruptionRequested()) {
+      interrompu = true;
+      break;
+    }
+    processus.waitForReadyRead(static_cast<int>(std::min<qint64>(reste, _ATTENTE_LECTURE_MS)));
+    relever(false);
+  }
+  if (expire || interrompu) {
+    processus.kill();  // SIGKILL; one that has just gone is no failure
+    processus.waitForFinished(_ATTENTE_FIN_MS);
+  }
+  relever(true);
+
+  if (expire) throw ErreurAnalyse(QStringLiteral("L'analyse a pris trop de temps.\nRéessayez."));
+  if (interrompu) throw ErreurAnalyse(_message_interrompu(QStringLiteral("Sorvane se ferme.")));
+
+  // Qt gives the signal's number as the exit code of a killed program; the
+  // reason then reads "code -11" for signal 11.
+  const int code = processus.exitStatus() == QProcess::CrashExit ? -processus.exitCode() : processus.exitCode();
+  if (processus.exitStatus() == QProcess::CrashExit || code != 0)
+    throw ErreurAnalyse(_message_interrompu(raison_interruption(QString::fromUtf8(erreurs), code)));
+
+  const RapportLu lu = _lire_dernier_rapport(pas_avant);
+  _purger_anciens_rapports();
+  _mettre_a_jour_historique(lu.document);
+  Rapport rapport = Rapport::depuis_json(lu.document);
+  rapport.chemin_txt = lu.chemin_txt;
+  return rapport;
+}
+
+AnalyseThread::AnalyseThread(std::chrono::milliseconds delai, QObject* parent) : QThread(parent), delai_(delai) {}
+
+void AnalyseThread::run() {
+  try {
+    const Rapport rapport =
+        analyser([this](int etape, int total, const QString& libelle) { emit progres(etape, total, libelle); },
+                 delai_);
+    emit reussi(rapport);
+  } catch (const ErreurAnalyse& e) {
+    emit echoue(e.message());
+  } catch (const std::exception& e) {
+    emit echoue(QStringLiteral("Une erreur inattendue est survenue.\n(%1)").arg(QString::fromUtf8(e.what())));
+  } catch (...) {
+    emit echoue(QStringLiteral("Une erreur inattendue est survenue.\n(%1)").arg(QStringLiteral("erreur inconnue")));
+  }
+}
+
+void garder_en_vie(QThread* thread) {
+  if (!thread) return;
+  _Registre& registre = _registre();
+  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) != registre.travaux.end()) return;
+  registre.travaux.emplace_back(thread);
+  registre.surveiller_fin(thread);
+}
+
+void detacher(QThread* thread) {
+  if (!thread || !thread->isRunning()) return;
+  // Qt cannot cut every connection but one, so all are cut and the registry's
+  // own is made again at once.
+  QObject::disconnect(thread, nullptr, nullptr, nullptr);
+  if (!_registre_actuel) return;
+  _Registre& registre = *_registre_actuel;
+  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) == registre.travaux.end()) return;
+  registre.surveiller_fin(thread);
+  // Had it finished in between, its `finished` went nowhere: drop it now.
+  if (!thread->isRunning()) {
+    QPointer<QThread> p(thread);
+    QMetaObject::invokeMethod(&registre, [p] { if (_registre_actuel) _registre_actuel->retirer(p.data()); },
+                              Qt::QueuedConnection);
+  }
+}
+
+bool arreter_travaux(std::chrono::milliseconds delai) {
+  if (!_registre_actuel) return true;
+  return _registre_actuel->arreter(delai);
+}
+
+std::size_t travaux_en_cours() {
+  if (!_registre_actuel) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(_registre_actuel->travaux.begin(), _registre_actuel->travaux.end(),
+                    [](const QPointer<QThread>& t) { return !t.isNull(); }));
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "bridge/erreur.h"
+#include "bridge/rapport.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+// Runs the diagnostic engine as a child process and turns what it leaves
+// behind into a Rapport, or every way it can fail into one message for the
+// user.
+
+// The longest an analysis may run, counted from the start of the engine.
+inline constexpr std::chrono::seconds DELAI_MAX_ANALYSE{180};
+
+using RapporterProgres = std::function<void(int etape, int total, const QString& libelle)>;
+
+// The engine in the application folder: sorvane_linux, or Sorvane.ps1 on Windows.
+QString chemin_moteur();
+
+struct CommandeMoteur {
+  QString programme;
+  QStringList arguments;
+};
+
+// The command line of one run; the Windows form starts the script through
+// powershell. Kept apart so that both forms can be checked anywhere.
+CommandeMoteur commande_moteur(const QString& moteur, const QString& dossier_sortie, const QString& langue,
+                               bool pour_windows);
+
+struct LigneProgres {
+  int etape = 0;
+  int total = 0;
+  QString libelle;
+};
+
+// "PROGRES|<etape>|<total>|<libelle>"; the label is everything after the third
+// "|". None for any other line.
+std::optional<LigneProgres> lire_ligne_progres(const QString& ligne);
+
+// Why a run that exited with `code` failed: the first line of its error output
+// once trimmed, at most 200 characters, or "code <n>" when it wrote nothing.
+QString raison_interruption(const QString& erreurs, int code);
+
+// Runs one analysis and blocks until it ends: never on the interface thread.
+// `rapporter_progres` is called on the calling thread for each progress line.
+// Expected failures throw ErreurAnalyse; others (a snapshot that cannot be
+// written) pass through as they are. A request to interrupt the calling
+// QThread kills the engine at once.
+Rapport analyser(const RapporterProgres& rapporter_progres = {},
+                 std::chrono::milliseconds delai = DELAI_MAX_ANALYSE);
+
+// The analysis worker. Create it without a parent, connect its signals, hand it
+// to garder_en_vie, then start it: the registry deletes it once it has finished.
+class AnalyseThread : public QThread {
+  Q_OBJECT
+
+ public:
+  explicit AnalyseThread(std::chrono::milliseconds delai = DELAI_MAX_ANALYSE, QObject* parent = nullptr);
+
+ signals:
+  void reussi(const Rapport& rapport);
+  void echoue(const QString& message);
+  void progres(int etape, int total, const QString& libelle);
+
+ protected:
+  void run() override;
+
+ private:
+  std::chrono::milliseconds delai_;
+};
+
+// Keeps a worker alive from just before its start until it has finished, even
+// when the window that made it is gone; then deletes it. Interface thread only;
+// needs a QCoreApplication, whose end stops the workers still running.
+void garder_en_vie(QThread* thread);
+
+// Cuts a running worker off from the window that is closing: its results go
+// nowhere and the window never waits. Absent or finished threads are ignored.
+void detacher(QThread* thread);
+
+// Detaches every running worker, asks each to stop and waits for them, at most
+// `delai` in all. True when none is left running. Called when the application
+// quits, so that no running QThread is ever destroyed.
+bool arreter_travaux(std::chrono::milliseconds delai = std::chrono::seconds(5));
+
+// The number of workers in the registry.
+std::size_t travaux_en_cours();

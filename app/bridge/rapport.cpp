@@ -1,0 +1,171 @@
+#include "rapport.h"
+
+#include "interface/i18n.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+QString _texte(const Json& objet, const char* cle, const QString& defaut = {}) {
+  const auto valeur = objet.find(cle);
+  if (valeur == objet.end() || !valeur->is_string()) return defaut;
+  return QString::fromStdString(valeur->get_ref<const std::string&>());
+}
+
+Json _objet(const Json& objet, const char* cle) {
+  const auto valeur = objet.find(cle);
+  if (valeur == objet.end() || !valeur->is_object()) return Json::object();
+  return *valeur;
+}
+
+std::vector<Constat> _de_gravite(const std::vector<Constat>& constats, int gravite) {
+  std::vector<Constat> choisis;
+  std::copy_if(constats.begin(), constats.end(), std::back_inserter(choisis),
+               [gravite](const Constat& c) { return c.gravite == gravite; });
+  return choisis;
+}
+
+}  // namespace
+
+std::optional<int> lire_gravite(const Json& valeur) {
+  if (valeur.is_number_integer()) {
+    if (valeur.is_number_unsigned()) {
+      const auto n = valeur.get<std::uint64_t>();
+      if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+      return static_cast<int>(n);
+    }
+    const auto n = valeur.get<std::int64_t>();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(n);
+  }
+  if (valeur.is_number_float()) {
+    const double d = std::trunc(valeur.get<double>());
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(d);
+  }
+  if (valeur.is_string()) {
+    const QString texte = QString::fromStdString(valeur.get_ref<const std::string&>()).trimmed();
+    const std::string ascii = texte.toStdString();
+    const char* debut = ascii.data();
+    const char* fin = ascii.data() + ascii.size();
+    if (debut != fin && *debut == '+') ++debut;
+    int n = 0;
+    const auto [ptr, erreur] = std::from_chars(debut, fin, n);
+    if (erreur != std::errc{} || ptr != fin || debut == fin) return std::nullopt;
+    return n;
+  }
+  return std::nullopt;
+}
+
+Constat Constat::depuis_json(const Json& brut) {
+  if (!brut.is_object()) throw std::runtime_error("un constat du rapport n'est pas un objet JSON");
+  Constat c;
+  if (const auto g = brut.find("Gravite"); g != brut.end() && !g->is_null()) {
+    const auto gravite = lire_gravite(*g);
+    if (!gravite) throw std::runtime_error("gravité illisible dans le rapport : " + g->dump());
+    c.gravite = *gravite;
+  }
+  c.regle = _texte(brut, "Regle");
+  c.titre = _texte(brut, "Titre");
+  c.explication = _texte(brut, "Explication");
+  c.action = _texte(brut, "Action");
+  c.technique = _texte(brut, "Technique");
+  c.ou = _texte(brut, "Ou");
+  c.reparation = _texte(brut, "Reparation");
+  if (c.reparation.isEmpty()) c.reparation = QStringLiteral("NON DEFINIE");
+  c.cible = _texte(brut, "Cible");
+  if (const auto conf = brut.find("Confirmation"); conf != brut.end() && conf->is_boolean())
+    c.confirmation = conf->get<bool>();
+  return c;
+}
+
+std::optional<QString> Constat::nom_processus() const {
+  const qsizetype position = technique.indexOf(QStringLiteral("(PID"));
+  if (position < 0) return std::nullopt;
+  const QString nom = technique.left(position).trimmed();
+  if (nom.isEmpty()) return std::nullopt;
+  return nom;
+}
+
+std::optional<qint64> Constat::pid_processus() const {
+  static const QRegularExpression motif(QStringLiteral(R"(\(PID\s+(\d+)\))"));
+  const auto correspondance = motif.match(technique);
+  if (!correspondance.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint64 pid = correspondance.captured(1).toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return pid;
+}
+
+std::optional<QString> Constat::navigateur() const {
+  // Tried in this order, each as written: "msedge" before "chrome", "chrome"
+  // before "chromium" (which does not contain it).
+  static const char* const cles[] = {"msedge", "chrome", "chromium", "firefox", "brave", "vivaldi", "opera"};
+  for (const char* cle : cles)
+    if (technique.contains(QLatin1String(cle))) return QString::fromLatin1(cle);
+  return std::nullopt;
+}
+
+Controle Controle::depuis_json(const Json& brut) {
+  if (!brut.is_object()) throw std::runtime_error("une ligne du bilan n'est pas un objet JSON");
+  Controle c;
+  c.cle = _texte(brut, "Cle");
+  c.point = _texte(brut, "Point");
+  c.etat = _texte(brut, "Etat", QStringLiteral("NON EVALUE"));
+  c.mesure = _texte(brut, "Mesure");
+  return c;
+}
+
+Rapport Rapport::depuis_json(const Json& document) {
+  if (!document.is_object()) throw std::runtime_error("le rapport n'est pas un objet JSON");
+  Rapport r;
+  if (const auto constats = document.find("Constats"); constats != document.end() && constats->is_array())
+    for (const Json& brut : *constats) r.constats.push_back(Constat::depuis_json(brut));
+  if (const auto controles = document.find("Controles"); controles != document.end() && controles->is_array())
+    for (const Json& brut : *controles) r.controles.push_back(Controle::depuis_json(brut));
+  r.machine = _objet(document, "Machine");
+  r.systeme = _objet(document, "Systeme");
+  if (const auto mesures = document.find("Mesures"); mesures != document.end() && mesures->is_array())
+    for (const Json& mesure : *mesures)
+      if (mesure.is_object()) r.mesures.push_back(mesure);
+  r.traitement = _objet(document, "Traitement");
+  if (const auto regles = r.traitement.find("ReglesADefinir"); regles != r.traitement.end() && regles->is_array())
+    for (const Json& regle : *regles)
+      if (regle.is_string()) r.regles_a_definir.append(QString::fromStdString(regle.get<std::string>()));
+  return r;
+}
+
+std::vector<Constat> Rapport::problemes() const { return _de_gravite(constats, 3); }
+std::vector<Constat> Rapport::vigilances() const { return _de_gravite(constats, 2); }
+std::vector<Constat> Rapport::infos() const { return _de_gravite(constats, 1); }
+
+std::vector<Constat> Rapport::tries() const {
+  std::vector<Constat> tries = constats;
+  std::stable_sort(tries.begin(), tries.end(),
+                   [](const Constat& a, const Constat& b) { return a.gravite > b.gravite; });
+  return tries;
+}
+
+bool Rapport::tout_va_bien() const {
+  return std::none_of(constats.begin(), constats.end(),
+                      [](const Constat& c) { return c.gravite == 3 || c.gravite == 2; });
+}
+
+QString Rapport::resume() const {
+  if (tout_va_bien()) return t("resume.tout_va_bien");
+  QStringList morceaux;
+  const auto nb_problemes = problemes().size();
+  const auto nb_vigilances = vigilances().size();
+  if (nb_problemes == 1) morceaux << t("resume.probleme_un");
+  else if (nb_problemes > 1) morceaux << t("resume.problemes_n", {{"n", nb_problemes}});
+  if (nb_vigilances == 1) morceaux << t("resume.vigilance_un");
+  else if (nb_vigilances > 1) morceaux << t("resume.vigilances_n", {{"n", nb_vigilances}});
+  return morceaux.join(t("resume.jointure"));
+}

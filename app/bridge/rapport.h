@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+// The application's reading of one report document. Reading is tolerant: a key
+// that is missing, null or of the wrong type takes its default, so that a
+// document from an older or newer engine still shows. Only a document that is
+// not an object, a finding or check that is not an object, or a severity that
+// is not a whole number makes the reading fail (std::runtime_error).
+
+using Json = nlohmann::ordered_json;
+
+struct Constat {
+  int gravite = 1;
+  QString regle;
+  QString titre;
+  QString explication;
+  QString action;
+  QString technique;
+  QString ou;
+  QString reparation = QStringLiteral("NON DEFINIE");
+  QString cible;
+  bool confirmation = true;
+
+  static Constat depuis_json(const Json& brut);
+
+  // The program a finding of R1 is about, taken from the technical line
+  // "firefox (PID 4242) : ...".
+  std::optional<QString> nom_processus() const;
+  std::optional<qint64> pid_processus() const;
+  // The browser key of an R10 finding.
+  std::optional<QString> navigateur() const;
+};
+
+struct Controle {
+  QString cle;
+  QString point;
+  QString etat = QStringLiteral("NON EVALUE");
+  QString mesure;
+
+  static Controle depuis_json(const Json& brut);
+};
+
+struct Rapport {
+  std::vector<Constat> constats;
+  std::vector<Controle> controles;
+  Json machine = Json::object();
+  Json systeme = Json::object();
+  std::vector<Json> mesures;
+  Json traitement = Json::object();
+  QStringList regles_a_definir;
+  std::optional<QString> chemin_txt;
+
+  static Rapport depuis_json(const Json& document);
+
+  std::vector<Constat> problemes() const;
+  std::vector<Constat> vigilances() const;
+  std::vector<Constat> infos() const;
+  // Most serious first; equal severities keep the document's order.
+  std::vector<Constat> tries() const;
+  // No problem and nothing to watch: information findings alone are all well.
+  bool tout_va_bien() const;
+  // The one-line summary, in the active interface language.
+  QString resume() const;
+};
+
+Q_DECLARE_METATYPE(Rapport)
+
+// The severity as the document writes it: a whole number, a number with a
+// fraction (cut toward zero) or a text holding a whole number. None for
+// anything else.
+std::optional<int> lire_gravite(const Json& valeur);
