@@ -59,6 +59,8 @@ std::optional<std::string> fichier_le_plus_recent(const std::string& dossier,
   std::optional<std::string> meilleur;
   timespec date_meilleure{};
   for (const auto& sous_dossier : lister_dossier(dossier)) {
+    // A "*/name" pattern: hidden folders are not profiles.
+    if (sous_dossier.front() == '.') continue;
     const std::string chemin = dossier + "/" + sous_dossier + "/" + std::string(nom);
     struct stat infos {};
     if (::stat(chemin.c_str(), &infos) != 0 || !S_ISREG(infos.st_mode)) continue;

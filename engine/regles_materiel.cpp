@@ -162,7 +162,9 @@ std::optional<double> regle_batterie() {
 bool _lire_desktop_hidden(const std::string& chemin) {
   const auto octets = lire_octets(chemin);
   if (!octets) return false;
-  for (auto ligne : lignes(utf8_propre(*octets))) {
+  // The decoded text must outlive the loop: `lignes` only points into it.
+  const std::string texte = utf8_propre(*octets);
+  for (auto ligne : lignes(texte)) {
     const std::string normale = en_minuscules(rogner(ligne));
     if (normale == "hidden=true" || normale == "x-gnome-autostart-enabled=false") return true;
   }

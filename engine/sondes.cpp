@@ -33,6 +33,11 @@ std::optional<std::string> lire_octets(const std::string& chemin) {
   const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string contenu;
+  // Regular files give their size up front, sparing the buffer its doublings; /proc
+  // files say 0 and are read as they come.
+  struct stat infos {};
+  if (::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode) && infos.st_size > 0)
+    contenu.reserve(static_cast<std::size_t>(infos.st_size) + 1);
   std::array<char, 8192> tampon{};
   while (true) {
     const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
@@ -50,9 +55,12 @@ std::optional<std::string> lire_octets(const std::string& chemin) {
 }
 
 std::optional<std::string> _lire(const std::string& chemin) {
-  auto octets = lire_octets(chemin);
-  if (!octets) return std::nullopt;
-  return rogner(utf8_propre(*octets));
+  auto texte = lire_octets(chemin);
+  if (!texte) return std::nullopt;
+  // Browser settings files weigh megabytes: one buffer, repaired and trimmed in place.
+  rendre_utf8_propre(*texte);
+  rogner_en_place(*texte);
+  return texte;
 }
 
 std::optional<std::string> lire_systeme(std::string_view absolu) {

@@ -57,6 +57,26 @@ std::string utf8_propre(std::string_view octets) {
   return sortie;
 }
 
+void rendre_utf8_propre(std::string& texte) {
+  for (std::size_t i = 0; i < texte.size();) {
+    const std::size_t n = longueur_sequence(texte, i);
+    if (n == 0) {
+      texte = utf8_propre(texte);
+      return;
+    }
+    i += n;
+  }
+}
+
+void rogner_en_place(std::string& s) {
+  std::size_t fin = s.size();
+  while (fin > 0 && est_blanc(s[fin - 1])) --fin;
+  s.erase(fin);
+  std::size_t debut = 0;
+  while (debut < s.size() && est_blanc(s[debut])) ++debut;
+  s.erase(0, debut);
+}
+
 std::string rogner(std::string_view s) {
   std::size_t debut = 0;
   std::size_t fin = s.size();

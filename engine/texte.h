@@ -10,9 +10,12 @@ namespace sorvane {
 // Decodes bytes as UTF-8, each invalid byte replaced by U+FFFD: whatever a process
 // or a file calls itself, what we write stays valid UTF-8.
 std::string utf8_propre(std::string_view octets);
+// The same in place: text that is already valid, the common case, is not copied.
+void rendre_utf8_propre(std::string& texte);
 
 // Removes white space (ASCII, as the kernel and tools write it) at both ends.
 std::string rogner(std::string_view s);
+void rogner_en_place(std::string& s);
 
 std::vector<std::string> mots(std::string_view s);
 std::vector<std::string_view> lignes(std::string_view s);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "assemblage.h"
+#include "outils.h"
+
+namespace {
+
+using namespace sorvane;
+
+Constat constat(int gravite, const std::string& regle) {
+  return Constat{gravite, regle, "", "", "", "", ""};
+}
+
+// A desktop computer in good health with smartctl installed.
+Releves releves_sains() {
+  Releves r;
+  r.mesures = {{"firefox", 12, 12.4, 3.1}, {"Xorg", 900, 3.0, 0.8}};
+  r.charge_totale_pct = 12.4;
+  r.duree_echantillon = 8;
+  r.ram_totale = 15.6;
+  r.ram_libre_go = 7.85;
+  r.pct_ram_libre = 50.0;
+  r.jours_uptime = 3.5;
+  r.nb_bridages = 0;
+  r.nb_plantages = 0;
+  r.disque_go = 52.4;
+  r.disque_pct = 23.0;
+  r.smartctl_present = true;
+  r.nb_demarrage = 4;
+  r.etat_paquets = "ok";
+  return r;
+}
+
+using Controles = essais::EtatDeRun;
+
+std::vector<std::string> lignes_de(const std::vector<Controle>& controles) {
+  std::vector<std::string> l;
+  for (const auto& c : controles) l.push_back(c.cle + "|" + c.point + "|" + c.etat + "|" + c.mesure);
+  return l;
+}
+
+TEST_F(Controles, MachineSaineEnAnglais) {
+  LANGUE = "en";
+  EXPECT_EQ(lignes_de(construire_controles(releves_sains(), {})),
+            (std::vector<std::string>{
+                "programmes|Runaway programs|OK|most active: firefox at 12.4% of one core",
+                "memoire|Working memory (RAM)|OK|7.85 GB free out of 15.6 GB (50.0%)",
+                "navigateur|Web browser|SANS OBJET|no browser open during the scan",
+                "redemarrage|Restart|OK|on for 3.5 days",
+                "chaleur|Overheating and slowdowns|OK|0 thermal-protection event(s) in 14 days",
+                "arrets|Abnormal shutdowns|OK|0 abnormal shutdown(s) in 30 days",
+                "disque_espace|Free disk space|OK|52.4 GB free (23.0%)",
+                "disque_sante|Drive health|OK|no fault reported by SMART",
+                "batterie|Battery|SANS OBJET|desktop computer (no battery detected)",
+                "demarrage_auto|Programs launched at login|OK|4 active entry/entries",
+                "paquets|System package integrity|OK|no altered file detected",
+                "charge_globale|Overall machine load|INFO|12.4% over the 8 seconds of measurement"}));
+}
+
+TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
+  Releves r = releves_sains();
+  r.mesures.clear();
+  r.charge_totale_pct = 0.0;
+  r.ram_totale = 0.0;
+  r.ram_libre_go = 0.0;
+  r.pct_ram_libre = 0.0;
+  r.pct_ram_entier = true;
+  r.navigateurs = {{"brave", "Brave", "brave://settings/system", 3, 0, 3000, 20, "inactif"},
+                   {"firefox", "Mozilla Firefox", "about:performance", 5, 2, 2000, 14, "actif"}};
+  r.nb_plantages.reset();
+  r.plantages_erreur = true;
+  r.nb_bridages = 6;
+  r.smartctl_present = false;
+  r.disque_pct = 100.0;
+  r.disque_pct_entier = true;
+  r.portable = true;
+  r.usure_batterie = 23.0;
+  r.etat_paquets = "altere";
+  r.nb_paquets_alteres = 4;
+  const std::vector<Constat> constats = {constat(1, "R1-activite-normale"),
+                                         constat(2, "R4-bridage-thermique"),
+                                         constat(3, "R6-disque-sante"),
+                                         constat(2, "R7-batterie-usee")};
+  EXPECT_EQ(lignes_de(construire_controles(r, constats)),
+            (std::vector<std::string>{
+                "programmes|Programmes qui s'emballent|OK|aucun programme notable pendant la mesure",
+                "memoire|Memoire vive|OK|0.0 Go libres sur 0.0 Go (0%)",
+                // Below the threshold, without finding: the first browser still feeds the lines.
+                "navigateur|Navigateur Internet|OK|Brave : 2.9 Go (20% de la memoire), 0 pages "
+                "chargees",
+                "eco_navigateur|Economie de memoire du navigateur|ALERTE|desactivee",
+                "redemarrage|Redemarrage|OK|allume depuis 3.5 jours",
+                "chaleur|Surchauffe et ralentissements|ALERTE|6 evenement(s) de protection "
+                "thermique en 14 jours",
+                "arrets|Arrets anormaux|NON EVALUE|journal systeme illisible, resultat non fiable",
+                "disque_espace|Espace libre sur le disque|OK|52.4 Go libres (100%)",
+                "disque_sante|Sante du disque|ALERTE|SMART",
+                "batterie|Batterie|ALERTE|usure 23.0% (il reste 77.0% de la capacite d'origine)",
+                "demarrage_auto|Programmes lances a l'ouverture de session|OK|4 entree(s) "
+                "active(s)",
+                "paquets|Integrite des paquets systeme|ALERTE|4 fichier(s) altere(s)",
+                "charge_globale|Charge globale de la machine|INFO|0.0% pendant les 8 secondes de "
+                "mesure"}));
+}
+
+TEST_F(Controles, CasLimitesDesLignes) {
+  LANGUE = "en";
+  Releves r = releves_sains();
+  r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
+                    "inconnu"}};
+  r.smartctl_present = false;
+  r.portable = true;
+  r.etat_paquets = "non_evalue";
+  // The nearly-empty battery finding does not turn an unmeasured wear into an alert.
+  const auto c = construire_controles(r, {constat(2, "R10-navigateur-gourmand"),
+                                          constat(3, "R7-batterie-usee")});
+  ASSERT_EQ(c.size(), 13u);
+  EXPECT_EQ(c[2].etat, "ALERTE");
+  EXPECT_EQ(c[3].cle, "eco_navigateur");
+  EXPECT_EQ(c[3].etat, "OK");
+  EXPECT_EQ(c[3].mesure, "setting unreadable (never changed, or browser closed)");
+  EXPECT_EQ(c[8].cle, "disque_sante");
+  EXPECT_EQ(c[8].etat, "NON EVALUE");
+  EXPECT_EQ(c[8].mesure, "SMART check not possible on this machine");
+  EXPECT_EQ(c[9].etat, "NON EVALUE");
+  EXPECT_EQ(c[9].mesure, "wear detail unavailable (current charge: ?%)");
+  EXPECT_EQ(c[11].etat, "NON EVALUE");
+  EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
+}
+
+TEST(ChargeTotale, SommeSurLesCoeurs) {
+  EXPECT_EQ(charge_totale({}, 4), 0.0);
+  EXPECT_EQ(charge_totale({{"a", 1, 100.0, 25.0}, {"b", 2, 24.4, 6.1}}, 4), 31.1);
+  EXPECT_EQ(charge_totale({{"a", 1, 50.0, 50.0}}, 0), 50.0);
+}
+
+TEST(TraitementEtScore, ComptesParReparationEtGravite) {
+  const std::vector<Constat> constats = {
+      constat(1, "R1-activite-normale"), constat(2, "R7-batterie-usee"),
+      constat(3, "R7-batterie-usee"),    constat(3, "R6-disque-plein"),
+      constat(2, "R12-inconnue"),        constat(2, "R10-navigateur-gourmand"),
+      constat(3, "R12-inconnue")};
+  EXPECT_EQ(traitement(constats).dump(),
+            R"({"Auto":1,"Assistee":1,"Manuelle":2,"NonDefinie":2,)"
+            R"("ReglesADefinir":["R12-inconnue","R12-inconnue"]})");
+  EXPECT_EQ(score(constats).dump(), R"({"Problemes":3,"Vigilances":3,"Infos":1})");
+  EXPECT_EQ(traitement({}).dump(),
+            R"({"Auto":0,"Assistee":0,"Manuelle":0,"NonDefinie":0,"ReglesADefinir":[]})");
+  EXPECT_EQ(score({}).dump(), R"({"Problemes":0,"Vigilances":0,"Infos":0})");
+  const std::vector<Constat> seul = {constat(1, "R1-activite-normale")};
+  EXPECT_EQ(score(seul).dump(), R"({"Problemes":0,"Vigilances":0,"Infos":1})");
+  EXPECT_EQ(traitement(seul)["Auto"], 0);
+}
+
+class Rapport : public essais::EtatDeRun {
+ protected:
+  essais::DossierTemporaire arbre;
+  essais::DossierTemporaire faux;
+  essais::DossierTemporaire maison;
+  essais::Variable racine_{"SORVANE_RACINE", arbre.texte()};
+  essais::Variable path_{"PATH", faux.texte()};
+  essais::Variable home_{"HOME", maison.texte()};
+};
+
+std::vector<std::string> cles(const Document& objet) {
+  std::vector<std::string> r;
+  for (const auto& [cle, valeur] : objet.items()) r.push_back(cle);
+  return r;
+}
+
+TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
+  arbre.ecrire("proc/uptime", "302400.0 1.0\n");
+  arbre.ecrire("proc/sys/kernel/osrelease", "6.1.0-28-amd64\n");
+  arbre.ecrire("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+  LANGUE = "en";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const Document d = construire_rapport(0);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Systeme", "Constats",
+                                               "Controles", "Produit", "Traitement", "Score"}));
+  EXPECT_EQ(cles(d["Machine"]),
+            (std::vector<std::string>{"NomPC", "Fabricant", "Modele", "EstPortable", "Processeur",
+                                      "NbCoeurs", "RamTotaleGo", "AgeMachineAns", "Windows",
+                                      "VersionOS", "DernierBoot", "UptimeJours", "Administrateur",
+                                      "DateAnalyse"}));
+  EXPECT_EQ(cles(d["Systeme"]),
+            (std::vector<std::string>{"RamLibreGo", "PctRamLibre", "RedemarrageRequis",
+                                      "Bridages14j", "Plantages30j", "DisqueLibrePct",
+                                      "DisqueLibreGo", "UsureBatterie", "NbDemarrage",
+                                      "ChargeTotalePct", "EtatPaquets", "PaquetsAlteres"}));
+  const Document& m = d["Machine"];
+  EXPECT_EQ(m["Fabricant"], "inconnu");
+  EXPECT_EQ(m["EstPortable"], false);
+  EXPECT_TRUE(m["AgeMachineAns"].is_null());
+  EXPECT_EQ(m["Windows"], "Debian GNU/Linux 12 (bookworm)");
+  EXPECT_EQ(m["VersionOS"], "6.1.0-28-amd64");
+  EXPECT_EQ(m["UptimeJours"].dump(), "3.5");
+  EXPECT_EQ(m["RamTotaleGo"].dump(), "0.0");
+  EXPECT_EQ(d["Mesures"].dump(), "[]");
+  const Document& s = d["Systeme"];
+  EXPECT_EQ(s["PctRamLibre"].dump(), "0");  // the integer 0 when the total is unknown
+  EXPECT_TRUE(s["Plantages30j"].is_null());
+  EXPECT_TRUE(s["UsureBatterie"].is_null());
+  EXPECT_EQ(s["Bridages14j"], 0);
+  EXPECT_EQ(s["ChargeTotalePct"].dump(), "0.0");
+  EXPECT_EQ(s["EtatPaquets"], "non_evalue");
+  EXPECT_EQ(d["Controles"].size(), 12u);
+  EXPECT_EQ(d["Controles"][5]["Etat"], "NON EVALUE");
+  EXPECT_EQ(d["Controles"][11]["Mesure"], "0.0% over the 0 seconds of measurement");
+  EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
+
+  // One progress line per step, in order, on a desktop computer too.
+  std::vector<std::string> progres;
+  for (std::size_t i = sortie.find("PROGRES|"); i != std::string::npos;
+       i = sortie.find("PROGRES|", i + 1))
+    progres.push_back(sortie.substr(i, sortie.find('\n', i) - i));
+  ASSERT_EQ(progres.size(), 13u);
+  const std::string premier = progres.front().substr(progres.front().find('|', 8));
+  EXPECT_EQ(premier, "|13|Identifying the machine");
+  EXPECT_EQ(progres.back().substr(progres.back().find('|', 8)), "|13|Assembling the report");
+}
+
+}  // namespace

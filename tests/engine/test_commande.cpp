@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "commande.h"
+#include "outils.h"
+
+namespace {
+
+using namespace sorvane;
+
+class Executer : public ::testing::Test {
+ protected:
+  essais::DossierTemporaire faux;
+  essais::Variable path_{"PATH", faux.texte() + "/bin"};
+};
+
+TEST_F(Executer, ProgrammeAbsentOuNonExecutable) {
+  EXPECT_EQ(_executer({"absent"}), std::nullopt);
+  EXPECT_EQ(_executer({}), std::nullopt);
+  faux.ecrire("bin/texte", "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(_executer({"texte"}), std::nullopt);
+  EXPECT_FALSE(programme_trouve("texte"));
+  faux.dossier("bin/dossier");
+  EXPECT_FALSE(programme_trouve("dossier"));
+}
+
+TEST_F(Executer, StatutNonNulEstUnResultat) {
+  faux.script("bin/outil", "echo \"sortie $1 $2\"; echo erreur >&2; exit 3");
+  EXPECT_TRUE(programme_trouve("outil"));
+  const auto r = _executer({"outil", "un deux", "trois"});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->statut, 3);
+  EXPECT_EQ(r->sortie, "sortie un deux trois\n");
+  EXPECT_EQ(r->erreur, "erreur\n");
+}
+
+TEST_F(Executer, LePremierDossierDuPathGagne) {
+  faux.script("bin/outil", "echo premier");
+  faux.script("autre/outil", "echo second");
+  const essais::Variable path("PATH", faux.texte() + "/vide:" + faux.texte() + "/bin:" +
+                                          faux.texte() + "/autre");
+  const auto r = _executer({"outil"});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->sortie, "premier\n");
+}
+
+TEST_F(Executer, GrosseSortieSurLesDeuxTubesSansBlocage) {
+  // Fills the error pipe before writing anything on the output.
+  faux.script("bin/bavard",
+              "/usr/bin/head -c 1500000 /dev/zero | /usr/bin/tr '\\0' e >&2\n"
+              "/usr/bin/head -c 1200000 /dev/zero | /usr/bin/tr '\\0' s");
+  const auto debut = std::chrono::steady_clock::now();
+  const auto r = _executer({"bavard"}, 10);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
+  EXPECT_EQ(r->erreur.size(), 1500000u);
+  EXPECT_EQ(r->sortie.size(), 1200000u);
+  EXPECT_EQ(r->sortie.find_first_not_of('s'), std::string::npos);
+}
+
+TEST_F(Executer, OctetsInvalidesRemplaces) {
+  faux.script("bin/binaire", "printf 'a\\377b\\n'; printf '\\351t\\351' >&2");
+  const auto r = _executer({"binaire"});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->sortie, "a\xEF\xBF\xBD" "b\n");
+  EXPECT_EQ(r->erreur, "\xEF\xBF\xBDt\xEF\xBF\xBD");
+}
+
+bool processus_vivant(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string ligne;
+  if (!std::getline(stat, ligne)) return false;
+  const auto fin = ligne.rfind(')');
+  // A zombie waiting for its reaper is dead already.
+  return fin != std::string::npos && fin + 2 < ligne.size() && ligne[fin + 2] != 'Z';
+}
+
+TEST_F(Executer, HorsDelaiRienEtLesEnfantsSontTues) {
+  const std::string fichier_pid = faux.texte() + "/enfant.pid";
+  faux.script("bin/lent", "/bin/sleep 30 &\necho $! > " + fichier_pid + "\n/bin/sleep 30");
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(_executer({"lent"}, 0.3), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+
+  pid_t enfant = 0;
+  std::ifstream(fichier_pid) >> enfant;
+  ASSERT_GT(enfant, 0);
+  bool vivant = true;
+  for (int i = 0; i < 100 && vivant; ++i) {
+    vivant = processus_vivant(enfant);
+    if (vivant) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(vivant) << "the background child outlived the time-out";
+  if (vivant) ::kill(enfant, SIGKILL);
+}
+
+TEST_F(Executer, SortieFermeeMaisProgrammeQuiTraine) {
+  faux.script("bin/muet", "exec >/dev/null 2>&1\n/bin/sleep 30");
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(_executer({"muet"}, 0.3), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+}
+
+TEST_F(Executer, EntreeStandardVide) {
+  // A command that reads its input must not wait for the engine's own terminal.
+  faux.script("bin/lecteur", "/bin/cat; echo fin");
+  const auto r = _executer({"lecteur"}, 5);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->sortie, "fin\n");
+}
+
+}  // namespace

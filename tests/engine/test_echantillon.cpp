@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "echantillon.h"
+#include "outils.h"
+
+namespace {
+
+using namespace sorvane;
+
+// 52 fields as the kernel writes them; utime and stime are kernel fields 14 and 15.
+std::string ligne_stat(const std::string& pid, const std::string& nom, long long utime,
+                       long long stime) {
+  return pid + " (" + nom + ") S 1 1 1 0 -1 4194560 100 0 0 0 " + std::to_string(utime) + " " +
+         std::to_string(stime) + " 0 0 20 0 1 0 100 1000 10 18446744073709551615 0 0 0 0 0 0 0 "
+         "0 0 0 0 0 17 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+}
+
+TEST(AnalyserStat, NomEtTicks) {
+  struct Cas {
+    std::string ligne;
+    std::optional<std::pair<std::string, long long>> attendu;
+  };
+  const std::vector<Cas> cas = {
+      {ligne_stat("1873", "gnome-shell", 1200, 34), std::make_pair("gnome-shell", 1234LL)},
+      {ligne_stat("2", "(sd-pam)", 1, 1), std::make_pair("(sd-pam)", 2LL)},
+      {ligne_stat("3", "Web Content", 5, 6), std::make_pair("Web Content", 11LL)},
+      {ligne_stat("4", "a) b (c", 7, 0), std::make_pair("a) b (c", 7LL)},
+      {"5 (court) S 1 2 3", std::nullopt},
+      {"6 sans parenthese S 1 1 1 0 -1 0 0 0 0 0 1 2 0 0", std::nullopt},
+      {"7 (x) S 1 1 1 0 -1 0 0 0 0 0 un deux 0 0", std::nullopt},
+      {"8 (fin)", std::nullopt},
+  };
+  for (const auto& c : cas) EXPECT_EQ(_analyser_stat(c.ligne), c.attendu) << c.ligne;
+}
+
+Instantane instantane(std::initializer_list<TempsProcessus> p) { return Instantane(p); }
+
+TEST(CalculerMesures, SeuilTriEtCoeurs) {
+  // 100 ticks per second over 10 s: 1 tick = 0.1 % of one processor.
+  const auto a = instantane({{1, "a", 0}, {2, "b", 0}, {3, "c", 0}, {4, "d", 0}, {5, "e", 100},
+                             {7, "parti", 0}, {9, "f", 0}});
+  const auto b = instantane({{1, "a", 5}, {2, "b", 6}, {3, "c", 1000}, {4, "d", 2500},
+                             {5, "e", 50}, {6, "nouveau", 9000}, {9, "f", 1000}});
+  const auto m = calculer_mesures(a, b, 10.0, 100, 4);
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].nom, "d");
+  EXPECT_EQ(m[0].pct_un_coeur, 250.0);  // several busy threads exceed one processor
+  EXPECT_EQ(m[0].pct_machine, 62.5);
+  // Equal values keep the order of the second snapshot.
+  EXPECT_EQ(m[1].pid, 3);
+  EXPECT_EQ(m[2].pid, 9);
+  EXPECT_EQ(m[2].pct_un_coeur, 100.0);
+  EXPECT_EQ(m[2].pct_machine, 25.0);
+  // 0.5 exactly is not kept; 0.6 is.
+  EXPECT_EQ(m[3].nom, "b");
+  EXPECT_EQ(m[3].pct_un_coeur, 0.6);
+}
+
+TEST(CalculerMesures, UneAttenteNulleNeDivisePasParZero) {
+  const auto m = calculer_mesures(instantane({{1, "x", 0}}), instantane({{1, "x", 1}}), 0.0, 100, 1);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].pct_un_coeur, 10.0);
+}
+
+class Echantillon : public ::testing::Test {
+ protected:
+  essais::DossierTemporaire arbre;
+  essais::Variable racine_{"SORVANE_RACINE", arbre.texte()};
+};
+
+TEST_F(Echantillon, LitChaqueProcessusDeProc) {
+  arbre.ecrire("proc/10/stat", ligne_stat("10", "Web Content", 70, 30));
+  arbre.ecrire("proc/9/stat", ligne_stat("9", "bash", 1, 2));
+  arbre.ecrire("proc/11/stat", "11 (abime");
+  arbre.ecrire("proc/12/stat", ligne_stat("12", "nom\xFF", 0, 0));
+  arbre.dossier("proc/13");  // ended since the listing: no stat
+  arbre.ecrire("proc/self/stat", ligne_stat("1", "self", 0, 0));
+  arbre.ecrire("proc/meminfo", "MemTotal: 1 kB");
+  const auto i = _echantillon_cpu();
+  ASSERT_EQ(i.size(), 3u);
+  EXPECT_EQ(i[0].pid, 9);
+  EXPECT_EQ(i[1].pid, 10);
+  EXPECT_EQ(i[1].nom, "Web Content");
+  EXPECT_EQ(i[1].ticks, 100);
+  EXPECT_EQ(i[2].nom, "nom\xEF\xBF\xBD");
+}
+
+TEST_F(Echantillon, SansProcNiAttente) {
+  EXPECT_TRUE(_echantillon_cpu().empty());
+  EXPECT_TRUE(echantillonner_processeur(0).empty());
+  EXPECT_THROW(echantillonner_processeur(-1), std::invalid_argument);
+}
+
+}  // namespace

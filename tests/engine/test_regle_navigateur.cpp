@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <chrono>
+
+#include "outils.h"
+#include "regle_navigateur.h"
+
+namespace {
+
+using namespace sorvane;
+using essais::DossierTemporaire;
+using essais::Variable;
+
+TEST(EcoChromium, EtatDuReglage) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  for (const Cas& c : {
+           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"state":0}}})", "inactif"},
+           Cas{R"({"high_efficiency_mode" : { "enabled": true, "state" :  2 }})", "actif"},
+           Cas{R"({"high_efficiency_mode":{"state":1}})", "actif"},
+           Cas{R"({"high_efficiency_mode_enabled": false})", "inactif"},
+           Cas{R"({"high_efficiency_mode_enabled":true})", "actif"},
+           // The object form wins over the older boolean.
+           Cas{R"({"high_efficiency_mode_enabled":true,"high_efficiency_mode":{"state":0}})",
+               "inactif"},
+           // A nested object between the name and "state" is not the setting.
+           Cas{R"({"high_efficiency_mode":{"x":{"y":1},"state":0}})", "inconnu"},
+           Cas{R"({"browser":{"window_placement":{}}})", "inconnu"},
+           Cas{"", "inconnu"}}) {
+    EXPECT_EQ(_eco_chromium_texte(c.texte), c.attendu) << c.texte;
+  }
+}
+
+TEST(EcoFirefox, EtatDuReglage) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  for (const Cas& c : {Cas{R"(user_pref("browser.tabs.unloadOnLowMemory", false);)", "inactif"},
+                       Cas{R"(user_pref("browser.tabs.unloadOnLowMemory", true);)", "actif"},
+                       Cas{"user_pref('browser.tabs.unloadOnLowMemory',\n  true);", "actif"},
+                       Cas{R"(user_pref("browser.tabs.unloadOnLowMemoryX", false);)", "inconnu"},
+                       Cas{R"(user_pref("browser.tabs.warnOnClose", false);)", "inconnu"}}) {
+    EXPECT_EQ(_eco_firefox_texte(c.texte), c.attendu) << c.texte;
+  }
+}
+
+// A settings file is written by another program and may be huge or hostile: the
+// search must stay linear.
+TEST(EcoChromium, GrosFichierSansBlocage) {
+  std::string texte = R"({"high_efficiency_mode":{)";
+  texte.reserve(6'000'000);
+  while (texte.size() < 3'000'000) texte += R"("a":"b", "state" : x, )";
+  texte += R"(}, "high_efficiency_mode"  :  {)";
+  while (texte.size() < 6'000'000) texte += "  \t ";
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(_eco_chromium_texte(texte), "inconnu");
+  std::string prefs;
+  while (prefs.size() < 4'000'000) prefs += "browser.tabs.unloadOnLowMemory\"' ,\"' ,";
+  EXPECT_EQ(_eco_firefox_texte(prefs), "inconnu");
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+}
+
+void dater(const essais::fs::path& fichier, long secondes) {
+  const utimbuf temps{secondes, secondes};
+  ASSERT_EQ(::utime(fichier.c_str(), &temps), 0);
+}
+
+TEST(EconomieMemoire, LeFichierModifieEnDernierDecide) {
+  DossierTemporaire profil;
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte() + "/absent"), "inconnu");
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inconnu");
+  profil.ecrire("Preferences", R"({"high_efficiency_mode":{"state":0}})");  // not one level down
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inconnu");
+  dater(profil.ecrire("Default/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2000000000);
+  dater(profil.ecrire("Profile 1/Preferences", R"({"high_efficiency_mode":{"state":0}})"), 1000000000);
+  profil.dossier("Profile 2/Preferences");  // a folder, not a settings file
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "actif");
+  dater(profil.chemin() / "Profile 1/Preferences", 2100000000);
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inactif");
+  // A hidden folder is not a profile, however recent.
+  dater(profil.ecrire(".cache/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2200000000);
+  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inactif");
+
+  DossierTemporaire firefox;
+  firefox.ecrire("abc.default/prefs.js", R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
+  EXPECT_EQ(_economie_memoire_firefox(firefox.texte()), "inactif");
+  EXPECT_EQ(_economie_memoire_firefox(profil.texte()), "inconnu");
+}
+
+struct CasProportion {
+  const char* langue;
+  long long pct;
+  const char* attendu;
+};
+
+class Proportion : public essais::EtatDeRunParam<CasProportion> {};
+
+TEST_P(Proportion, Phrase) {
+  LANGUE = GetParam().langue;
+  EXPECT_EQ(_proportion(GetParam().pct), GetParam().attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, Proportion,
+    ::testing::Values(CasProportion{"en", 60, "more than half"}, CasProportion{"en", 59, "half"},
+                      CasProportion{"en", 45, "half"}, CasProportion{"en", 44, "a third"},
+                      CasProportion{"en", 30, "a third"}, CasProportion{"en", 29, "a quarter"},
+                      CasProportion{"en", 22, "a quarter"}, CasProportion{"en", 21, "21%"},
+                      CasProportion{"fr", 75, "plus de la moitie"}, CasProportion{"fr", 50, "la moitie"},
+                      CasProportion{"fr", 33, "un tiers"}, CasProportion{"fr", 25, "un quart"},
+                      CasProportion{"fr", 3, "3%"}));
+
+MesureNavigateur navigateur(const char* cle, const char* nom, const char* reglage, int pages,
+                            long long mo, long long pct, const char* eco, int nb = 12) {
+  return MesureNavigateur{cle, nom, reglage, nb, pages, mo, pct, eco};
+}
+
+using JugerNavigateurs = essais::EtatDeRun;
+
+TEST_F(JugerNavigateurs, FirefoxEnAnglais) {
+  LANGUE = "en";
+  const auto c = juger_navigateurs(
+      {navigateur("firefox", "Mozilla Firefox", "about:performance", 9, 3120, 40, "inconnu")}, 20.0);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].gravite, 2);
+  EXPECT_EQ(c[0].regle, "R10-navigateur-gourmand");
+  EXPECT_EQ(c[0].titre, "Your web browser is using a third of your working memory (RAM)");
+  EXPECT_EQ(c[0].explication,
+            "Mozilla Firefox alone is using 3.0 GB, or a third of your computer's working memory. "
+            "It currently has 9 pages loaded in memory. This is a common reason a computer becomes "
+            "slow over the course of the day.");
+  EXPECT_EQ(c[0].action,
+            "Close the tabs you are not using: the memory is freed up immediately. You can also "
+            "check memory saving in Mozilla Firefox's settings (about:performance).");
+  EXPECT_EQ(c[0].technique,
+            "firefox : 12 processus, 9 pages chargees, 3120 Mo = 40% de la RAM, economie "
+            "memoire=inconnu");
+}
+
+TEST_F(JugerNavigateurs, BraveEnFrancaisSansPage) {
+  const auto c = juger_navigateurs(
+      {navigateur("brave", "Brave", "brave://settings/system", 0, 9000, 61, "inactif", 3)}, 14.0);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].gravite, 3);
+  EXPECT_EQ(c[0].titre, "Votre navigateur Internet occupe plus de la moitie de la memoire vive");
+  EXPECT_EQ(c[0].explication,
+            "Brave utilise a lui seul 8.8 Go, soit plus de la moitie de la memoire vive de votre "
+            "ordinateur. C'est une cause frequente d'un ordinateur qui devient lent au fil de la "
+            "journee.");
+  EXPECT_EQ(c[0].action,
+            "Fermez d'abord les onglets dont vous ne vous servez plus : la memoire est rendue "
+            "immediatement. Ensuite, ouvrez les reglages de Brave (brave://settings/system) et "
+            "activez l'economie de memoire.");
+}
+
+TEST_F(JugerNavigateurs, SeuilGraviteEtConseilActif) {
+  LANGUE = "en";
+  const auto c = juger_navigateurs(
+      {navigateur("chrome", "Google Chrome", "chrome://settings/performance", 4, 5000, 35, "actif"),
+       navigateur("firefox", "Mozilla Firefox", "about:performance", 2, 4000, 31, "inconnu"),
+       navigateur("opera", "Opera", "opera://settings", 1, 3000, 29, "inactif")},
+      15.0);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].gravite, 2);
+  EXPECT_EQ(c[0].technique.rfind("chrome : ", 0), 0u);
+  EXPECT_EQ(c[0].action,
+            "Memory saving is already turned on in Google Chrome, and that is not enough on its "
+            "own: the only thing that frees up memory right away is closing the tabs you are not "
+            "using.");
+  EXPECT_EQ(c[1].technique.rfind("firefox : ", 0), 0u);
+}
+
+// ---- the scan of /proc ----
+
+class MesurerNavigateurs : public essais::EtatDeRun {
+ protected:
+  DossierTemporaire arbre;
+  DossierTemporaire maison;
+  Variable racine_{"SORVANE_RACINE", arbre.texte()};
+  Variable home_{"HOME", maison.texte()};
+
+  void processus(int pid, const std::string& cmdline, long long ko) {
+    const std::string d = "proc/" + std::to_string(pid);
+    arbre.ecrire(d + "/cmdline", cmdline);
+    arbre.ecrire(d + "/status", "Name:\tx\nVmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) +
+                                    " kB\nVmRSS:\t 1 kB\n");
+  }
+};
+
+TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
+  processus(1, std::string("/opt/google/chrome/chrome\0--type=renderer\0", 42), 100);
+  arbre.ecrire("proc/2/cmdline", "");
+  arbre.ecrire("proc/3/status", "VmRSS: pas_un_nombre kB\n");
+  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/1"), "chrome");
+  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/2"), std::nullopt);
+  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/9"), std::nullopt);
+  EXPECT_TRUE(_cmdline_contient(arbre.texte() + "/proc/1", "--type=renderer"));
+  EXPECT_FALSE(_cmdline_contient(arbre.texte() + "/proc/1", "-contentproc"));
+  EXPECT_FALSE(_cmdline_contient(arbre.texte() + "/proc/9", ""));
+  EXPECT_EQ(_vmrss_ko(arbre.texte() + "/proc/1"), 100);
+  EXPECT_EQ(_vmrss_ko(arbre.texte() + "/proc/3"), 0);
+  EXPECT_EQ(_vmrss_ko(arbre.texte() + "/proc/9"), 0);
+}
+
+TEST_F(MesurerNavigateurs, AucunNavigateur) {
+  processus(1, std::string("/usr/lib/chromium/chrome-sandbox\0", 33), 1000000);
+  EXPECT_TRUE(mesurer_navigateurs(8.0).empty());
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(regle_navigateur(8.0, 50.0).empty());
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(CONSTATS.empty());
+}
+
+TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
+  // Firefox: 3 processes, 2 of them content processes, 3120 MiB in all.
+  processus(10, std::string("/usr/lib/firefox/firefox\0", 25), 2000 * 1024);
+  processus(11, std::string("/usr/lib/firefox/firefox\0-contentproc\0-isForBrowser\0", 52), 1000 * 1024);
+  processus(12, std::string("firefox\0-contentproc\0", 21), 120 * 1024);
+  // Chromium, by either of its process names: 2 processes, one renderer.
+  processus(20, std::string("/usr/lib/chromium/chromium-browser\0--type=renderer\0", 51), 600 * 1024);
+  processus(21, std::string("chromium\0", 9), 400 * 1024 + 512);
+  processus(30, std::string("/usr/bin/firefox-esr\0", 21), 9000 * 1024);
+  maison.ecrire(".mozilla/firefox/x.default/prefs.js",
+                R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
+  maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":3}})");
+
+  const auto m = mesurer_navigateurs(7.7);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].cle, "firefox");
+  EXPECT_EQ(m[0].nom, "Mozilla Firefox");
+  EXPECT_EQ(m[0].nb_processus, 3);
+  EXPECT_EQ(m[0].pages, 2);
+  EXPECT_EQ(m[0].mo, 3120);
+  EXPECT_EQ(m[0].pct_ram, 40);
+  EXPECT_EQ(m[0].eco, "inactif");
+  EXPECT_EQ(m[1].cle, "chromium");
+  EXPECT_EQ(m[1].nb_processus, 2);
+  EXPECT_EQ(m[1].pages, 1);
+  EXPECT_EQ(m[1].mo, 1000);  // 1000.5 MiB: the tie goes to the even number
+  EXPECT_EQ(m[1].pct_ram, 13);
+  EXPECT_EQ(m[1].eco, "actif");
+
+  EXPECT_EQ(mesurer_navigateurs(0.0)[0].pct_ram, 0);
+}
+
+TEST_F(MesurerNavigateurs, EgalitesDansLOrdreDuTableau) {
+  processus(5, std::string("opera\0", 6), 1024);
+  processus(6, std::string("msedge\0", 7), 1024);
+  const auto m = mesurer_navigateurs(8.0);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].cle, "msedge");
+  EXPECT_EQ(m[1].cle, "opera");
+  EXPECT_EQ(m[1].eco, "inconnu");
+}
+
+}  // namespace

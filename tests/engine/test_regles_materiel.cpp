@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include "outils.h"
+#include "regles_materiel.h"
+
+namespace {
+
+using namespace sorvane;
+using essais::DossierTemporaire;
+using essais::Variable;
+
+class Materiel : public essais::EtatDeRun {
+ protected:
+  DossierTemporaire arbre;
+  DossierTemporaire faux;
+  DossierTemporaire maison;
+  Variable racine_{"SORVANE_RACINE", arbre.texte()};
+  Variable path_{"PATH", faux.texte()};
+  Variable home_{"HOME", maison.texte()};
+
+  void SetUp() override {
+    EtatDeRun::SetUp();
+    testing::internal::CaptureStdout();
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStdout();
+    EtatDeRun::TearDown();
+  }
+};
+
+// ---- R6 ----
+
+constexpr unsigned long long GIO = 1024ULL * 1024 * 1024;
+
+struct CasDisque {
+  double pct;  // free share of a 100 GiB drive
+  std::string etat_smart;
+  std::vector<std::string> regles;
+  double pct_libre;
+};
+
+class JugerDisque : public essais::EtatDeRunParam<CasDisque> {};
+
+TEST_P(JugerDisque, Seuils) {
+  const auto& c = GetParam();
+  const EspaceDisque espace{100 * GIO, static_cast<unsigned long long>(c.pct * static_cast<double>(GIO))};
+  const auto r = juger_disque(espace, c.etat_smart, "apt");
+  std::vector<std::string> regles;
+  for (const auto& k : r.constats) regles.push_back(k.regle);
+  EXPECT_EQ(regles, c.regles);
+  EXPECT_EQ(r.pct_libre, c.pct_libre);
+  EXPECT_FALSE(r.pct_entier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JugerDisque,
+    ::testing::Values(CasDisque{9.4, "ok", {"R6-disque-plein"}, 9.0},
+                      CasDisque{9.6, "ok", {"R6-disque-limite"}, 10.0},
+                      CasDisque{17.4, "non_evalue", {"R6-disque-limite"}, 17.0},
+                      CasDisque{17.6, "ok", {}, 18.0},
+                      CasDisque{50.0, "degrade", {"R6-disque-sante"}, 50.0},
+                      CasDisque{2.0, "degrade", {"R6-disque-plein", "R6-disque-sante"}, 2.0}));
+
+using TextesDisque = essais::EtatDeRun;
+
+TEST_F(TextesDisque, PleinSansGestionnaireEtSanteDegradee) {
+  LANGUE = "en";
+  const auto r = juger_disque({240 * GIO, static_cast<unsigned long long>(12.3 * GIO)}, "degrade",
+                              std::nullopt);
+  ASSERT_EQ(r.constats.size(), 2u);
+  EXPECT_EQ(r.go_libres, 12.3);
+  EXPECT_EQ(r.constats[0].titre, "Your drive is almost full");
+  EXPECT_EQ(r.constats[0].explication,
+            "Only 12.3 GB are free (5.0%) on the system partition. Below 10%, the system no longer "
+            "has room to work and everything slows down.");
+  EXPECT_EQ(r.constats[0].action,
+            "Empty the trash, delete files you no longer need, or clear the package cache (le cache "
+            "de votre gestionnaire de paquets).");
+  EXPECT_EQ(r.constats[0].technique, "/ : 12.3 Go libres sur 240.0 Go (5.0%)");
+  EXPECT_EQ(r.constats[1].explication,
+            "The drive's self-test (SMART) is reporting a degraded state (SMART FAILED).");
+  EXPECT_EQ(r.constats[1].technique, "smartctl -H : etat degrade");
+}
+
+TEST_F(TextesDisque, LimiteEnFrancais) {
+  const auto r = juger_disque({100 * GIO, 15 * GIO}, "ok", "dnf");
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].explication,
+            "Il reste 15.0 Go de libre (15.0%). Cela ne pose pas encore probleme, mais il vaut "
+            "mieux faire de la place.");
+  EXPECT_EQ(r.constats[0].technique, "/ : 15.0 Go libres (15.0%)");
+}
+
+TEST_F(TextesDisque, TailleNulleCentPourCentEntier) {
+  const auto r = juger_disque({0, 0}, "ok", "apt");
+  EXPECT_TRUE(r.pct_entier);
+  EXPECT_EQ(r.pct_libre, 100.0);
+  EXPECT_TRUE(r.constats.empty());
+}
+
+TEST(CommandeNettoyageCache, ParGestionnaire) {
+  EXPECT_EQ(commande_nettoyage_cache("apt"), "sudo apt clean");
+  EXPECT_EQ(commande_nettoyage_cache("dnf"), "sudo dnf clean all");
+  EXPECT_EQ(commande_nettoyage_cache("pacman"), "sudo pacman -Scc");
+  EXPECT_EQ(commande_nettoyage_cache("zypper"), "sudo zypper clean");
+  EXPECT_EQ(commande_nettoyage_cache(std::nullopt), "le cache de votre gestionnaire de paquets");
+}
+
+TEST(AppareilRacine, DisqueSansPartition) {
+  EXPECT_EQ(_appareil_racine("/dev/nvme0n1p2"), "/dev/nvme0n1");
+  EXPECT_EQ(_appareil_racine("/dev/nvme10n2p13"), "/dev/nvme10n2");
+  EXPECT_EQ(_appareil_racine("/dev/sdb3"), "/dev/sdb");
+  EXPECT_EQ(_appareil_racine("/dev/vda"), "/dev/vda");
+  EXPECT_EQ(_appareil_racine("overlay"), "overlay");
+  EXPECT_EQ(_appareil_racine("UUID=/dev/sda1"), "UUID=/dev/sda1");
+}
+
+TEST(EtatSmart, VerdictJson) {
+  EXPECT_EQ(_etat_smart(R"({"smart_status":{"passed":true}})"), "ok");
+  EXPECT_EQ(_etat_smart(R"({"device":{},"smart_status":{"passed":false}})"), "degrade");
+  EXPECT_EQ(_etat_smart(R"({"smartctl":{"exit_status":2}})"), "non_evalue");
+  EXPECT_EQ(_etat_smart(R"({"smart_status":{"passed":"yes"}})"), "non_evalue");
+  EXPECT_EQ(_etat_smart(""), "non_evalue");
+  EXPECT_EQ(_etat_smart("[1]"), "non_evalue");
+}
+
+TEST_F(Materiel, VerifierSmartSurLeDisqueDeLaRacine) {
+  EXPECT_EQ(_verifier_smart(), "non_evalue");  // no smartctl
+  faux.script("smartctl",
+              "[ \"$*\" = '-H -j /dev/nvme0n1' ] || exit 1\n"
+              "echo '{\"smart_status\":{\"passed\":false}}'; exit 8");
+  EXPECT_EQ(_verifier_smart(), "non_evalue");  // no findmnt
+  faux.script("findmnt", "[ \"$*\" = '-n -o SOURCE /' ] || exit 1; echo ' /dev/nvme0n1p3 '");
+  EXPECT_EQ(_disque_racine(), "/dev/nvme0n1");
+  EXPECT_EQ(_verifier_smart(), "degrade");
+  faux.script("findmnt", "echo /dev/sda1; exit 1");
+  EXPECT_EQ(_disque_racine(), std::nullopt);
+  EXPECT_EQ(_verifier_smart(), "non_evalue");
+}
+
+TEST_F(Materiel, RegleDisqueMesureLeSystemeDeFichiers) {
+  const auto r = regle_disque();
+  EXPECT_GT(r.go_libres, 0.0);
+  EXPECT_FALSE(r.pct_entier);
+}
+
+// ---- R7 ----
+
+struct CasBatterie {
+  const char* langue;
+  ReleveBatterie releve;
+  std::optional<double> usure;
+  int gravite;  // 0: no finding
+  const char* explication;
+  const char* technique;
+};
+
+class JugerBatterie : public essais::EtatDeRunParam<CasBatterie> {};
+
+TEST_P(JugerBatterie, Cas) {
+  const auto& c = GetParam();
+  LANGUE = c.langue;
+  const auto r = juger_batterie(c.releve);
+  EXPECT_EQ(r.usure, c.usure);
+  if (c.gravite == 0) {
+    EXPECT_TRUE(r.constats.empty());
+    return;
+  }
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].regle, "R7-batterie-usee");
+  EXPECT_EQ(r.constats[0].gravite, c.gravite);
+  EXPECT_EQ(r.constats[0].explication, c.explication);
+  EXPECT_EQ(r.constats[0].technique, c.technique);
+}
+
+ReleveBatterie releve(std::optional<long long> ef, std::optional<long long> cf,
+                      std::optional<long long> efd, std::optional<long long> cfd,
+                      std::optional<long long> capacite = std::nullopt, std::string statut = "") {
+  return ReleveBatterie{ef, cf, efd, cfd, capacite, std::move(statut)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JugerBatterie,
+    ::testing::Values(
+        CasBatterie{"en", releve(30000000, {}, 50000000, {}), 40.0, 2,
+                    "It now only holds 60.0% of its original capacity.", "usure batterie : 40.0%"},
+        CasBatterie{"en", releve(30500000, {}, 50000000, {}), 39.0, 0, "", ""},
+        // An energy value of 0 falls back on the charge files.
+        CasBatterie{"fr", releve(0, 2000, {}, 5000), 60.0, 2,
+                    "Elle ne retient plus que 40.0% de sa capacite d'origine.",
+                    "usure batterie : 60.0%"},
+        CasBatterie{"en", releve(55000000, {}, 50000000, {}), -10.0, 0, "", ""},
+        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Discharging"), std::nullopt, 3,
+                    "The system is reporting an abnormally low charge level (4%) and the wear "
+                    "detail could not be measured -- a common sign of a battery nearing the end of "
+                    "its life.",
+                    "capacite actuelle 4%, statut Discharging, usure non mesurable"},
+        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Charging"), std::nullopt, 0, "", ""},
+        CasBatterie{"en", releve({}, {}, {}, {}, 6, "Discharging"), std::nullopt, 0, "", ""},
+        CasBatterie{"fr", releve({}, {}, {}, {}, 5, ""), std::nullopt, 3,
+                    "Le systeme signale un niveau de charge anormalement bas (5%) sans que le "
+                    "detail d'usure ait pu etre mesure -- signe frequent d'une batterie en fin de "
+                    "vie.",
+                    "capacite actuelle 5%, statut , usure non mesurable"},
+        // A measured wear never gives the nearly-empty finding.
+        CasBatterie{"en", releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
+
+TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
+  arbre.ecrire("sys/class/power_supply/AC/online", "1");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(regle_batterie(), std::nullopt);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no step line on a desktop
+}
+
+TEST_F(Materiel, BatterieLueDansLArbre) {
+  arbre.ecrire("sys/class/power_supply/BAT0/charge_full", "3000000\n");
+  arbre.ecrire("sys/class/power_supply/BAT0/charge_full_design", "5000000\n");
+  arbre.ecrire("sys/class/power_supply/BAT0/energy_full", "\n");
+  arbre.ecrire("sys/class/power_supply/BAT0/status", "Discharging\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(regle_batterie(), 40.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Verification de la batterie\n");
+  ASSERT_EQ(CONSTATS.size(), 1u);
+  EXPECT_EQ(CONSTATS[0].gravite, 2);
+}
+
+TEST_F(Materiel, BatterieSansFichierDeCapacite) {
+  arbre.ecrire("sys/class/power_supply/BAT1/capacity", "4");
+  arbre.ecrire("sys/class/power_supply/BAT1/status", "Not charging");
+  EXPECT_EQ(regle_batterie(), std::nullopt);
+  ASSERT_EQ(CONSTATS.size(), 1u);
+  EXPECT_EQ(CONSTATS[0].gravite, 3);
+  EXPECT_EQ(CONSTATS[0].technique, "capacite actuelle 4%, statut Not charging, usure non mesurable");
+}
+
+// ---- R8 ----
+
+TEST(LireDesktopHidden, EntreeDesactivee) {
+  DossierTemporaire d;
+  struct Cas {
+    const char* contenu;
+    bool cachee;
+  };
+  for (const Cas& c : {Cas{"[Desktop Entry]\nName=A\nExec=a\n", false},
+                       Cas{"[Desktop Entry]\n  Hidden=True  \n", true},
+                       Cas{"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\r\n", true},
+                       Cas{"[Desktop Entry]\nHidden = true\n", false},
+                       Cas{"[Desktop Entry]\nHidden=false\n", false},
+                       Cas{"Name=\xFF\nhidden=true", true}}) {
+    EXPECT_EQ(_lire_desktop_hidden(d.ecrire("a.desktop", c.contenu).string()), c.cachee)
+        << c.contenu;
+  }
+  EXPECT_FALSE(_lire_desktop_hidden(d.texte() + "/absent.desktop"));
+}
+
+TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
+  EXPECT_EQ(compter_demarrage_auto(), 0);
+  for (int i = 0; i < 5; ++i)
+    arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop", "[Desktop Entry]\n");
+  arbre.ecrire("etc/xdg/autostart/cachee.desktop", "Hidden=true\n");
+  arbre.ecrire("etc/xdg/autostart/notes.txt", "");
+  // The user's entry hides the system one of the same name, in both directions.
+  arbre.ecrire("etc/xdg/autostart/remplacee.desktop", "[Desktop Entry]\n");
+  maison.ecrire(".config/autostart/remplacee.desktop", "Hidden=true\n");
+  maison.ecrire(".config/autostart/sys0.desktop", "[Desktop Entry]\n");
+  arbre.ecrire("etc/xdg/autostart/reactivee.desktop", "X-GNOME-Autostart-enabled=false\n");
+  maison.ecrire(".config/autostart/reactivee.desktop", "[Desktop Entry]\n");
+  maison.ecrire(".config/autostart/perso.desktop", "[Desktop Entry]\n");
+  EXPECT_EQ(compter_demarrage_auto(), 7);  // sys0..sys4, reactivee, perso
+  EXPECT_EQ(regle_demarrage_auto(), 7);
+  EXPECT_TRUE(CONSTATS.empty());
+  maison.ecrire(".config/autostart/huitieme.desktop", "");
+  EXPECT_EQ(regle_demarrage_auto(), 8);
+  ASSERT_EQ(CONSTATS.size(), 1u);
+  EXPECT_EQ(CONSTATS[0].technique, "autostart XDG + unites systemd --user actives : 8");
+}
+
+TEST_F(Materiel, TextesDemarrage) {
+  LANGUE = "en";
+  const auto c = juger_demarrage_auto(12);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].explication,
+            "12 program(s)/service(s) start automatically with your session. They use up memory "
+            "and slow down login.");
+}
+
+// ---- R9 ----
+
+struct CasR9 {
+  int bridages;
+  std::optional<int> plantages;
+  double charge;
+  std::optional<double> age;
+  std::vector<Constat> anterieurs;
+  int gravite;  // 0: no finding
+  const char* technique;
+};
+
+class JugerRefroidissement : public essais::EtatDeRunParam<CasR9> {};
+
+TEST_P(JugerRefroidissement, Cas) {
+  const auto& c = GetParam();
+  const auto r = juger_refroidissement(c.bridages, c.plantages, c.charge, c.age, c.anterieurs);
+  if (c.gravite == 0) {
+    EXPECT_TRUE(r.empty());
+    return;
+  }
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].regle, "R9-refroidissement-physique");
+  EXPECT_EQ(r[0].gravite, c.gravite);
+  EXPECT_EQ(r[0].technique, c.technique);
+}
+
+const Constat BLOQUE{3, "R1-processus-bloque", "", "", "", "", ""};
+const Constat GROS{2, "R1-gros-consommateur", "", "", "", "", ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JugerRefroidissement,
+    ::testing::Values(
+        CasR9{3, 0, 10.0, 6.5, {}, 2, "bridages=3, plantages=0, charge=10.0%, age=6.5"},
+        CasR9{3, 2, 10.0, std::nullopt, {}, 3, "bridages=3, plantages=2, charge=10.0%, age=?"},
+        CasR9{0, 2, 5.0, 1.0, {GROS}, 3, "bridages=0, plantages=2, charge=5.0%, age=1.0"},
+        CasR9{5, std::nullopt, 24.9, std::nullopt, {}, 2,
+              "bridages=5, plantages=?, charge=24.9%, age=?"},
+        CasR9{3, 0, 25.0, 6.5, {}, 0, ""},
+        CasR9{2, 1, 0.0, 6.5, {}, 0, ""},
+        CasR9{9, 9, 0.0, 6.5, {BLOQUE}, 0, ""}));
+
+using TextesRefroidissement = essais::EtatDeRun;
+
+TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
+  LANGUE = "en";
+  auto r = juger_refroidissement(3, 0, 10.0, std::nullopt, {});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].explication,
+            "Your computer is showing signs of overheating (3 thermal-protection event(s) over 14 "
+            "days). Yet no program is using an unusual amount right now: the load is only 10.0%. "
+            "When a machine heats up while doing almost nothing, the cause is mechanical, not "
+            "software.");
+  LANGUE = "fr";
+  r = juger_refroidissement(0, 2, 3.0, std::nullopt, {});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].explication.rfind("Votre ordinateur montre des signes de surchauffe (0 "
+                                   "evenement(s) de protection thermique sur 14 jours).",
+                                   0),
+            0u);
+}
+
+// ---- R11 ----
+
+TEST(CompterAlteres, PacmanLaisseDeCoteLesZeros) {
+  const std::string sortie =
+      "bash: 123 total files, 0 altered files\n"
+      "linux: 10 total files, 10 altered files\n"
+      "backup file: filesystem: /etc/passwd (Modification time mismatch)\n"
+      "glibc: 5000 total files, 0 missing files\n"
+      "\n"
+      "curl: 100 total files, 1 altered file\n";
+  EXPECT_EQ(_compter_alteres("pacman", sortie), 3);
+  EXPECT_EQ(_compter_alteres("apt", sortie), 5);
+}
+
+TEST_F(Materiel, ChoixDeLaVerification) {
+  EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // debsums missing
+  faux.script("debsums", "exit 0");
+  faux.script("rpm", "exit 0");
+  faux.script("pacman", "exit 0");
+  EXPECT_EQ(choisir_verification("apt")->commande, (std::vector<std::string>{"debsums", "-s"}));
+  EXPECT_EQ(choisir_verification("dnf")->commande,
+            (std::vector<std::string>{"rpm", "-Va", "--nofiles", "--noconfig"}));
+  EXPECT_EQ(choisir_verification("pacman")->reinstallation, "sudo pacman -S <paquet>");
+  EXPECT_EQ(choisir_verification("zypper"), std::nullopt);
+  EXPECT_EQ(choisir_verification(std::nullopt), std::nullopt);
+}
+
+TEST_F(Materiel, ReglePaquetsAvecDebsums) {
+  EXPECT_EQ(regle_paquets().etat, "non_evalue");  // no package manager at all
+  faux.script("apt", "exit 0");
+  EXPECT_EQ(regle_paquets().etat, "non_evalue");  // apt without debsums
+  faux.script("debsums",
+              "[ \"$*\" = -s ] || exit 9\n"
+              "echo 'debsums: changed file /usr/bin/x (from x package)' >&2\n"
+              "printf '/usr/bin/x\\n\\n/usr/lib/y\\n'; exit 2");
+  LANGUE = "en";
+  const auto r = regle_paquets();
+  EXPECT_EQ(r.etat, "altere");
+  EXPECT_EQ(r.nb_alteres, 2);
+  ASSERT_EQ(CONSTATS.size(), 1u);
+  EXPECT_EQ(CONSTATS[0].regle, "R11-paquets-abimes");
+  EXPECT_EQ(CONSTATS[0].explication,
+            "The package integrity check (apt) found 2 file(s) different from what the original "
+            "package installed. This is a possible cause of bugs that seem to make no sense.");
+  EXPECT_EQ(CONSTATS[0].action,
+            "Reinstall the affected packages to restore the original files: sudo apt install "
+            "--reinstall <paquet>");
+  EXPECT_EQ(CONSTATS[0].technique, "apt : 2 fichier(s) altere(s)");
+}
+
+TEST_F(Materiel, ReglePaquetsPacmanSain) {
+  faux.script("pacman", "echo 'bash: 123 total files, 0 altered files'");
+  EXPECT_EQ(regle_paquets().etat, "ok");
+  EXPECT_TRUE(CONSTATS.empty());
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "outils.h"
+#include "regles_processus.h"
+
+namespace {
+
+using namespace sorvane;
+
+MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
+  return MesureProcessus{nom, pid, pct, machine};
+}
+
+struct CasR1 {
+  const char* nom;
+  std::vector<MesureProcessus> mesures;
+  std::vector<std::string> regles;  // identifiers of the findings, in order
+  std::vector<int> pids;
+};
+
+class JugerProcessus : public essais::EtatDeRunParam<CasR1> {};
+
+TEST_P(JugerProcessus, Seuils) {
+  const auto constats = juger_processus(GetParam().mesures);
+  std::vector<std::string> regles;
+  std::vector<int> pids;
+  for (const auto& c : constats) {
+    regles.push_back(c.regle);
+    pids.push_back(std::stoi(c.technique.substr(c.technique.find("(PID ") + 5)));
+  }
+  EXPECT_EQ(regles, GetParam().regles);
+  EXPECT_EQ(pids, GetParam().pids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JugerProcessus,
+    ::testing::Values(
+        CasR1{"fantome_au_seuil", {mesure("gnome-shell", 1, 10.0)}, {"R1-processus-bloque"}, {1}},
+        CasR1{"fantome_sous_le_seuil", {mesure("gnome-shell", 1, 9.9)}, {}, {}},
+        CasR1{"casse_exacte", {mesure("xorg", 1, 50.0)}, {"R1-gros-consommateur"}, {1}},
+        CasR1{"temporaire_au_seuil", {mesure("apt", 1, 20.0)}, {"R1-activite-normale"}, {1}},
+        CasR1{"temporaire_jamais_gros", {mesure("apt", 1, 60.0)}, {"R1-activite-normale"}, {1}},
+        CasR1{"temporaire_sous_le_seuil", {mesure("updatedb", 1, 19.9)}, {}, {}},
+        CasR1{"inconnu_au_seuil", {mesure("ffmpeg", 1, 45.0)}, {"R1-gros-consommateur"}, {1}},
+        CasR1{"inconnu_sous_le_seuil", {mesure("ffmpeg", 1, 44.9)}, {}, {}},
+        CasR1{"un_seul_par_nom",
+              {mesure("java", 7, 80.0), mesure("java", 8, 50.0)}, {"R1-gros-consommateur"}, {7}},
+        CasR1{"deux_programmes_dans_l_ordre",
+              {mesure("java", 7, 90.0), mesure("blender", 3, 46.0)},
+              {"R1-gros-consommateur", "R1-gros-consommateur"}, {7, 3}},
+        CasR1{"le_plus_actif_du_nom_decide",
+              {mesure("gvfsd", 4, 9.0), mesure("gvfsd", 5, 30.0)}, {}, {}}),
+    [](const auto& p) { return std::string(p.param.nom); });
+
+using ToutesLesMesures = essais::EtatDeRun;
+
+TEST_F(ToutesLesMesures, JugeesMemeAuDelaDeLaVingtCinquieme) {
+  std::vector<MesureProcessus> mesures;
+  for (int i = 0; i < 30; ++i) mesures.push_back(mesure("p" + std::to_string(i), i, 60.0 - i));
+  EXPECT_EQ(juger_processus(mesures).size(), 16u);  // 60.0 down to 45.0
+}
+
+struct CasTextesR1 {
+  const char* langue;
+  MesureProcessus mesure;
+  Constat attendu;
+};
+
+class TextesR1 : public essais::EtatDeRunParam<CasTextesR1> {};
+
+TEST_P(TextesR1, TitreExplicationActionTechnique) {
+  LANGUE = GetParam().langue;
+  const auto constats = juger_processus({GetParam().mesure});
+  ASSERT_EQ(constats.size(), 1u);
+  const Constat& c = constats[0];
+  const Constat& a = GetParam().attendu;
+  EXPECT_EQ(c.gravite, a.gravite);
+  EXPECT_EQ(c.regle, a.regle);
+  EXPECT_EQ(c.titre, a.titre);
+  EXPECT_EQ(c.explication, a.explication);
+  EXPECT_EQ(c.action, a.action);
+  EXPECT_EQ(c.technique, a.technique);
+  EXPECT_EQ(c.ou, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Langues, TextesR1,
+    ::testing::Values(
+        CasTextesR1{"en", mesure("gnome-shell", 1873, 35.2, 4.4),
+                    {3, "R1-processus-bloque", "A system component is stuck in a loop",
+                     "The « GNOME shell » component is using 35.2% of a processor core when it "
+                     "should be doing nothing. It is what makes your computer heat up.",
+                     "This component can be closed safely: it will restart on its own if your "
+                     "system needs it.",
+                     "gnome-shell (PID 1873) : 35.2% d'un coeur, 4.4% machine", ""}},
+        CasTextesR1{"fr", mesure("kwin_wayland", 900, 12.0, 3.0),
+                    {3, "R1-processus-bloque", "Un composant du systeme tourne en boucle",
+                     "Le composant « Gestionnaire de fenetres KDE » occupe 12.0% d'un coeur du "
+                     "processeur alors qu'il ne devrait rien faire. C'est lui qui fait chauffer "
+                     "votre ordinateur.",
+                     "Ce composant peut etre ferme sans risque : il redemarrera tout seul si votre "
+                     "systeme en a besoin.",
+                     "kwin_wayland (PID 900) : 12.0% d'un coeur, 3.0% machine", ""}},
+        CasTextesR1{"en", mesure("apt", 42, 25.0, 6.3),
+                    {1, "R1-activite-normale", "Your computer is busy, and that is normal",
+                     "A apt is running. That is what is using your processor right now. Nothing "
+                     "is broken.",
+                     "Leave the computer on and wait: this usually finishes on its own.",
+                     "apt (PID 42) : 25.0% d'un coeur", ""}},
+        CasTextesR1{"fr", mesure("Web Content", 5, 102.5, 25.6),
+                    {2, "R1-gros-consommateur", "Un programme consomme beaucoup de processeur",
+                     "Le programme « Web Content » occupe 102.5% d'un coeur du processeur. Si vous "
+                     "vous en servez activement (jeu, montage, calcul), c'est normal. Sinon, il "
+                     "vaut la peine de le fermer.",
+                     "Si vous ne reconnaissez pas ce nom ou ne vous en servez plus, fermez-le "
+                     "depuis le moniteur systeme.",
+                     "Web Content (PID 5) : 102.5% d'un coeur, 25.6% machine", ""}}),
+    [](const auto& p) { return "cas" + std::to_string(p.index); });
+
+// ---- R2 ----
+
+TEST(AnalyserMemoire, MeminfoEtZram) {
+  const auto e = _analyser_memoire(
+      "MemTotal:       16000000 kB\nMemAvailable:    1992295 kB\nCommitted_AS: abc kB\n"
+      "Committed_AS:   8000000 kB\n  MemAvailable  :  1992294 kB\nSansDeuxPoints 5\n",
+      "Filename\tType\tSize\tUsed\tPriority\n"
+      "/dev/zram0  partition  2000000  1400000  100\n"
+      "/dev/zram1  partition  2000000  1400000  100\n"
+      "/swapfile   file       8000000  8000000  -2\n"
+      "/dev/zram2  partition  trois   1  100\n"
+      "/dev/zram3  partition  5\n");
+  EXPECT_EQ(e.disponible_ko, 1992294);  // a later line replaces an earlier one
+  EXPECT_EQ(e.engage_ko, 8000000);
+  EXPECT_EQ(e.zram_taille_ko, 4000000);
+  EXPECT_EQ(e.zram_utilise_ko, 2800000);
+}
+
+TEST(AnalyserMemoire, LaPremiereLigneDesSwapsEstUnTitre) {
+  const auto e = _analyser_memoire("", "/dev/zram0 partition 100 90 5\n");
+  EXPECT_EQ(e.zram_taille_ko, 0);
+}
+
+constexpr long long GIO = 1024 * 1024;  // kB in one GiB
+
+struct CasR2 {
+  const char* nom;
+  EtatMemoire etat;
+  double ram_totale;
+  double ram_libre;
+  double pct_libre;
+  bool pct_entier;
+  std::vector<std::string> regles;
+};
+
+class JugerMemoire : public essais::EtatDeRunParam<CasR2> {};
+
+TEST_P(JugerMemoire, Seuils) {
+  const auto& c = GetParam();
+  const auto r = juger_memoire(c.etat, c.ram_totale);
+  EXPECT_EQ(r.ram_libre_go, c.ram_libre);
+  EXPECT_EQ(r.pct_ram_libre, c.pct_libre);
+  EXPECT_EQ(r.pct_entier, c.pct_entier);
+  std::vector<std::string> regles;
+  for (const auto& k : r.constats) regles.push_back(k.regle);
+  EXPECT_EQ(regles, c.regles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, JugerMemoire,
+    ::testing::Values(
+        // 1.9 / 16.0 is 11.875, which rounds to 12: not saturated.
+        CasR2{"arrondi_a_douze", {1992295, 0, 0, 0}, 16.0, 1.9, 12.0, false, {}},
+        CasR2{"onze", {1887437, 0, 0, 0}, 16.0, 1.8, 11.0, false, {"R2-memoire-saturee"}},
+        CasR2{"meminfo_absent", {0, 0, 0, 0}, 7.6, 0.0, 0.0, false, {"R2-memoire-saturee"}},
+        CasR2{"total_inconnu", {0, 40 * GIO, 0, 0}, 0.0, 0.0, 0.0, true, {}},
+        CasR2{"engage_egal_au_total", {8 * GIO, 16 * GIO, 0, 0}, 16.0, 8.0, 50.0, false, {}},
+        CasR2{"engage_un_centieme_au_dessus", {8 * GIO, 16 * GIO + 10486, 0, 0}, 16.0, 8.0, 50.0,
+              false, {"R2-swap-actif"}},
+        CasR2{"zram_soixante_dix", {8 * GIO, 0, 4000000, 2800000}, 16.0, 8.0, 50.0, false,
+              {"R2-compression-memoire"}},
+        CasR2{"zram_soixante_neuf", {8 * GIO, 0, 4000000, 2779000}, 16.0, 8.0, 50.0, false, {}},
+        CasR2{"tout_a_la_fois", {GIO / 10, 20 * GIO, 100, 100}, 16.0, 0.1, 1.0, false,
+              {"R2-memoire-saturee", "R2-swap-actif", "R2-compression-memoire"}}),
+    [](const auto& p) { return std::string(p.param.nom); });
+
+struct CasTextesR2 {
+  const char* langue;
+  EtatMemoire etat;
+  double ram_totale;
+  std::vector<Constat> attendus;
+};
+
+class TextesR2 : public essais::EtatDeRunParam<CasTextesR2> {};
+
+TEST_P(TextesR2, TextesEtLignesTechniques) {
+  LANGUE = GetParam().langue;
+  const auto constats = juger_memoire(GetParam().etat, GetParam().ram_totale).constats;
+  ASSERT_EQ(constats.size(), GetParam().attendus.size());
+  for (std::size_t i = 0; i < constats.size(); ++i) {
+    const auto& c = constats[i];
+    const auto& a = GetParam().attendus[i];
+    EXPECT_EQ(c.gravite, a.gravite);
+    EXPECT_EQ(c.regle, a.regle);
+    EXPECT_EQ(c.titre, a.titre);
+    EXPECT_EQ(c.explication, a.explication);
+    EXPECT_EQ(c.action, a.action);
+    EXPECT_EQ(c.technique, a.technique);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Langues, TextesR2,
+    ::testing::Values(
+        CasTextesR2{"en", {891290, 9 * GIO, 0, 0}, 7.6,
+                    {{3, "R2-memoire-saturee", "Your computer has run out of working memory (RAM)",
+                      "Only 0.85 GB of memory are actually available out of 7.6 GB. When it fills "
+                      "up, the system falls back on the disk (swap), which is far slower.",
+                      "Close the programs and browser tabs you are not using. If the problem keeps "
+                      "coming back, adding memory would fix it for good.",
+                      "RAM disponible 0.85 Go / 7.6 Go (11.0%)", ""},
+                     {2, "R2-swap-actif", "Your computer is falling back on the disk, low on RAM",
+                      "Open programs are asking for 9.0 GB while the computer only has 7.6 GB of "
+                      "working memory. The system moves the overflow onto the disk, which slows "
+                      "everything down.",
+                      "Close a few programs, or restart the session for a clean start.",
+                      "Commit 9.0 Go > RAM physique 7.6 Go", ""}}},
+        CasTextesR2{"fr", {4 * GIO, 0, 4000000, 2800000}, 8.0,
+                    {{2, "R2-compression-memoire",
+                      "Le systeme compresse la memoire vive en permanence",
+                      "La mémoire compressée (zram/zswap) est utilisée à 70.0%. Faute de RAM libre, "
+                      "le systeme passe son temps a compresser et decompresser des donnees.",
+                      "Meme remede : fermer des programmes, ou redemarrer la session.",
+                      "zram : 2800000 Ko / 4000000 Ko (70.0%)", ""}}}),
+    [](const auto& p) { return "cas" + std::to_string(p.index); });
+
+class RegleMemoire : public essais::EtatDeRun {
+ protected:
+  essais::DossierTemporaire arbre;
+  essais::Variable racine_{"SORVANE_RACINE", arbre.texte()};
+};
+
+TEST_F(RegleMemoire, LitMeminfoEtSwapsDansLArbre) {
+  arbre.ecrire("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 524288 kB\n");
+  arbre.ecrire("proc/swaps", "Filename Type Size Used Priority\n/dev/zram0 partition 1000 800 100\n");
+  testing::internal::CaptureStdout();
+  const auto r = regle_memoire(7.6);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.ram_libre_go, 0.5);
+  EXPECT_EQ(r.pct_ram_libre, 7.0);
+  ASSERT_EQ(CONSTATS.size(), 2u);
+  EXPECT_EQ(CONSTATS[0].regle, "R2-memoire-saturee");
+  EXPECT_EQ(CONSTATS[1].regle, "R2-compression-memoire");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "outils.h"
+#include "sondes.h"
+
+namespace {
+
+using namespace sorvane;
+using essais::DossierTemporaire;
+using essais::Variable;
+
+class Sondes : public ::testing::Test {
+ protected:
+  DossierTemporaire arbre;
+  Variable racine_{"SORVANE_RACINE", arbre.texte() + "/"};
+};
+
+TEST_F(Sondes, LireRendLeTexteRogneOuRien) {
+  arbre.ecrire("a", "  valeur \xFF\n\n");
+  arbre.ecrire("vide", "");
+  arbre.dossier("dossier");
+  EXPECT_EQ(_lire(arbre.texte() + "/a"), "valeur \xEF\xBF\xBD");
+  EXPECT_EQ(_lire(arbre.texte() + "/vide"), "");
+  EXPECT_EQ(_lire(arbre.texte() + "/absent"), std::nullopt);
+  EXPECT_EQ(_lire(arbre.texte() + "/dossier"), std::nullopt);
+  // Callers treat an empty file like a missing one.
+  EXPECT_EQ(lire_systeme("/vide"), std::nullopt);
+  EXPECT_EQ(lire_systeme("/a"), "valeur \xEF\xBF\xBD");
+}
+
+TEST_F(Sondes, ArbreVideDonneLesReplis) {
+  EXPECT_EQ(ram_totale_go(), 0.0);
+  EXPECT_FALSE(est_portable());
+  EXPECT_EQ(uptime_secondes(), 0.0);
+  EXPECT_EQ(lire_nom_modele(), std::make_pair(std::string("inconnu"), std::string("inconnu")));
+  EXPECT_EQ(lire_processeur(), "inconnu");
+  EXPECT_EQ(lire_nom_systeme(), "Linux");
+  EXPECT_EQ(age_machine_ans(std::chrono::system_clock::now()), std::nullopt);
+}
+
+TEST_F(Sondes, LitLesFaitsDeLaMachine) {
+  arbre.ecrire("proc/meminfo", "MemFree:  1 kB\nMemTotal:       16307724 kB\nMemTotal: 1 kB\n");
+  arbre.ecrire("proc/uptime", "1067041.79 4172307.27\n");
+  arbre.ecrire("proc/cpuinfo",
+               "processor\t: 0\nvendor_id\t: GenuineIntel\nModel Name\t: Intel(R) Core(TM) "
+               "i5-8250U CPU @ 1.60GHz \nmodel name\t: autre\n");
+  arbre.ecrire("sys/class/dmi/id/sys_vendor", "LENOVO\n");
+  arbre.ecrire("sys/class/dmi/id/product_name", "  \n");
+  arbre.ecrire("sys/class/power_supply/AC/online", "1");
+  arbre.ecrire("sys/class/power_supply/BAT1/present", "1");
+  EXPECT_EQ(ram_totale_go(), 15.6);
+  EXPECT_DOUBLE_EQ(uptime_secondes(), 1067041.79);
+  EXPECT_EQ(lire_processeur(), "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz");
+  EXPECT_EQ(lire_nom_modele(), std::make_pair(std::string("LENOVO"), std::string("inconnu")));
+  EXPECT_TRUE(est_portable());
+}
+
+TEST_F(Sondes, ReplisSurDesValeursIllisibles) {
+  arbre.ecrire("proc/meminfo", "MemTotal: beaucoup kB\n");
+  arbre.ecrire("proc/uptime", "longtemps 12\n");
+  arbre.ecrire("sys/class/power_supply/ACAD/online", "1");
+  EXPECT_EQ(ram_totale_go(), 0.0);
+  EXPECT_EQ(uptime_secondes(), 0.0);
+  EXPECT_FALSE(est_portable());
+}
+
+TEST_F(Sondes, DateDeDemarrageEstMaintenantMoinsLUptime) {
+  arbre.ecrire("proc/uptime", "90.5 1\n");
+  const Instant maintenant = std::chrono::system_clock::now();
+  EXPECT_EQ(maintenant - date_boot(maintenant), std::chrono::milliseconds(90500));
+}
+
+TEST(NomSysteme, PrettyName) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  for (const Cas& c :
+       {Cas{"NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian",
+            "Debian GNU/Linux 12 (bookworm)"},
+        Cas{"PRETTY_NAME=Arch Linux", "Arch Linux"},
+        Cas{"PRETTY_NAME='Fedora 41'", "'Fedora 41'"},
+        Cas{"PRETTY_NAME=\"a=b\"", "a=b"},
+        Cas{"PRETTY_NAME=\"premier\"\n# commentaire\nPRETTY_NAME=\"second\"", "second"},
+        Cas{"NAME=Debian\nID=debian", "Linux"}, Cas{"pas de signe egal", "Linux"}}) {
+    EXPECT_EQ(_nom_systeme(c.texte), c.attendu) << c.texte;
+  }
+}
+
+TEST_F(Sondes, NomSystemeLuDansLArbre) {
+  arbre.ecrire("etc/os-release", "PRETTY_NAME=\"Ubuntu 24.04.1 LTS\"\n");
+  EXPECT_EQ(lire_nom_systeme(), "Ubuntu 24.04.1 LTS");
+}
+
+TEST(DateMicrologiciel, TroisFormesAcceptees) {
+  struct Cas {
+    const char* texte;
+    std::optional<Date> attendu;
+  };
+  auto d = [](int a, int m, int j) { return std::optional<Date>(Date{a, m, j}); };
+  for (const Cas& c : {Cas{"03/15/2019", d(2019, 3, 15)}, Cas{"2019-03-15", d(2019, 3, 15)},
+                       Cas{"3/5/2019", d(2019, 3, 5)}, Cas{"2019-3-5", d(2019, 3, 5)},
+                       Cas{"03/15/19", d(2019, 3, 15)}, Cas{"12/31/69", d(1969, 12, 31)},
+                       Cas{"01/01/68", d(2068, 1, 1)}, Cas{" 03/15/2019\n", d(2019, 3, 15)},
+                       Cas{"15.03.2019", std::nullopt}, Cas{"15/03/2019", std::nullopt},
+                       Cas{"02/30/2020", std::nullopt}, Cas{"02/29/2020", d(2020, 2, 29)},
+                       Cas{"03/15/2019 x", std::nullopt}, Cas{"", std::nullopt},
+                       Cas{"03/15/219", std::nullopt}}) {
+    const auto r = _date_micrologiciel(c.texte);
+    ASSERT_EQ(r.has_value(), c.attendu.has_value()) << c.texte;
+    if (r) {
+      EXPECT_EQ(r->annee, c.attendu->annee) << c.texte;
+      EXPECT_EQ(r->mois, c.attendu->mois) << c.texte;
+      EXPECT_EQ(r->jour, c.attendu->jour) << c.texte;
+    }
+  }
+}
+
+Instant instant_local(int annee, int mois, int jour, int heure, int minute, int seconde) {
+  std::tm tm{};
+  tm.tm_year = annee - 1900;
+  tm.tm_mon = mois - 1;
+  tm.tm_mday = jour;
+  tm.tm_hour = heure;
+  tm.tm_min = minute;
+  tm.tm_sec = seconde;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+TEST(AgeEnAnnees, JoursEntiersSur365Virgule25) {
+  const Instant maintenant = instant_local(2026, 12, 15, 10, 0, 0);
+  // 2557 whole days: 7.000... years.
+  EXPECT_EQ(_age_en_annees(Date{2019, 12, 15}, maintenant), 7.0);
+  EXPECT_EQ(_age_en_annees(Date{2026, 12, 15}, maintenant), 0.0);
+  // 18 days and 23 hours count as 18 days (0.049 years), not 19 (0.052).
+  EXPECT_EQ(_age_en_annees(Date{2026, 11, 27}, instant_local(2026, 12, 15, 23, 0, 0)), 0.0);
+  EXPECT_EQ(_age_en_annees(Date{2026, 11, 26}, instant_local(2026, 12, 15, 0, 30, 0)), 0.1);
+}
+
+TEST_F(Sondes, AgeMachineMemeValeurPourLesDeuxFormes) {
+  const Instant maintenant = instant_local(2026, 12, 15, 10, 0, 0);
+  arbre.ecrire("sys/class/dmi/id/bios_date", "03/15/2019\n");
+  const auto us = age_machine_ans(maintenant);
+  arbre.ecrire("sys/class/dmi/id/bios_date", "2019-03-15");
+  EXPECT_EQ(age_machine_ans(maintenant), us);
+  EXPECT_EQ(us, 7.8);
+  arbre.ecrire("sys/class/dmi/id/bios_date", "15.03.2019");
+  EXPECT_EQ(age_machine_ans(maintenant), std::nullopt);
+}
+
+TEST(FormesDeDate, HeureLocaleDuRapport) {
+  // Declared first, so that it runs after TZ is put back.
+  struct Retablir {
+    ~Retablir() { ::tzset(); }
+  } retablir_apres_fuseau;
+  const Variable fuseau("TZ", "UTC0");
+  ::tzset();
+  const Instant instant = std::chrono::system_clock::from_time_t(1765704667);  // 2025-12-14 09:31:07
+  EXPECT_EQ(date_analyse(instant), "Sunday 14 December 2025 09:31:07");
+  EXPECT_EQ(horodatage_fichier(instant), "2025-12-14_0931");
+  EXPECT_EQ(date_texte(instant), "14/12/2025 a 09:31");
+  EXPECT_EQ(date_iso(instant), "2025-12-14T09:31:07");
+  EXPECT_EQ(date_iso(instant + std::chrono::microseconds(345678)), "2025-12-14T09:31:07.345678");
+  EXPECT_EQ(date_iso(instant + std::chrono::microseconds(5)), "2025-12-14T09:31:07.000005");
+}
+
+TEST(GestionnairePaquets, LePremierTrouveDansLOrdre) {
+  DossierTemporaire faux;
+  const Variable path("PATH", faux.texte() + "/a:" + faux.texte() + "/b");
+  EXPECT_EQ(gestionnaire_paquets(), std::nullopt);
+  faux.script("b/zypper", "exit 0");
+  EXPECT_EQ(gestionnaire_paquets(), "zypper");
+  faux.script("b/pacman", "exit 0");
+  EXPECT_EQ(gestionnaire_paquets(), "pacman");
+  faux.script("a/dnf", "exit 0");
+  faux.ecrire("b/apt", "not executable");
+  EXPECT_EQ(gestionnaire_paquets(), "dnf");
+  faux.script("b/apt", "exit 0");
+  EXPECT_EQ(gestionnaire_paquets(), "apt");
+}
+
+}  // namespace
