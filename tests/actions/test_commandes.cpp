@@ -1,0 +1,282 @@
+// The Linux operations against real processes and fake system commands.
+
+#include "bridge/actions_systeme.h"
+#include "bridge/actions_systeme_commun.h"
+#include "environnement_actions.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Appels = std::vector<QStringList>;
+
+// Fermeture
+
+class Fermeture : public EnvironnementActions {
+ protected:
+  void SetUp() override {
+    EnvironnementActions::SetUp();
+    enfant_.start("/bin/sleep", {"60"});
+    ASSERT_TRUE(enfant_.waitForStarted());
+  }
+  void TearDown() override {
+    enfant_.kill();
+    enfant_.waitForFinished();
+    EnvironnementActions::TearDown();
+  }
+  bool vivant() { return !enfant_.waitForFinished(300); }
+
+  QProcess enfant_;
+};
+
+TEST_F(Fermeture, ParSonNumeroQuandIlPorteEncoreLeNom) {
+  const ResultatAction r = fermer_programme("sleep", enfant_.processId());
+  EXPECT_TRUE(r.ok) << r.erreur.toStdString();
+  ASSERT_TRUE(enfant_.waitForFinished(5000));
+  EXPECT_EQ(enfant_.exitStatus(), QProcess::CrashExit);
+}
+
+TEST_F(Fermeture, UnNumeroPasseAUnAutreProgrammeNEstPasTouche) {
+  // A report read back days later: the number now belongs to another program.
+  const ResultatAction r = fermer_programme("firefox", enfant_.processId());
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(vivant());
+  EXPECT_TRUE(fermer_programme("slee", enfant_.processId()).ok);
+  EXPECT_TRUE(vivant()) << "names are compared whole";
+}
+
+TEST_F(Fermeture, SansNumeroOuDejaTermineRienNEstFaitNiSignale) {
+  EXPECT_TRUE(fermer_programme("sleep", std::nullopt).ok);
+  EXPECT_TRUE(fermer_programme("sleep", 0).ok);
+  EXPECT_TRUE(vivant());
+
+  const qint64 ancien = enfant_.processId();
+  enfant_.kill();
+  ASSERT_TRUE(enfant_.waitForFinished(5000));
+  const ResultatAction r = fermer_programme("sleep", ancien);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.erreur.isEmpty());
+}
+
+TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
+  // Closing a process of another user. As root, a child gives up its rights and
+  // tries on this test's own process; otherwise the test tries on process 1.
+  const bool root = ::geteuid() == 0;
+  const qint64 cible = root ? enfant_.processId() : 1;
+  QFile stat(QString("/proc/%1/stat").arg(cible));
+  ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+  const QString nom = _nom_depuis_stat(QString::fromUtf8(stat.readAll())).value_or(QString{});
+  if (!root) {
+    const ResultatAction r = fermer_programme(nom, cible);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erreur, "Operation not permitted");
+    return;
+  }
+  const pid_t fils = ::fork();
+  ASSERT_GE(fils, 0);
+  if (fils == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const ResultatAction r = fermer_programme(nom, cible);
+    ::_exit(r.ok ? 1 : r.erreur == "Operation not permitted" ? 0 : 2);
+  }
+  int etat = 0;
+  ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
+  ASSERT_TRUE(WIFEXITED(etat));
+  EXPECT_EQ(WEXITSTATUS(etat), 0) << "1: reported as closed, 2: another text, 3: could not give up root";
+  EXPECT_TRUE(vivant());
+}
+
+// Redémarrage, hibernation
+
+class Commandes : public EnvironnementActions {};
+
+TEST_F(Commandes, RedemarrageProgrammeEtAnnule) {
+  faux_programme("shutdown");
+  EXPECT_TRUE(programmer_redemarrage(61).ok);
+  EXPECT_TRUE(programmer_redemarrage().ok);
+  EXPECT_TRUE(annuler_redemarrage().ok);
+  EXPECT_EQ(appels(), (Appels{{"shutdown", "-r", "+2"}, {"shutdown", "-r", "+1"}, {"shutdown", "-c"}}));
+}
+
+TEST_F(Commandes, EchecsDesCommandesAttendues) {
+  struct Cas {
+    const char* nom;
+    const char* programme;  // null: absent
+    const char* suite;
+    std::function<ResultatAction()> operation;
+    const char* erreur;
+  };
+  const Cas cas[] = {
+      {"shutdown refusé", "shutdown", "echo 'Failed to schedule shutdown: Access denied' >&2; exit 1",
+       [] { return programmer_redemarrage(60); }, "Failed to schedule shutdown: Access denied"},
+      {"annulation refusée", "shutdown", "exit 1", [] { return annuler_redemarrage(); }, "shutdown : code de sortie 1"},
+      {"shutdown absent", nullptr, "", [] { return programmer_redemarrage(60); }, "shutdown : programme introuvable"},
+      {"mot de passe refusé", "pkexec",
+       "echo 'Error executing command as another user: Request dismissed' >&2; exit 126",
+       [] { return desactiver_hibernation(); }, "Error executing command as another user: Request dismissed"},
+      {"systemctl en échec", "pkexec", "echo 'Failed to mask unit: Access denied' >&2; exit 1",
+       [] { return desactiver_hibernation(); }, "Failed to mask unit: Access denied"},
+      {"pkexec absent", nullptr, "", [] { return desactiver_hibernation(); }, "pkexec : programme introuvable"},
+  };
+  path_des_seules_commandes();
+  for (const auto& c : cas) {
+    QFile::remove(commandes() + "/shutdown");
+    QFile::remove(commandes() + "/pkexec");
+    if (c.programme) faux_programme(c.programme, c.suite);
+    const ResultatAction r = c.operation();
+    EXPECT_FALSE(r.ok) << c.nom;
+    EXPECT_EQ(r.erreur, QString::fromUtf8(c.erreur)) << c.nom;
+  }
+}
+
+TEST_F(Commandes, HibernationDesactiveeAvecLesDroitsAdministrateur) {
+  faux_programme("pkexec");
+  const ResultatAction r = desactiver_hibernation();
+  EXPECT_TRUE(r.ok) << r.erreur.toStdString();
+  EXPECT_EQ(appels(), (Appels{{"pkexec", "systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
+                               "suspend-then-hibernate.target"}}));
+}
+
+// Ouverture
+
+TEST_F(Commandes, OuvertureParLOuvreurDuBureau) {
+  faux_programme("xdg-open");
+  // Outside text stays one argument and is never read by a shell.
+  const QString cible = "/home/a/mon rapport $(touch pirate); `touch pirate2`.txt";
+  const ResultatAction r = ouvrir_chemin_ou_url(cible);
+  EXPECT_TRUE(r.ok) << r.erreur.toStdString();
+  EXPECT_EQ(appels(), (Appels{{"xdg-open", cible}}));
+  EXPECT_FALSE(QFile::exists(commandes() + "/pirate"));
+  EXPECT_FALSE(QFile::exists("pirate"));
+}
+
+TEST_F(Commandes, UnOuvreurEnEchecNeVautPasOuverture) {
+  struct Cas {
+    const char* suite;
+    const char* erreur;
+  };
+  const Cas cas[] = {
+      {"echo 'xdg-open: no method available for opening /x' >&2; exit 3",
+       "xdg-open: no method available for opening /x"},
+      {"exit 2", "xdg-open : code de sortie 2"},
+      {"kill -9 $$", "xdg-open s'est arrêté brutalement"},
+  };
+  for (const auto& c : cas) {
+    faux_programme("xdg-open", c.suite);
+    const ResultatAction r = ouvrir_chemin_ou_url("/x");
+    EXPECT_FALSE(r.ok) << c.suite;
+    EXPECT_EQ(r.erreur, QString::fromUtf8(c.erreur));
+  }
+  path_des_seules_commandes();
+  QFile::remove(commandes() + "/xdg-open");
+  EXPECT_EQ(ouvrir_chemin_ou_url("/x").erreur, "xdg-open : programme introuvable");
+}
+
+TEST_F(Commandes, UnOuvreurQuiDureMontreLaCibleEtNEstPasTue) {
+  // Without a desktop it recognises, xdg-open runs the program itself.
+  faux_programme("xdg-open", "/bin/sleep 1; printf 'fin\\n--\\n' >> '" + journal() + "'");
+  QElapsedTimer chrono;
+  chrono.start();
+  const ResultatAction r = ouvrir_chemin_ou_url("/x", std::chrono::milliseconds(200));
+  EXPECT_TRUE(r.ok) << r.erreur.toStdString();
+  EXPECT_LT(chrono.elapsed(), 900);
+  // The event loop collects it once it has ended.
+  QTest::qWait(1500);
+  EXPECT_EQ(appels(), (Appels{{"xdg-open", "/x"}, {"fin"}}));
+}
+
+TEST_F(Commandes, AdressesInternesOuvertesParLeNavigateur) {
+  struct Cas {
+    const char* adresse;
+    QStringList installes;
+    const char* attendu;  // null: failure, the caller offers the address to copy
+  };
+  const Cas cas[] = {
+      {"chrome://settings/performance", {"chromium"}, "chromium"},
+      {"chrome://settings/performance", {"chromium", "google-chrome"}, "google-chrome"},
+      {"edge://settings/system", {"microsoft-edge-stable"}, "microsoft-edge-stable"},
+      {"brave://settings/system", {"brave-browser"}, "brave-browser"},
+      {"vivaldi://settings/webpages", {"vivaldi-stable"}, "vivaldi-stable"},
+      {"opera://settings", {"opera"}, "opera"},
+      {"about:performance", {"firefox-esr"}, "firefox-esr"},
+      {"chrome://settings/performance", {"firefox"}, nullptr},
+      {"about:performance", {}, nullptr},
+  };
+  path_des_seules_commandes();
+  for (const auto& c : cas) {
+    QDir(commandes()).removeRecursively();
+    QDir().mkpath(commandes());
+    QFile::remove(journal());
+    // xdg-open knows nothing of these addresses: it must not be the one asked.
+    faux_programme("xdg-open");
+    for (const QString& programme : c.installes) faux_programme(programme);
+    const ResultatAction r = ouvrir_chemin_ou_url(c.adresse);
+    if (!c.attendu) {
+      EXPECT_FALSE(r.ok) << c.adresse;
+      EXPECT_FALSE(r.erreur.isEmpty());
+      QThread::msleep(200);
+      EXPECT_EQ(appels(), Appels{}) << c.adresse;
+      continue;
+    }
+    EXPECT_TRUE(r.ok) << c.adresse << " " << r.erreur.toStdString();
+    EXPECT_EQ(attendre_appels(1), (Appels{{c.attendu, c.adresse}})) << c.adresse;
+  }
+}
+
+// Moniteurs et réglages d'énergie
+
+TEST_F(Commandes, PremierProgrammeQuiDemarre) {
+  struct Cas {
+    const char* nom;
+    QStringList installes;
+    QStringList casses;  // present but cannot start
+    std::function<bool()> operation;
+    Appels attendu;  // empty: nothing could be started
+  };
+  const auto moniteur = [] { return ouvrir_gestionnaire_taches(); };
+  const auto energie = [] { return definir_plan_alimentation_equilibre(); };
+  const Cas cas[] = {
+      {"ordre de la liste", {"mate-system-monitor", "ksysguard"}, {}, moniteur, {{"ksysguard"}}},
+      {"un présent qui ne démarre pas passe la main",
+       {"plasma-systemmonitor"},
+       {"gnome-system-monitor"},
+       moniteur,
+       {{"plasma-systemmonitor"}}},
+      {"terminal avec htop", {"x-terminal-emulator", "htop"}, {}, moniteur, {{"x-terminal-emulator", "-e", "htop"}}},
+      {"terminal sans htop", {"x-terminal-emulator"}, {}, moniteur, {}},
+      {"aucun moniteur", {}, {"gnome-system-monitor"}, moniteur, {}},
+      {"réglages GNOME",
+       {"gnome-control-center", "mate-power-preferences"},
+       {},
+       energie,
+       {{"gnome-control-center", "power"}}},
+      {"réglages KDE", {"systemsettings5"}, {}, energie, {{"systemsettings5", "kcm_powerdevilprofilesconfig"}}},
+      {"aucun réglage", {"gnome-system-monitor"}, {}, energie, {}},
+  };
+  path_des_seules_commandes();
+  for (const auto& c : cas) {
+    QDir(commandes()).removeRecursively();
+    QDir().mkpath(commandes());
+    QFile::remove(journal());
+    for (const QString& programme : c.installes) faux_programme(programme);
+    for (const QString& programme : c.casses) faux_programme(programme, {}, "/nonexistent/sh");
+    EXPECT_EQ(c.operation(), !c.attendu.empty()) << c.nom;
+    if (c.attendu.empty()) {
+      QThread::msleep(200);
+      EXPECT_EQ(appels(), Appels{}) << c.nom;
+    } else {
+      EXPECT_EQ(attendre_appels(c.attendu.size()), c.attendu) << c.nom;
+    }
+  }
+}
+
+}  // namespace
