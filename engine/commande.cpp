@@ -63,9 +63,10 @@ std::optional<std::string> trouver_programme(std::string_view nom) {
   std::string_view reste(path);
   while (true) {
     const std::size_t fin = reste.find(':');
-    std::string dossier(reste.substr(0, fin));
-    if (dossier.empty()) dossier = ".";
-    std::string chemin = dossier + "/" + std::string(nom);
+    const std::string_view dossier = reste.substr(0, fin);
+    std::string chemin(dossier.empty() ? std::string_view(".") : dossier);
+    chemin += '/';
+    chemin += nom;
     if (est_executable(chemin)) return chemin;
     if (fin == std::string_view::npos) break;
     reste.remove_prefix(fin + 1);
