@@ -1,0 +1,139 @@
+#include "interface/bilan.h"
+
+#include "interface/i18n.h"
+#include "interface/interface.h"
+#include "interface/theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Presses anywhere on a row, its labels included (they ignore presses, which
+// then reach the row), run the row's action.
+class _ActionAuClic : public QObject {
+ public:
+  _ActionAuClic(QWidget* cible, std::function<void()> action) : QObject(cible), action_(std::move(action)) {
+    cible->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* evenement) override {
+    if (evenement->type() == QEvent::MouseButtonPress && action_) action_();
+    return QObject::eventFilter(objet, evenement);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+QLabel* _pastille_etat(const QString& etat) {
+  auto* badge = new QLabel(theme::bilan_icone(etat));
+  badge->setTextFormat(Qt::PlainText);
+  badge->setFixedSize(20, 20);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(QStringLiteral("background: %1; color: #ffffff; border-radius: 10px; font-size: 11px;"
+                                      " font-weight: 700;")
+                           .arg(theme::bilan_couleur(etat)));
+  return badge;
+}
+
+}  // namespace
+
+QString ligne_compte_bilan(const std::vector<Controle>& controles) {
+  const int total = static_cast<int>(controles.size());
+  const int ok = static_cast<int>(
+      std::count_if(controles.begin(), controles.end(), [](const Controle& c) { return c.etat == u"OK"; }));
+  const int autres = total - ok;
+  if (autres == 0) return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
+  return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", autres}});
+}
+
+QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
+  auto* ligne = new QWidget;
+  ligne->setObjectName(QStringLiteral("ligneBilan"));
+  ligne->setStyleSheet(QStringLiteral("#ligneBilan { background: transparent; }"));
+  auto* rangee = new QHBoxLayout(ligne);
+  rangee->setContentsMargins(0, 5, 0, 5);
+  rangee->setSpacing(10);
+  rangee->addWidget(_pastille_etat(controle.etat), 0, Qt::AlignTop);
+
+  auto* colonne = new QVBoxLayout;
+  colonne->setSpacing(0);
+  colonne->addWidget(texte(controle.point, theme::T_PETIT, theme::TEXTE, true));
+  colonne->addWidget(texte(controle.mesure, theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+  rangee->addLayout(colonne, 1);
+
+  std::function<void()> action;
+  QWidget* carte = liens.carte_pour_point ? liens.carte_pour_point(controle.cle) : nullptr;
+  if (carte) {
+    QPointer<QWidget> cible(carte);
+    action = [aller_a = liens.aller_a, cible] {
+      if (cible && aller_a) aller_a(cible);
+    };
+  } else if (controle.cle == u"eco_navigateur") {
+    action = liens.expliquer_eco;
+  }
+  if (action) {
+    QLabel* lien = texte(LIEN_DETAIL, theme::T_MINUSCULE, theme::ACCENT, true);
+    lien->setObjectName(QStringLiteral("lienDetail"));
+    lien->setWordWrap(false);
+    rangee->addWidget(lien, 0, Qt::AlignVCenter);
+    ligne->setCursor(Qt::PointingHandCursor);
+    new _ActionAuClic(ligne, std::move(action));
+  }
+  return ligne;
+}
+
+QFrame* _carte_bilan(const std::vector<Controle>& controles, const LiensBilan& liens) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteBilan"));
+  carte->setStyleSheet(theme::carte(carte->objectName()));
+  ombrer(carte);
+  auto* colonne = new QVBoxLayout(carte);
+  colonne->setContentsMargins(24, 20, 24, 22);
+  colonne->setSpacing(4);
+  colonne->addWidget(texte(t("bilan.titre"), theme::T_TITRE_CARTE, theme::TEXTE, true));
+  colonne->addSpacing(6);
+  for (const Controle& controle : controles) colonne->addWidget(_ligne_bilan(controle, liens));
+  return carte;
+}
+
+QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles, const LiensBilan& liens) {
+  auto* cadre = new QFrame;
+  cadre->setObjectName(QStringLiteral("bandeauBilan"));
+  cadre->setStyleSheet(QStringLiteral("QFrame#bandeauBilan { background: transparent; }"));
+  auto* colonne = new QVBoxLayout(cadre);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(8);
+
+  auto* rangee_compte = new QHBoxLayout;
+  rangee_compte->setContentsMargins(0, 0, 0, 0);
+  QLabel* compte = texte_riche(ligne_compte_bilan(controles), theme::T_PETIT, theme::TEXTE_DOUX);
+  compte->setObjectName(QStringLiteral("compteBilan"));
+  rangee_compte->addWidget(compte);
+  colonne->addLayout(rangee_compte);
+
+  auto* bouton = new QPushButton(t("bilan.reduire", {{"n", static_cast<int>(controles.size())}}));
+  bouton->setObjectName(QStringLiteral("boutonBilan"));
+  bouton->setCursor(Qt::PointingHandCursor);
+  bouton->setStyleSheet(theme::carte(bouton->objectName(), 14) +
+                        QStringLiteral("QPushButton#boutonBilan { text-align: left; padding: 14px 20px; border: none;"
+                                       " font-size: %1pt; color: %2; }")
+                            .arg(theme::T_TEXTE)
+                            .arg(theme::TEXTE));
+  colonne->addWidget(bouton);
+
+  QFrame* carte = _carte_bilan(controles, liens);
+  carte->hide();
+  colonne->addWidget(carte);
+  QObject::connect(bouton, &QPushButton::clicked, carte, [carte] { carte->setVisible(carte->isHidden()); });
+  return cadre;
+}

@@ -1,0 +1,109 @@
+#include "interface/bloc_verdict.h"
+
+#include "interface/i18n.h"
+#include "interface/interface.h"
+#include "interface/mascotte.h"
+#include "interface/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int COTE_MASCOTTE = 100;
+constexpr int LARGEUR_COIN = 150;
+}
+
+BlocVerdict::BlocVerdict(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("verdict"));
+  setStyleSheet(theme::carte(objectName(), 22));
+  ombrer(this, 34, 8, 22);
+  // The findings area below gives way when the window is short, never the
+  // verdict.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+  auto* rangee = new QHBoxLayout(this);
+  rangee->setContentsMargins(24, 12, 24, 12);
+  rangee->setSpacing(20);
+
+  image_ = new QLabel;
+  image_->setFixedSize(120, 120);
+  image_->setAlignment(Qt::AlignCenter);
+  image_->setStyleSheet(QStringLiteral("background: transparent;"));
+  rangee->addWidget(image_);
+
+  auto* colonne = new QVBoxLayout;
+  colonne->setSpacing(6);
+  // Stretches rather than a layout alignment, which would lose the wrapped
+  // sentence's height for its width.
+  colonne->addStretch();
+  phrase_ = texte({}, theme::T_VERDICT, theme::TEXTE, true);
+  detail_ = texte({}, theme::T_TEXTE, theme::TEXTE_DOUX);
+  progres_ = new QProgressBar;
+  progres_->setObjectName(QStringLiteral("progres"));
+  progres_->setStyleSheet(theme::barre_progres(progres_->objectName()));
+  progres_->setFixedHeight(12);
+  progres_->setFormat(QStringLiteral("%p%"));
+  progres_->setTextVisible(true);
+  progres_->hide();
+  colonne->addWidget(phrase_);
+  colonne->addWidget(detail_);
+  colonne->addWidget(progres_);
+  colonne->addStretch();
+  rangee->addLayout(colonne, 1);
+
+  auto* coin = new QVBoxLayout;
+  dernier_scan_label_ = texte({}, theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  dernier_scan_label_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  dernier_scan_label_->setWordWrap(true);
+  coin->addWidget(dernier_scan_label_);
+  coin->addStretch();
+  rangee->addLayout(coin);
+
+  afficher(QStringLiteral("repos"), t("verdict.bonjour"), t("verdict.attente"));
+}
+
+void BlocVerdict::definir_dernier_scan(const QString& texte_dernier_scan) {
+  dernier_scan_label_->setText(texte_dernier_scan);
+  // As narrow as its text, never wider than a corner: the sentence keeps
+  // the width. A wrapped label left to the layout would be squeezed instead.
+  const int largeur = dernier_scan_label_->fontMetrics().horizontalAdvance(texte_dernier_scan) + 2;
+  dernier_scan_label_->setFixedWidth(std::min(largeur, LARGEUR_COIN));
+}
+
+void BlocVerdict::afficher(const QString& etat, const QString& phrase, const QString& detail) {
+  etat_ = etat;
+  dernier_pas_.reset();
+  image_->setPixmap(pixmap(etat, COTE_MASCOTTE));
+  if (etat == u"analyse") {
+    progres_->setRange(0, 0);
+    progres_->show();
+  } else {
+    progres_->hide();
+  }
+  phrase_->setText(phrase);
+  detail_->setText(detail);
+}
+
+void BlocVerdict::avancer(int etape, int total, const QString& libelle) {
+  dernier_pas_ = Pas{etape, total, libelle};
+  // A total of 0 says nothing of the progress: the bar stays busy.
+  if (total > 0) {
+    progres_->setRange(0, total);
+    progres_->setValue(etape);
+  }
+  detail_->setText(t("verdict.progres", {{"etape", etape}, {"total", total}, {"libelle", libelle}}));
+}
+
+void BlocVerdict::retraduire_analyse() {
+  phrase_->setText(t("verdict.analyse_titre"));
+  if (dernier_pas_)
+    detail_->setText(t("verdict.progres", {{"etape", dernier_pas_->etape},
+                                           {"total", dernier_pas_->total},
+                                           {"libelle", dernier_pas_->libelle}}));
+  else
+    detail_->setText(t("verdict.analyse_detail"));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+
+// The top of the main window: the mascot and one sentence, with the progress of
+// a running analysis and the time of the last one in the corner.
+class BlocVerdict : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit BlocVerdict(QWidget* parent = nullptr);
+
+  void definir_dernier_scan(const QString& texte_dernier_scan);
+  void afficher(const QString& etat, const QString& phrase, const QString& detail);
+  // The texts of the analysing look again, in the active language, keeping the
+  // bar where it is.
+  void retraduire_analyse();
+
+  const QString& etat() const { return etat_; }
+  QLabel* image() const { return image_; }
+  QLabel* phrase() const { return phrase_; }
+  QLabel* detail() const { return detail_; }
+  QProgressBar* progres() const { return progres_; }
+  QLabel* dernier_scan_label() const { return dernier_scan_label_; }
+
+ public slots:
+  void avancer(int etape, int total, const QString& libelle);
+
+ private:
+  struct Pas {
+    int etape;
+    int total;
+    QString libelle;
+  };
+
+  QString etat_;
+  std::optional<Pas> dernier_pas_;
+  QLabel* image_;
+  QLabel* phrase_;
+  QLabel* detail_;
+  QProgressBar* progres_;
+  QLabel* dernier_scan_label_;
+};

@@ -1,0 +1,79 @@
+#include "interface/fenetre_detail_case.h"
+
+#include "interface/i18n.h"
+#include "interface/interface.h"
+#include "interface/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Controle>& sous_controles,
+                                     QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("detailCase"));
+  setWindowTitle(titre);
+  setModal(true);
+  resize(460, 420);
+  setStyleSheet(QStringLiteral("#detailCase { background: %1; }").arg(theme::FOND));
+  barre_titre_sombre(this);
+
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(24, 22, 24, 20);
+  colonne->setSpacing(14);
+  colonne->addWidget(texte(titre, theme::T_TITRE_CARTE, theme::TEXTE, true));
+
+  auto* defilement = new QScrollArea;
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setStyleSheet(theme::defilement());
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QStringLiteral("contenuDetail"));
+  contenu->setStyleSheet(QStringLiteral("#contenuDetail { background: transparent; }"));
+  auto* liste = new QVBoxLayout(contenu);
+  liste->setContentsMargins(0, 0, 0, 0);
+  liste->setSpacing(8);
+  if (sous_controles.empty()) liste->addWidget(texte(QStringLiteral("?"), theme::T_TEXTE, theme::TEXTE_DISCRET));
+  for (const Controle& controle : sous_controles) liste->addWidget(_ligne_point(controle));
+  liste->addStretch();
+  defilement->setWidget(contenu);
+  defilement->viewport()->setAutoFillBackground(false);
+  colonne->addWidget(defilement, 1);
+
+  auto* pied = new QHBoxLayout;
+  pied->addStretch();
+  auto* compris = new QPushButton(t("bouton.jai_compris"));
+  compris->setStyleSheet(theme::bouton_action());
+  compris->setCursor(Qt::PointingHandCursor);
+  compris->setDefault(true);
+  connect(compris, &QPushButton::clicked, this, &QDialog::accept);
+  pied->addWidget(compris);
+  colonne->addLayout(pied);
+}
+
+QFrame* _ligne_point(const Controle& controle) {
+  auto* ligne = new QFrame;
+  ligne->setObjectName(QStringLiteral("ligne_point"));
+  ligne->setStyleSheet(theme::carte(ligne->objectName(), 12));
+  ombrer(ligne, 14, 2, 14);
+  auto* colonne = new QVBoxLayout(ligne);
+  colonne->setContentsMargins(14, 10, 14, 12);
+  colonne->setSpacing(4);
+
+  auto* entete = new QHBoxLayout;
+  entete->setSpacing(8);
+  QLabel* signe = texte(theme::bilan_icone(controle.etat), theme::T_TEXTE, theme::bilan_couleur(controle.etat), true);
+  signe->setObjectName(QStringLiteral("signe"));
+  signe->setFixedWidth(16);
+  if (controle.etat == u"NON EVALUE") {
+    signe->setToolTip(t("bilan.non_evalue_info"));
+    signe->setCursor(Qt::WhatsThisCursor);
+  }
+  entete->addWidget(signe);
+  entete->addWidget(texte(controle.point, theme::T_TEXTE, theme::TEXTE, true), 1);
+  colonne->addLayout(entete);
+  colonne->addWidget(texte(controle.mesure, theme::T_PETIT, theme::TEXTE_DOUX));
+  return ligne;
+}

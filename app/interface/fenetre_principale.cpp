@@ -1,0 +1,399 @@
+#include "interface/fenetre_principale.h"
+
+#include "bridge/moteur.h"
+#include "bridge/stockage.h"
+#include "interface/bandeau.h"
+#include "interface/bilan.h"
+#include "interface/bloc_verdict.h"
+#include "interface/carte_constat.h"
+#include "interface/fenetre_detail_case.h"
+#include "interface/i18n.h"
+#include "interface/interface.h"
+#include "interface/mascotte.h"
+#include "interface/theme.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+const QString LOUPE = QStringLiteral("🔍  ");
+constexpr int DUREE_FONDU_MS = 300;
+constexpr int PAS_FONDU_MS = 50;
+constexpr int DUREE_AGRANDIR_MS = 300;
+constexpr int DUREE_SURLIGNAGE_MS = 1200;
+constexpr int COTE_MARQUE = 24;
+
+QPushButton* _bouton(const QString& libelle, const QString& style) {
+  auto* bouton = new QPushButton(libelle);
+  bouton->setStyleSheet(style);
+  bouton->setCursor(Qt::PointingHandCursor);
+  return bouton;
+}
+
+QLabel* _marque(qreal ratio) {
+  // The mascot's own image, read once for both.
+  const QImage& image = image_mascotte();
+  if (image.isNull()) return nullptr;
+  const int cote = cote_physique(COTE_MARQUE * ratio);
+  QPixmap reduit = QPixmap::fromImage(image.scaled(cote, cote, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  reduit.setDevicePixelRatio(ratio);
+  auto* marque = new QLabel;
+  marque->setObjectName(QStringLiteral("marque"));
+  marque->setStyleSheet(QStringLiteral("background: transparent;"));
+  marque->setPixmap(reduit);
+  return marque;
+}
+
+}  // namespace
+
+QString libelle_dernier_scan(std::optional<double> horodatage, double maintenant) {
+  if (!horodatage) return t("app.dernier_scan_jamais");
+  const double jours = (maintenant - *horodatage) / 86400.0;
+  if (jours < 1) {
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(*horodatage * 1000)));
+    return t("app.dernier_scan_aujourdhui", {{"heure", moment.toString(QStringLiteral("HH:mm"))}});
+  }
+  if (jours < 2) return t("app.dernier_scan_hier");
+  return t("app.dernier_scan_jours", {{"n", static_cast<long long>(std::floor(jours))}});
+}
+
+FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(NOM_APPLICATION);
+  resize(theme::FENETRE_L, theme::FENETRE_H_REPOS);
+  setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
+  barre_titre_sombre(this);
+  if (!icone_application().isNull()) setWindowIcon(icone_application());
+
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(24, 24, 24, 16);
+  colonne->setSpacing(14);
+
+  verdict_ = new BlocVerdict;
+  colonne->addWidget(verdict_);
+
+  bouton_ = _bouton(_libelle_bouton_analyser(), theme::bouton_principal());
+  bouton_->setMinimumHeight(48);
+  ombrer(bouton_, 22, 5, 40);
+  connect(bouton_, &QPushButton::clicked, this, &FenetrePrincipale::lancer);
+  bouton_->setFocus();
+  colonne->addWidget(bouton_);
+
+  bouton_dernier_scan_ = _bouton(t("app.bouton_dernier_scan"), theme::bouton_secondaire());
+  connect(bouton_dernier_scan_, &QPushButton::clicked, this, &FenetrePrincipale::_charger_dernier);
+  colonne->addWidget(bouton_dernier_scan_);
+
+  rassurance_ = texte(t("app.bouton_rassurance"), theme::T_MINUSCULE, theme::TEXTE_DISCRET, false, true);
+  colonne->addWidget(rassurance_);
+
+  // The monitoring card takes its place here, between the reassurance line
+  // and the findings, once monitoring exists.
+
+  zone_ = new QScrollArea;
+  zone_->setWidgetResizable(true);
+  zone_->setFrameShape(QFrame::NoFrame);
+  zone_->setStyleSheet(theme::defilement());
+  zone_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  zone_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contenu = new QWidget;
+  constats_ = new QVBoxLayout(contenu);
+  constats_->setContentsMargins(2, 2, 2, 8);
+  constats_->setSpacing(22);
+  constats_->addStretch();
+  zone_->setWidget(contenu);
+  colonne->addWidget(zone_, 1);
+
+  auto* pied = new QHBoxLayout;
+  pied->setSpacing(20);
+  const QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (QLabel* marque = _marque(ecran ? ecran->devicePixelRatio() : 1.0)) pied->addWidget(marque);
+  pied->addStretch();
+  lien_rapport_ = _bouton(t("app.lien_rapport"), theme::bouton_discret());
+  connect(lien_rapport_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_rapport);
+  bouton_exporter_ = _bouton(t("export.bouton"), theme::bouton_discret());
+  bouton_parametres_pro_ = _bouton(t("export.parametres_pro"), theme::bouton_discret());
+  bouton_langue_ = _bouton({}, theme::bouton_discret());
+  connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
+  for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
+  lien_rapport_->hide();
+  bouton_exporter_->hide();
+  bouton_parametres_pro_->hide();
+  colonne->addLayout(pied);
+
+  dernier_rapport_dispo_ = charger_dernier_rapport();
+  bouton_dernier_scan_->setVisible(dernier_rapport_dispo_.has_value());
+  _rafraichir_textes();
+  bandeau_repos_ = _bandeau_repos();
+  _ajouter(bandeau_repos_);
+}
+
+std::vector<QWidget*> FenetrePrincipale::elements() const {
+  std::vector<QWidget*> liste;
+  for (int i = 0; i < constats_->count(); ++i)
+    if (QWidget* w = constats_->itemAt(i)->widget()) liste.push_back(w);
+  return liste;
+}
+
+QString FenetrePrincipale::_libelle_bouton_analyser() const {
+  if (en_analyse_) return t("app.analyse_en_cours");
+  return LOUPE + (deja_analyse_ ? t("app.bouton_analyser_de_nouveau") : t("app.bouton_analyser"));
+}
+
+QString FenetrePrincipale::_libelle_dernier_scan() const {
+  return libelle_dernier_scan(lire_dernier_scan(), static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+void FenetrePrincipale::lancer() {
+  if (en_analyse_) return;
+  bouton_dernier_scan_->hide();
+  _vider();
+  lien_rapport_->hide();
+  bouton_exporter_->hide();
+  bouton_parametres_pro_->hide();
+  en_analyse_ = true;
+  message_echec_.reset();
+  bouton_->setEnabled(false);
+  bouton_->setText(_libelle_bouton_analyser());
+  verdict_->afficher(QStringLiteral("analyse"), t("verdict.analyse_titre"), t("verdict.analyse_detail"));
+
+  auto* thread = new AnalyseThread;
+  connect(thread, &AnalyseThread::progres, verdict_, &BlocVerdict::avancer);
+  connect(thread, &AnalyseThread::reussi, this, &FenetrePrincipale::_reussi);
+  connect(thread, &AnalyseThread::echoue, this, &FenetrePrincipale::_echoue);
+  thread_ = thread;
+  garder_en_vie(thread);
+  thread->start();
+}
+
+void FenetrePrincipale::_fin() {
+  en_analyse_ = false;
+  deja_analyse_ = true;
+  bouton_->setEnabled(true);
+  bouton_->setText(_libelle_bouton_analyser());
+}
+
+void FenetrePrincipale::_charger_dernier() {
+  if (!dernier_rapport_dispo_ || en_analyse_) return;
+  bouton_dernier_scan_->hide();
+  _afficher_resultat(*dernier_rapport_dispo_, false);
+}
+
+void FenetrePrincipale::_reussi(const Rapport& rapport) { _afficher_resultat(rapport, true); }
+
+void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_analyse) {
+  _fin();
+  message_echec_.reset();
+  if (depuis_analyse) enregistrer_dernier_scan();
+  verdict_->definir_dernier_scan(_libelle_dernier_scan());
+  if (rapport_) rapport_avant_ = std::move(rapport_);
+  rapport_ = rapport;
+  _vider();
+  rassurance_->hide();
+
+  const std::vector<Constat> problemes = rapport.problemes();
+  const std::vector<Constat> vigilances = rapport.vigilances();
+  const int nb_problemes = static_cast<int>(problemes.size());
+  const int nb_vigilances = static_cast<int>(vigilances.size());
+  const QString etat = etat_pour(nb_problemes, nb_vigilances);
+  if (rapport.tout_va_bien()) {
+    verdict_->afficher(etat, t("verdict.tout_va_bien"), t("verdict.rien_a_faire"));
+  } else if (nb_problemes > 0) {
+    verdict_->afficher(etat, nb_problemes == 1 ? t("verdict.probleme_un") : t("verdict.problemes_n", {{"n", nb_problemes}}),
+                       problemes.front().titre + u'.');
+  } else {
+    verdict_->afficher(etat,
+                       nb_vigilances == 1 ? t("verdict.vigilance_un") : t("verdict.vigilances_n", {{"n", nb_vigilances}}),
+                       vigilances.front().titre + u'.');
+  }
+
+  int delai = 0;
+  const bool avec_bilan = !rapport.controles.empty();
+  if (avec_bilan) {
+    _fondre(_bandeau(rapport.controles), delai);
+    delai += PAS_FONDU_MS;
+  }
+  for (const Constat& constat : rapport.tries()) {
+    auto* carte = new CarteConstat(constat);
+    // Two findings of one rule: the later card, at the place of the first.
+    auto meme = std::find_if(_cartes_par_regle.begin(), _cartes_par_regle.end(),
+                             [&](const auto& entree) { return entree.first == constat.regle; });
+    if (meme != _cartes_par_regle.end()) meme->second = carte;
+    else _cartes_par_regle.emplace_back(constat.regle, carte);
+    _fondre(carte, delai);
+    delai += PAS_FONDU_MS;
+  }
+  if (avec_bilan) _fondre(_carte_bilan_repliable(rapport.controles), delai);
+
+  lien_rapport_->setVisible(rapport.chemin_txt.has_value());
+  bouton_exporter_->show();
+  bouton_parametres_pro_->show();
+  _agrandir();
+}
+
+void FenetrePrincipale::_echoue(const QString& message) {
+  _fin();
+  _vider();
+  message_echec_ = message;
+  verdict_->afficher(QStringLiteral("repos"), t("verdict.echec_titre"), message);
+}
+
+void FenetrePrincipale::_agrandir() {
+  if (isMaximized() || isFullScreen() || height() >= theme::FENETRE_H) return;
+  auto* animation = new QPropertyAnimation(this, "size", this);
+  animation->setDuration(DUREE_AGRANDIR_MS);
+  animation->setStartValue(size());
+  animation->setEndValue(QSize(theme::FENETRE_L, theme::FENETRE_H));
+  animation->setEasingCurve(QEasingCurve::InOutQuad);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FenetrePrincipale::_ajouter(QWidget* element) { constats_->insertWidget(constats_->count() - 1, element); }
+
+void FenetrePrincipale::_fondre(QWidget* element, int delai_ms) {
+  // A widget holds one effect at a time: the fade takes the shadow's place,
+  // and the shadow comes back once the item is fully shown.
+  std::optional<std::tuple<qreal, QPointF, QColor>> ombre;
+  if (auto* o = qobject_cast<QGraphicsDropShadowEffect*>(element->graphicsEffect()))
+    ombre = std::make_tuple(o->blurRadius(), o->offset(), o->color());
+  auto* opacite = new QGraphicsOpacityEffect(element);
+  opacite->setOpacity(0.0);
+  element->setGraphicsEffect(opacite);
+  _ajouter(element);
+
+  // Owned by the item: removed from the area before it runs, it goes with it.
+  auto* animation = new QPropertyAnimation(opacite, "opacity", element);
+  animation->setDuration(DUREE_FONDU_MS);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  animation->setEasingCurve(QEasingCurve::InOutQuad);
+  if (ombre) {
+    connect(
+        animation, &QAbstractAnimation::finished, element,
+        [element, ombre] {
+          auto* o = new QGraphicsDropShadowEffect(element);
+          o->setBlurRadius(std::get<0>(*ombre));
+          o->setOffset(std::get<1>(*ombre));
+          o->setColor(std::get<2>(*ombre));
+          element->setGraphicsEffect(o);
+        },
+        Qt::QueuedConnection);
+  }
+  animations_.emplace_back(animation);
+  QTimer::singleShot(delai_ms, animation, [animation] { animation->start(); });
+}
+
+void FenetrePrincipale::_vider() {
+  animations_.clear();
+  bandeau_repos_ = nullptr;
+  _cartes_par_regle.clear();
+  while (constats_->count() > 1) {
+    QLayoutItem* item = constats_->takeAt(0);
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+QFrame* FenetrePrincipale::_bandeau(const std::vector<Controle>& controles) {
+  return construire_bandeau(controles, [this](std::string_view cle, const std::vector<Controle>& lignes) {
+    _detail_tuile(cle, lignes);
+  });
+}
+
+QFrame* FenetrePrincipale::_bandeau_repos() { return construire_bandeau_repos(); }
+
+QFrame* FenetrePrincipale::_carte_bilan_repliable(const std::vector<Controle>& controles) {
+  LiensBilan liens;
+  liens.carte_pour_point = [this](const QString& cle) -> QWidget* { return _carte_pour_point(cle); };
+  liens.aller_a = [this](QWidget* carte) { _aller_a_probleme(carte); };
+  liens.expliquer_eco = [this] { informer(this, t("detail.eco_navigateur.titre"), t("detail.eco_navigateur.message")); };
+  return construire_carte_bilan_repliable(controles, liens);
+}
+
+void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::vector<Controle>& sous_controles) {
+  FenetreDetailCase detail(t(libelle_cle), sous_controles, this);
+  detail.exec();
+}
+
+CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
+  for (const QString& prefixe : CLE_VERS_PREFIXES(cle))
+    for (const auto& [regle, carte] : _cartes_par_regle)
+      if (carte && regle.startsWith(prefixe)) return carte;
+  return nullptr;
+}
+
+void FenetrePrincipale::_aller_a_probleme(QWidget* carte) {
+  if (!carte) return;
+  zone_->ensureWidgetVisible(carte, 0, 60);
+  carte->setStyleSheet(theme::carte(QStringLiteral("carte")) +
+                       QStringLiteral("#carte { border: 2px solid %1; }").arg(theme::ACCENT));
+  QTimer::singleShot(DUREE_SURLIGNAGE_MS, carte, [carte] { carte->setStyleSheet(theme::carte(QStringLiteral("carte"))); });
+}
+
+void FenetrePrincipale::_ouvrir_rapport() {
+  if (!rapport_) {
+    informer(this, t("rapport.indisponible_titre"), t("rapport.indisponible_message"));
+    return;
+  }
+  emit rapport_demande(*rapport_);
+}
+
+void FenetrePrincipale::_basculer_langue() {
+  definir_langue(langue_courante() == u"fr" ? QStringLiteral("en") : QStringLiteral("fr"));
+  _rafraichir_textes();
+}
+
+void FenetrePrincipale::_rafraichir_textes() {
+  bouton_langue_->setText(langue_courante() == u"fr" ? QStringLiteral("English") : QStringLiteral("Français"));
+  bouton_->setText(_libelle_bouton_analyser());
+  rassurance_->setText(t("app.bouton_rassurance"));
+  verdict_->definir_dernier_scan(_libelle_dernier_scan());
+  lien_rapport_->setText(t("app.lien_rapport"));
+  bouton_exporter_->setText(t("export.bouton"));
+  bouton_parametres_pro_->setText(t("export.parametres_pro"));
+  bouton_dernier_scan_->setText(t("app.bouton_dernier_scan"));
+  // A running analysis keeps its look, bar included; a failure keeps its text
+  // under a title in the new language; the idle screen greets again. A report
+  // on screen keeps the language of its engine.
+  if (en_analyse_) {
+    verdict_->retraduire_analyse();
+  } else if (message_echec_) {
+    verdict_->afficher(QStringLiteral("repos"), t("verdict.echec_titre"), *message_echec_);
+  } else if (!rapport_) {
+    verdict_->afficher(QStringLiteral("repos"), t("verdict.bonjour"), t("verdict.attente"));
+    if (bandeau_repos_) {
+      QFrame* nouveau = _bandeau_repos();
+      constats_->replaceWidget(bandeau_repos_, nouveau);
+      bandeau_repos_->deleteLater();
+      bandeau_repos_ = nouveau;
+    }
+  }
+}
+
+void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
+  // The analysis goes on in the background with its result dropped; the
+  // application's exit then stops it (the registry's job).
+  detacher(thread_);
+  // The notice that monitoring stays on comes here, once monitoring exists.
+  evenement->accept();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "bridge/rapport.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class AnalyseThread;
+class BlocVerdict;
+class CarteConstat;
+class QAbstractAnimation;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+inline const QString NOM_APPLICATION = QStringLiteral("Sorvane");
+
+// The time of the last analysis as the home screen says it; `maintenant` and
+// `horodatage` in seconds since the epoch.
+QString libelle_dernier_scan(std::optional<double> horodatage, double maintenant);
+
+// The application's one permanent window: the verdict, the analyse button, the
+// findings and a footer of links.
+class FenetrePrincipale : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FenetrePrincipale(QWidget* parent = nullptr);
+
+  void lancer();
+
+  const std::optional<Rapport>& rapport() const { return rapport_; }
+  const std::optional<Rapport>& rapport_avant() const { return rapport_avant_; }
+  bool analyse_en_cours() const { return en_analyse_; }
+  BlocVerdict* verdict() const { return verdict_; }
+  QPushButton* bouton() const { return bouton_; }
+  QPushButton* bouton_dernier_scan() const { return bouton_dernier_scan_; }
+  QLabel* rassurance() const { return rassurance_; }
+  QPushButton* lien_rapport() const { return lien_rapport_; }
+  QPushButton* bouton_exporter() const { return bouton_exporter_; }
+  QPushButton* bouton_parametres_pro() const { return bouton_parametres_pro_; }
+  QPushButton* bouton_langue() const { return bouton_langue_; }
+  QScrollArea* zone() const { return zone_; }
+  // The items of the findings area, top to bottom.
+  std::vector<QWidget*> elements() const;
+  const std::vector<std::pair<QString, QPointer<CarteConstat>>>& cartes_par_regle() const {
+    return _cartes_par_regle;
+  }
+
+  CarteConstat* _carte_pour_point(const QString& cle) const;
+  void _aller_a_probleme(QWidget* carte);
+
+ signals:
+  // The report link was pressed with a report on screen; the detailed report
+  // window answers it.
+  void rapport_demande(const Rapport& rapport);
+
+ protected:
+  void closeEvent(QCloseEvent* evenement) override;
+
+ private:
+  void _charger_dernier();
+  void _reussi(const Rapport& rapport);
+  void _echoue(const QString& message);
+  void _afficher_resultat(const Rapport& rapport, bool depuis_analyse);
+  void _fin();
+  void _ouvrir_rapport();
+  void _basculer_langue();
+  void _rafraichir_textes();
+  QString _libelle_bouton_analyser() const;
+  QString _libelle_dernier_scan() const;
+
+  QFrame* _bandeau(const std::vector<Controle>& controles);
+  QFrame* _bandeau_repos();
+  QFrame* _carte_bilan_repliable(const std::vector<Controle>& controles);
+  void _detail_tuile(std::string_view libelle_cle, const std::vector<Controle>& sous_controles);
+
+  void _ajouter(QWidget* element);
+  void _fondre(QWidget* element, int delai_ms);
+  void _vider();
+  void _agrandir();
+
+  std::optional<Rapport> rapport_;
+  std::optional<Rapport> rapport_avant_;
+  std::optional<Rapport> dernier_rapport_dispo_;
+  QPointer<AnalyseThread> thread_;
+  bool en_analyse_ = false;
+  // An analysis has ended or a report has been shown: the button then offers
+  // to analyse again.
+  bool deja_analyse_ = false;
+  std::optional<QString> message_echec_;
+  std::vector<std::pair<QString, QPointer<CarteConstat>>> _cartes_par_regle;
+  std::vector<QPointer<QAbstractAnimation>> animations_;
+  QPointer<QFrame> bandeau_repos_;
+
+  BlocVerdict* verdict_;
+  QPushButton* bouton_;
+  QPushButton* bouton_dernier_scan_;
+  QLabel* rassurance_;
+  QScrollArea* zone_;
+  QVBoxLayout* constats_;
+  QPushButton* lien_rapport_;
+  QPushButton* bouton_exporter_;
+  QPushButton* bouton_parametres_pro_;
+  QPushButton* bouton_langue_;
+};

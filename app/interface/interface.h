@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The widget helpers with which every window builds its labels, shadows,
+// message boxes and title bars in the same style.
+
+// A wrapped label in the given size and colour, on a transparent background.
+// Shown as plain text: it carries program names, paths and measures, which may
+// hold anything, "<h1>" included.
+QLabel* texte(const QString& contenu, int taille, const char* couleur, bool gras = false, bool centre = false);
+
+// A rich label: the text's emphasis marks ("<<term>>", "**term**") become bold
+// accent text; everything else is escaped first, so any text is safe here.
+QLabel* texte_riche(const QString& contenu, int taille, const char* couleur, const QString& couleur_accent = {},
+                    bool centre = false);
+
+// The emphasis marks of `contenu` as bold text in `couleur_accent`, the rest
+// HTML-escaped.
+QString _accentuer(const QString& contenu, const QString& couleur_accent);
+
+// The charter's only source of depth: a soft shadow below the widget.
+void ombrer(QWidget* widget, int flou = 28, int y = 6, int opacite = 26);
+
+// A modal question; true only when the button that names the action was
+// clicked.
+bool demander_confirmation(QWidget* parent, const QString& titre, const QString& message,
+                           const QString& libelle_oui);
+
+// A modal notice with one button.
+void informer(QWidget* parent, const QString& titre, const QString& message);
+
+// A dark native title bar on Windows, which style sheets cannot reach.
+// Nothing elsewhere.
+void barre_titre_sombre(QWidget* widget);

@@ -1,0 +1,32 @@
+#include "interface/tuile_bandeau.h"
+
+#include "interface/interface.h"
+#include "interface/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TuileBandeau::TuileBandeau(const QString& libelle, const QString& etat, std::function<void()> rappel,
+                           QWidget* parent)
+    : QFrame(parent), etat_(etat), rappel_(std::move(rappel)) {
+  setObjectName(QStringLiteral("tuile"));
+  setStyleSheet(theme::tuile_bandeau(etat, objectName()));
+  setCursor(Qt::PointingHandCursor);
+
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(10, 16, 10, 14);
+  colonne->setSpacing(6);
+  signe_ = texte(theme::bilan_icone(etat), 20, theme::bilan_couleur(etat), true, true);
+  libelle_ = texte(libelle, theme::T_TEXTE, theme::TEXTE, true, true);
+  // Centred by stretches: a layout alignment would lose the wrapped label's
+  // height for its width and clip a long word.
+  colonne->addStretch();
+  colonne->addWidget(signe_);
+  colonne->addWidget(libelle_);
+  colonne->addStretch();
+}
+
+void TuileBandeau::mousePressEvent(QMouseEvent* evenement) {
+  if (rappel_) rappel_();
+  QFrame::mousePressEvent(evenement);
+}

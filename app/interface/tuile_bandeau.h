@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+
+// One tile of the banner: a state sign and a word. A press calls `rappel`.
+class TuileBandeau : public QFrame {
+  Q_OBJECT
+
+ public:
+  TuileBandeau(const QString& libelle, const QString& etat, std::function<void()> rappel,
+               QWidget* parent = nullptr);
+
+  const QString& etat() const { return etat_; }
+  QLabel* signe() const { return signe_; }
+  QLabel* libelle() const { return libelle_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* evenement) override;
+
+ private:
+  QString etat_;
+  std::function<void()> rappel_;
+  QLabel* signe_;
+  QLabel* libelle_;
+};
