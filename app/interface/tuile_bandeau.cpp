@@ -18,12 +18,12 @@ TuileBandeau::TuileBandeau(const QString& libelle, const QString& etat, std::fun
   colonne->setSpacing(6);
   signe_ = texte(theme::bilan_icone(etat), 20, theme::bilan_couleur(etat), true, true);
   libelle_ = texte(libelle, theme::T_TEXTE, theme::TEXTE, true, true);
-  // Centred by stretches: a layout alignment would lose the wrapped label's
-  // height for its width and clip a long word.
-  colonne->addStretch();
+  // No layout alignment (it would lose the wrapped label's height for its
+  // width and clip a long word) and no stretch (it would make the tile, and so
+  // the banner, claim the height the findings list keeps for its own final
+  // stretch): the labels centre their own text.
   colonne->addWidget(signe_);
   colonne->addWidget(libelle_);
-  colonne->addStretch();
 }
 
 void TuileBandeau::mousePressEvent(QMouseEvent* evenement) {
