@@ -383,7 +383,7 @@ void FenetrePrincipale::_rafraichir_textes() {
     verdict_->afficher(QStringLiteral("repos"), t("verdict.bonjour"), t("verdict.attente"));
     if (bandeau_repos_) {
       QFrame* nouveau = _bandeau_repos();
-      constats_->replaceWidget(bandeau_repos_, nouveau);
+      delete constats_->replaceWidget(bandeau_repos_, nouveau);  // the old item is ours
       bandeau_repos_->deleteLater();
       bandeau_repos_ = nouveau;
     }
