@@ -1,12 +1,24 @@
 #include "interface/carte_constat.h"
 
+#include "interface/boites_carte.h"
+#include "interface/choix_bouton.h"
 #include "interface/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString CONFIRMER = QStringLiteral("Confirmer");
+
+QString _entre_guillemets(const QString& nom) { return QStringLiteral("« ") + nom + QStringLiteral(" »"); }
+
+}  // namespace
 
 CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(parent), constat_(constat) {
   setObjectName(QStringLiteral("carte"));
@@ -18,16 +30,234 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
 
   auto* entete = new QVBoxLayout;
   entete->setSpacing(10);
-  auto* rangee = new QHBoxLayout;
-  auto* pastille = new QLabel(libelle_gravite(constat.gravite));
+  auto* rangee_pastille = new QHBoxLayout;
+  auto* pastille = new QLabel(libelle_gravite(constat_.gravite));
+  pastille->setObjectName(QStringLiteral("pastille"));
   pastille->setTextFormat(Qt::PlainText);
-  pastille->setStyleSheet(theme::pastille(constat.gravite));
-  rangee->addWidget(pastille);
-  rangee->addStretch();
-  entete->addLayout(rangee);
-  entete->addWidget(texte(constat.titre, theme::T_TITRE_CARTE, theme::TEXTE, true));
+  pastille->setStyleSheet(theme::pastille(constat_.gravite));
+  rangee_pastille->addWidget(pastille);
+  rangee_pastille->addStretch();
+  entete->addLayout(rangee_pastille);
+  QLabel* titre = texte(constat_.titre, theme::T_TITRE_CARTE, theme::TEXTE, true);
+  titre->setObjectName(QStringLiteral("titre"));
+  entete->addWidget(titre);
   colonne->addLayout(entete);
 
-  colonne->addWidget(texte_riche(constat.explication, theme::T_TEXTE, theme::TEXTE_DOUX));
-  colonne->addWidget(texte(constat.technique, theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+  QLabel* explication = texte_riche(constat_.explication, theme::T_TEXTE, theme::TEXTE_DOUX);
+  explication->setObjectName(QStringLiteral("explication"));
+  colonne->addWidget(explication);
+
+  // The advice sits sunk into the page colour, apart from the explanation.
+  QLabel* conseil = texte_riche(constat_.action, theme::T_TEXTE, theme::TEXTE);
+  conseil->setObjectName(QStringLiteral("conseil"));
+  conseil->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 14px 16px;")
+                             .arg(theme::TEXTE, theme::FOND));
+  colonne->addWidget(conseil);
+
+  if (!constat_.ou.isEmpty()) {
+    QLabel* ou = texte(QStringLiteral("📍  ") + constat_.ou, theme::T_PETIT, theme::TEXTE_DOUX);
+    ou->setObjectName(QStringLiteral("ou"));
+    ou->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(theme::TEXTE_DOUX));
+    colonne->addWidget(ou);
+  }
+
+  QLabel* technique = texte(constat_.technique, theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  technique->setObjectName(QStringLiteral("technique"));
+  colonne->addWidget(technique);
+
+  const ChoixBouton choix = choisir_bouton(constat_);
+  QPushButton* bouton = nullptr;
+  if (choix.genre == ChoixBouton::Genre::bouton)
+    bouton = _bouton_reparation(choix.action, choix.libelle, choix.secondaire);
+  else if (choix.genre == ChoixBouton::Genre::badge)
+    bouton = _badge_non_pris_en_charge();
+  if (bouton) {
+    auto* rangee_bouton = new QHBoxLayout;
+    rangee_bouton->addStretch();
+    rangee_bouton->addWidget(bouton);
+    colonne->addLayout(rangee_bouton);
+  }
+}
+
+QPushButton* CarteConstat::_bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire) {
+  auto* bouton = new QPushButton(libelle);
+  bouton->setObjectName(QStringLiteral("boutonReparer"));
+  bouton->setStyleSheet(secondaire ? theme::bouton_secondaire() : theme::bouton_action());
+  bouton->setCursor(Qt::PointingHandCursor);
+  connect(bouton, &QPushButton::clicked, this, [this, type_action, bouton] { _reparer(type_action, bouton); });
+  return bouton;
+}
+
+QPushButton* CarteConstat::_badge_non_pris_en_charge() {
+  auto* badge = new QPushButton(QStringLiteral("⚠  Pas encore pris en charge"));
+  badge->setObjectName(QStringLiteral("badgeNonPrisEnCharge"));
+  badge->setEnabled(false);
+  badge->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px dashed %2;"
+                                      " border-radius: 10px; padding: 11px 22px; font-size: 12px; }")
+                           .arg(theme::CARTE, theme::TEXTE_DISCRET));
+  return badge;
+}
+
+void CarteConstat::_reparer(const QString& type_action, QPushButton* bouton) {
+  if (type_action == u"fermer_programme")
+    _fermer(bouton);
+  else if (type_action == u"redemarrer")
+    _redemarrer(bouton);
+  else if (type_action == u"reglages_navigateur")
+    _reglages_navigateur(bouton);
+  else if (type_action == u"ouvrir_gestionnaire_taches")
+    _gerer_memoire(bouton);
+  else if (type_action == u"plan_alimentation")
+    _plan_alimentation(bouton);
+  else if (type_action == u"desactiver_hibernation")
+    _desactiver_hibernation(bouton);
+  // The free-space, autostart and processor-limit fixes open windows of their
+  // own, which this build does not have yet: their buttons wait for them.
+}
+
+void CarteConstat::_marquer(QPushButton* bouton, const QString& libelle) {
+  bouton->setText(QStringLiteral("✓  ") + libelle);
+  bouton->setEnabled(false);
+}
+
+void CarteConstat::_fermer(QPushButton* bouton) {
+  const QString nom = constat_.nom_processus().value_or(QString{});
+  const std::optional<qint64> pid = constat_.pid_processus();
+
+  // Killing the display server ends the whole session, unsaved documents
+  // included; a restart reaches the same end but lets the user save first.
+  if (porte_la_session(nom)) {
+    _redemarrer(bouton, _entre_guillemets(nom) +
+                            QStringLiteral(" fait fonctionner tout l'affichage de votre ordinateur : le fermer "
+                                           "fermerait aussi tous vos programmes ouverts, sans rien enregistrer. "
+                                           "Mieux vaut redémarrer."));
+    return;
+  }
+
+  const QString precision =
+      constat_.regle == u"R1-processus-bloque"
+          ? QStringLiteral("Windows le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.")
+          : QStringLiteral(
+                "Ce programme n'a pas de fenêtre visible, mais par précaution : s'il correspond à un "
+                "travail en cours, enregistrez-le avant de continuer.");
+  const QString message =
+      QStringLiteral("Fermer le programme ") + _entre_guillemets(nom) + QStringLiteral(" ?\n\n") + precision;
+  if (!confirmer(this, CONFIRMER, message, QStringLiteral("Fermer ce programme"))) return;
+  _fermer_et_marquer(nom, pid, bouton);
+}
+
+void CarteConstat::_fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton) {
+  // A program that has ended meanwhile, or whose number now belongs to another
+  // program, is reported as closed: what the user wanted gone is gone.
+  const ResultatAction resultat = fermer_programme(nom, pid);
+  if (!resultat.ok) {
+    signaler_echec(this, QStringLiteral("La fermeture a échoué."), resultat.erreur);
+    return;
+  }
+  _marquer(bouton, QStringLiteral("Fermé"));
+}
+
+void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
+  QString message = QStringLiteral(
+      "Votre ordinateur redémarrera dans 60 secondes.\n\nEnregistrez votre travail maintenant.\n"
+      "Vous pourrez encore annuler.");
+  if (!preambule.isEmpty()) message = preambule + QStringLiteral("\n\n") + message;
+  if (!confirmer(this, CONFIRMER, message, QStringLiteral("Redémarrer"))) return;
+
+  const ResultatAction programme = programmer_redemarrage(60);
+  if (!programme.ok) {
+    signaler_echec(this, QStringLiteral("Le redémarrage n'a pas pu être programmé."), programme.erreur);
+    return;
+  }
+  // The restart is already on its way while this box is open.
+  if (confirmer(this, QStringLiteral("Redémarrage programmé"),
+                QStringLiteral("Le redémarrage aura lieu dans une minute."), QStringLiteral("Laisser redémarrer"))) {
+    _marquer(bouton, QStringLiteral("Redémarrage en cours"));
+    return;
+  }
+  const ResultatAction annulation = annuler_redemarrage();
+  if (!annulation.ok) {
+    signaler_echec(this, QStringLiteral("L'annulation a échoué : l'ordinateur va redémarrer."), annulation.erreur);
+    _marquer(bouton, QStringLiteral("Redémarrage en cours"));
+    return;
+  }
+  bouton->setText(QStringLiteral("Annulé"));
+}
+
+void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
+  const QString cle = constat_.navigateur().value_or(QStringLiteral("msedge"));
+  const QString adresse = chercher(REGLAGES_NAVIGATEUR, cle).value_or(QString{});
+  if (!ouvrir_chemin_ou_url(adresse).ok) {
+    proposer_adresse(this, adresse);
+    return;
+  }
+  _marquer(bouton, QStringLiteral("Fenêtre ouverte"));
+}
+
+void CarteConstat::_gerer_memoire(QPushButton* bouton) {
+  const std::vector<ProcessusGourmand> candidats = lister_gourmands(3);
+  if (candidats.empty()) {
+    _ouvrir_gestionnaire_taches(bouton);
+    return;
+  }
+  // The first candidate may be any program, with unsaved work: the message
+  // warns rather than reassures.
+  const ProcessusGourmand& candidat = candidats.front();
+  const QString nom = _entre_guillemets(candidat.nom);
+  const QString message =
+      nom + QStringLiteral(" utilise ") + QString::number(candidat.mo) +
+      QStringLiteral(
+          " Mo de mémoire à lui seul.\n\nSi vous êtes en train de vous en servir, enregistrez votre "
+          "travail avant de continuer : fermer ce programme maintenant pourrait faire perdre ce qui "
+          "n'est pas encore enregistré.");
+  if (!confirmer(this, CONFIRMER, message, QStringLiteral("Fermer ") + nom)) return;
+  _fermer_et_marquer(candidat.nom, candidat.pid, bouton);
+}
+
+void CarteConstat::_ouvrir_gestionnaire_taches(QPushButton* bouton) {
+  // A system monitor alone is intimidating for a beginner: the steps come first.
+  const QStringList paragraphes = {
+      QStringLiteral("Voici comment trouver ce qui consomme le plus :"),
+      QStringLiteral("1.  Une fois la fenêtre ouverte, cliquez sur le mot « Mémoire » en haut d'une colonne : la "
+                     "liste se trie du plus gourmand au moins gourmand."),
+      QStringLiteral("2.  Regardez les premiers noms de la liste. Si vous reconnaissez un programme que vous "
+                     "n'utilisez plus (jeu, navigateur avec beaucoup d'onglets...), c'est probablement lui le "
+                     "responsable."),
+      QStringLiteral("3.  Faites un clic droit dessus, puis « Fin de tâche »."),
+      QStringLiteral("⚠️  Si un nom ne vous dit rien, mieux vaut ne pas y toucher : beaucoup de composants Windows "
+                     "ont des noms techniques mais sont nécessaires au bon fonctionnement de l'ordinateur."),
+  };
+  avertir(this, QStringLiteral("Avant d'ouvrir le Gestionnaire des tâches"), paragraphes.join(QStringLiteral("\n\n")));
+  if (!ouvrir_gestionnaire_taches()) {
+    avertir(this, QStringLiteral("Moniteur système introuvable"),
+            QStringLiteral("Aucun moniteur système n'a pu être ouvert sur cet ordinateur."));
+    return;
+  }
+  _marquer(bouton, QStringLiteral("Ouvert"));
+}
+
+void CarteConstat::_plan_alimentation(QPushButton* bouton) {
+  if (!confirmer(this, t("action.plan_alimentation.titre"), t("action.plan_alimentation.message"),
+                 t("action.plan_alimentation.libelle")))
+    return;
+  if (!definir_plan_alimentation_equilibre()) {
+    avertir(this, QStringLiteral("Réglages d'énergie introuvables"),
+            QStringLiteral("Les réglages d'énergie n'ont pas pu être ouverts sur cet ordinateur. Vous les trouverez "
+                           "dans les paramètres du système."));
+    return;
+  }
+  _marquer(bouton, t("action.plan_alimentation.fait"));
+}
+
+void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
+  if (!confirmer(this, t("action.desactiver_hibernation.titre"), t("action.desactiver_hibernation.message"),
+                 t("action.desactiver_hibernation.libelle")))
+    return;
+  // A refused administrator password lands here too, with the system's reason.
+  const ResultatAction resultat = desactiver_hibernation();
+  if (!resultat.ok) {
+    signaler_echec(this, QStringLiteral("La désactivation a échoué."), resultat.erreur);
+    return;
+  }
+  _marquer(bouton, t("action.desactiver_hibernation.fait"));
 }

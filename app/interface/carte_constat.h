@@ -1,12 +1,20 @@
 #pragma once
 
+#include "bridge/actions_systeme.h"
 #include "bridge/rapport.h"
 
 #include <QFrame>
 
-// One finding in the findings area. For now it says what was found, why and
-// the technical line; the advice, the place to act and the fix button come
-// with the fix handlers.
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+
+// One finding in the findings area: what was found and why it matters, what
+// to do and where, the technical line, and at most one fix button, which acts
+// only after the user agrees. A fix changes the button alone; the card's texts
+// stay those of the analysis.
 class CarteConstat : public QFrame {
   Q_OBJECT
 
@@ -15,6 +23,27 @@ class CarteConstat : public QFrame {
 
   const Constat& constat() const { return constat_; }
 
+  // Where the memory fix finds its candidates; tests put their own child
+  // process in place of the machine's programs.
+  static inline std::function<std::vector<ProcessusGourmand>(int)> lister_gourmands = lister_processus_gourmands;
+
  private:
+  QPushButton* _bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire);
+  static QPushButton* _badge_non_pris_en_charge();
+
+  void _reparer(const QString& type_action, QPushButton* bouton);
+  static void _marquer(QPushButton* bouton, const QString& libelle);
+
+  void _fermer(QPushButton* bouton);
+  void _redemarrer(QPushButton* bouton, const QString& preambule = {});
+  void _reglages_navigateur(QPushButton* bouton);
+  void _gerer_memoire(QPushButton* bouton);
+  void _ouvrir_gestionnaire_taches(QPushButton* bouton);
+  void _plan_alimentation(QPushButton* bouton);
+  void _desactiver_hibernation(QPushButton* bouton);
+
+  // Closes one program by number and marks the button; a failure is shown.
+  void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton);
+
   Constat constat_;
 };

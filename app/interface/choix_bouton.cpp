@@ -1,0 +1,42 @@
+#include "interface/choix_bouton.h"
+
+#include "bridge/actions_systeme.h"
+#include "interface/theme.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+// A close is only offered when it can reach the program the finding names.
+bool _fermeture_possible(const Constat& constat, bool fermeture_par_nom) {
+  if (!constat.nom_processus()) return false;
+  if (fermeture_par_nom) return true;
+  // 0 and negative numbers would address whole process groups: the system
+  // action ignores them, and the card would then claim a close that never
+  // happened.
+  const auto pid = constat.pid_processus();
+  return pid && *pid > 0 && *pid <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom) {
+  std::optional<QString> action = chercher(ACTIONS, constat.regle);
+  if (action == u"fermer_programme" && !_fermeture_possible(constat, fermeture_par_nom)) action.reset();
+
+  ChoixBouton choix;
+  if (!action) {
+    // Nothing software can do, or nothing to do: no button. Anything else the
+    // user must see is not handled yet, rather than find nothing.
+    const bool rien_a_offrir = constat.reparation == u"MANUELLE" || constat.reparation == u"RIEN A FAIRE";
+    choix.genre = rien_a_offrir ? ChoixBouton::Genre::aucun : ChoixBouton::Genre::badge;
+    return choix;
+  }
+  choix.genre = ChoixBouton::Genre::bouton;
+  choix.action = *action;
+  choix.libelle = theme::reparation_libelle(constat.reparation);
+  if (choix.libelle.isEmpty()) choix.libelle = chercher(LIBELLES_ACTION, *action).value_or(QStringLiteral("Réparer"));
+  choix.secondaire = constat.reparation == u"ASSISTEE" || *action == u"reglages_navigateur";
+  return choix;
+}
