@@ -110,6 +110,19 @@ class EtatDeRun : public ::testing::Test {
   }
 };
 
+// For the rules that print their progress lines: kept off the test's output.
+class EtatDeRunSilencieux : public EtatDeRun {
+ protected:
+  void SetUp() override {
+    EtatDeRun::SetUp();
+    testing::internal::CaptureStdout();
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStdout();
+    EtatDeRun::TearDown();
+  }
+};
+
 template <typename Cas>
 class EtatDeRunParam : public EtatDeRun, public ::testing::WithParamInterface<Cas> {};
 

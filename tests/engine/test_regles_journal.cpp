@@ -12,21 +12,13 @@ using essais::DossierTemporaire;
 using essais::Variable;
 
 // A fixture tree for the system files and a PATH that holds only fake commands.
-class Journal : public essais::EtatDeRun {
+class Journal : public essais::EtatDeRunSilencieux {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable path_{"PATH", faux.texte()};
 
-  void SetUp() override {
-    EtatDeRun::SetUp();
-    testing::internal::CaptureStdout();
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    EtatDeRun::TearDown();
-  }
   std::vector<std::string> regles() const {
     std::vector<std::string> r;
     for (const auto& c : CONSTATS) r.push_back(c.regle + "/" + std::to_string(c.gravite));

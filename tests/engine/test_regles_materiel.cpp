@@ -9,7 +9,7 @@ using namespace sorvane;
 using essais::DossierTemporaire;
 using essais::Variable;
 
-class Materiel : public essais::EtatDeRun {
+class Materiel : public essais::EtatDeRunSilencieux {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
@@ -18,14 +18,6 @@ class Materiel : public essais::EtatDeRun {
   Variable path_{"PATH", faux.texte()};
   Variable home_{"HOME", maison.texte()};
 
-  void SetUp() override {
-    EtatDeRun::SetUp();
-    testing::internal::CaptureStdout();
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    EtatDeRun::TearDown();
-  }
 };
 
 // ---- R6 ----
