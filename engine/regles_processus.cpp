@@ -1,7 +1,7 @@
 #include "regles_processus.h"
 
 #include "nombres.h"
-#include "processus_fantomes.h"
+#include "common/composants_bureau.h"
 #include "progres.h"
 #include "sondes.h"
 #include "texte.h"

@@ -14,4 +14,4 @@ endif()
 target_include_directories(sorvane_actions
   PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   PRIVATE ${CMAKE_SOURCE_DIR}/engine)
-target_link_libraries(sorvane_actions PUBLIC sorvane_options sorvane_app_noyau Qt6::Core nlohmann_json::nlohmann_json)
+target_link_libraries(sorvane_actions PUBLIC sorvane_options sorvane_common sorvane_app_noyau Qt6::Core nlohmann_json::nlohmann_json)

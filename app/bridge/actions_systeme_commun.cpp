@@ -1,7 +1,7 @@
 #include "bridge/actions_systeme_commun.h"
 
 #include "bridge/stockage.h"
-#include "processus_fantomes.h"
+#include "common/composants_bureau.h"
 
 #include <QDir>
 #include <QFile>

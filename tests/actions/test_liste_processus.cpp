@@ -4,7 +4,7 @@
 #include "bridge/actions_systeme.h"
 #include "bridge/actions_systeme_commun.h"
 #include "environnement_actions.h"
-#include "processus_fantomes.h"
+#include "common/composants_bureau.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,0 +1,48 @@
+// The check keys of the report's summary and the findings behind each: the
+// engine derives a line's state from them, the application leads from a line
+// to the card that explains it.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+struct CleControle {
+  std::string_view cle;
+  // A finding of severity 2 or 3 whose identifier begins with one of these
+  // turns the engine's line to "ALERTE"; empty where the line's state comes
+  // from a measure instead.
+  std::vector<std::string_view> prefixes_alerte;
+  // The findings that explain the line, of any severity, in the order the
+  // application looks for their card. "R1-" with its dash keeps the R10
+  // findings out of "programmes".
+  std::vector<std::string_view> prefixes_constats;
+};
+
+inline const std::vector<CleControle> CLES_CONTROLE = {
+    {"programmes", {"R1-processus-bloque", "R1-gros-consommateur"}, {"R1-"}},
+    {"memoire", {"R2-"}, {"R2-"}},
+    {"navigateur", {"R10-"}, {"R10-"}},
+    {"eco_navigateur", {}, {}},
+    {"redemarrage", {"R3-"}, {"R3-"}},
+    {"chaleur", {"R4-", "R9-"}, {"R4-", "R9-"}},
+    {"arrets", {"R5-"}, {"R5-"}},
+    {"disque_espace", {"R6-disque-plein", "R6-disque-limite"}, {"R6-disque-plein", "R6-disque-limite"}},
+    {"disque_sante", {"R6-disque-sante"}, {"R6-disque-sante"}},
+    {"batterie", {"R7-"}, {"R7-"}},
+    {"demarrage_auto", {"R8-"}, {"R8-"}},
+    {"paquets", {}, {"R11-"}},
+    {"charge_globale", {}, {}},
+    // The Windows engine's names for the restart and file-integrity lines.
+    {"redemarrages", {"R3-"}, {"R3-"}},
+    {"fichiers", {"R11-"}, {"R11-"}},
+};
+
+inline const CleControle* trouver_cle_controle(std::string_view cle) {
+  for (const auto& entree : CLES_CONTROLE)
+    if (entree.cle == cle) return &entree;
+  return nullptr;
+}
+
+}  // namespace sorvane
