@@ -158,6 +158,21 @@ class Demarrage:
             else:
                 self.programme(t, nom, message, uid=uid)
 
+    def fin_de_session(self, t, uid=1000, session=2):
+        """A logout: the user's own service manager (systemd, not PID 1) reaches its
+        shutdown.target too, in the very words PID 1 uses at a power-off."""
+        gestionnaire = dict(_PID=1400 + session, _UID=uid, _GID=uid, _COMM="systemd",
+                            _EXE="/usr/lib/systemd/systemd", _CMDLINE="/lib/systemd/systemd --user",
+                            SYSLOG_IDENTIFIER="systemd", SYSLOG_FACILITY=3, _TRANSPORT="journal",
+                            _SYSTEMD_UNIT=f"user@{uid}.service")
+        self.logind(t, f"Session {session} logged out. Waiting for processes to exit.")
+        self.entree(t + 0.5, "Stopped target default.target - Main User Target.", **gestionnaire)
+        self.entree(t + 0.6, "Reached target shutdown.target - Shutdown.", UNIT="shutdown.target",
+                    **gestionnaire)
+        self.entree(t + 0.7, "Finished systemd-exit.service - Exit the Session.", **gestionnaire)
+        self.entree(t + 0.8, "Reached target exit.target - Exit the Session.", **gestionnaire)
+        self.logind(t + 1, f"Removed session {session}.")
+
     def extinction(self, cible="reboot", forme="252", logind=True, t=None):
         """A clean end of boot, in the order and wording systemd writes it."""
         libelle_cible, libelle_service, message_logind = (CIBLES_252 if forme == "252"
@@ -311,6 +326,7 @@ def mois_redemarre(maintenant=None, jours=30, par_jour=2, lignes=3000, graine=1)
             b.bridage(duree * 0.5, total=i)
         if i == nombre - 1:
             continue
+        b.fin_de_session(duree - 40)
         if i % 17 == 8:
             continue  # crash: the boot just stops
         b.extinction(cible="poweroff" if i % 2 else "reboot", t=duree - 10)
@@ -334,6 +350,7 @@ def _auto_controle():
         j = Journal()
         b1 = j.demarrage(maintenant - 20 * 86400)
         b1.bruit(20, 600)
+        b1.fin_de_session(700)
         b1.extinction("reboot", "252")
         b2 = j.demarrage(maintenant - 10 * 86400)
         b2.programme(30, "update-notifier", "A reboot is required to finish the update", uid=1000)
@@ -354,6 +371,12 @@ def _auto_controle():
                                                  "Starting systemd-reboot.service - System Reboot...",
                                                  "Finished systemd-reboot.service - System Reboot.",
                                                  "Reached target reboot.target - System Reboot.")], vus
+        # A logout reaches the user manager's shutdown.target: only PID 1's counts.
+        r = jc(outils, "-o", "cat", "SYSLOG_IDENTIFIER=systemd", "-g", "shutdown\\.target")
+        assert r.stdout.decode().splitlines() == ["Reached target shutdown.target - Shutdown.",
+                                                  "Reached target shutdown.target - System Shutdown."], r
+        assert jc(outils, "-o", "cat", "_PID=1", "-g", "shutdown\\.target").stdout == \
+            b"Reached target shutdown.target - System Shutdown.\n"
         # Smart case: a capital in the pattern makes it case-sensitive.
         assert jc(outils, "-o", "cat", "_PID=1", "-g", "Reached target Reboot").returncode == 1
         r = jc(outils, "-o", "cat", "_TRANSPORT=kernel", "--since=-14days", "-g", "temperature")
