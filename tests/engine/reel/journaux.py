@@ -260,6 +260,8 @@ class Journal:
 def ecrire_export(texte, dossier, nom="system.journal"):
     os.makedirs(dossier, exist_ok=True)
     chemin = os.path.join(dossier, nom)
+    if os.path.exists(chemin):
+        os.remove(chemin)  # systemd-journal-remote would append to it
     r = subprocess.run([JOURNAL_REMOTE, "--split-mode=none", "-o", chemin, "-"],
                        input=texte, capture_output=True, timeout=300)
     if r.returncode != 0:
