@@ -55,7 +55,7 @@ def _factice(outils, nom, ligne):
 
 
 def _echappe(contenu):
-    """For printf inside a spec or a PKGBUILD: our contents hold no quote nor percent."""
+    """For printf inside rpmbuild's recipe or a PKGBUILD: our contents hold no quote nor percent."""
     return contenu.decode().replace("\n", "\\n")
 
 
@@ -132,14 +132,14 @@ def debsums_factice(outils, racine):
 def construire_rpm(dossier):
     _exiger("rpmbuild")
     haut = os.path.join(dossier, "rpm-top")
-    os.makedirs(os.path.join(haut, "SPECS"), exist_ok=True)
+    os.makedirs(haut, exist_ok=True)
     lignes = []
     for chemin, contenu in CONTENUS.items():
         lignes.append(f"mkdir -p %{{buildroot}}{os.path.dirname(chemin)}")
         lignes.append(f"printf '{_echappe(contenu)}' > %{{buildroot}}{chemin}")
     lignes.append(f"chmod 755 %{{buildroot}}{PROGRAMME}")
-    spec = os.path.join(haut, "SPECS", f"{NOM}.spec")
-    with open(spec, "w") as f:
+    recette = os.path.join(haut, f"{NOM}.recette")
+    with open(recette, "w") as f:
         f.write(f"""Name: {NOM}
 Version: 1.0
 Release: 1
@@ -158,7 +158,7 @@ paquet d'essai
 """)
     # Debian's rpm keeps its database in ~/.rpmdb: a scratch one, so the home stays clean.
     _lancer(["rpmbuild", "--define", f"_topdir {haut}", "--define", f"_dbpath {haut}/db",
-             "--define", "__os_install_post %{nil}", "-bb", spec])
+             "--define", "__os_install_post %{nil}", "-bb", recette])
     return os.path.join(haut, "RPMS", "noarch", f"{NOM}-1.0-1.noarch.rpm")
 
 
@@ -281,10 +281,14 @@ def _auto_controle():
                     2, prog + "\n", f"debsums: missing file {doc} (from {NOM} package)\n")
                 assert sortie(["debsums", "-ce"], outils)[:2] == (2, racine + CONFIGURATION + "\n")
             elif nom == "rpm":
+                def sans_date(texte):
+                    # T (mtime) shows only when the edit falls in another second than the build
+                    return "".join(l[:7] + "." + l[8:] if not l.startswith("missing") else l
+                                   for l in texte.splitlines(True))
                 code, out, _ = sortie(["rpm", "-Va"], outils)
-                assert (code, out) == (1, f"S.5......  c {CONFIGURATION}\nS.5......    {PROGRAMME}\n"
-                                          f"missing   d {DOCUMENTATION}\n"), out
-                assert sortie(["rpm", "-Va", "--noconfig"], outils)[1] == (
+                assert (code, sans_date(out)) == (1, f"S.5......  c {CONFIGURATION}\nS.5......    {PROGRAMME}\n"
+                                                     f"missing   d {DOCUMENTATION}\n"), out
+                assert sans_date(sortie(["rpm", "-Va", "--noconfig"], outils)[1]) == (
                     f"S.5......    {PROGRAMME}\nmissing   d {DOCUMENTATION}\n")
             else:
                 code, out, err = sortie(["pacman", "-Qkk"], outils)
