@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "echantillon.h"
-#include "regle_navigateur.h"
-#include "sondes.h"
+#include "engine/echantillon.h"
+#include "engine/regle_navigateur.h"
+#include "engine/sondes.h"
 
 namespace {
 

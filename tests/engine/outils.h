@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
-#include "constats.h"
+#include "engine/catalogue.h"
+#include "engine/constats.h"
 
 namespace essais {
 

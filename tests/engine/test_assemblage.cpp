@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "assemblage.h"
+#include "engine/assemblage.h"
 #include "outils.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 #include "outils.h"
-#include "progres.h"
+#include "engine/progres.h"
 
 namespace {
 

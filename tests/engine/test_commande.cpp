@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "commande.h"
+#include "engine/commande.h"
 #include "outils.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "constats.h"
+#include "engine/constats.h"
 #include "outils.h"
 
 namespace {

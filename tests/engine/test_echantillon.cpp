@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "echantillon.h"
+#include "engine/echantillon.h"
 #include "outils.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ligne_commande.h"
+#include "engine/ligne_commande.h"
 
 namespace {
 

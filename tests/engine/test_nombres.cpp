@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "nombres.h"
+#include "engine/nombres.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "outils.h"
-#include "rapport_texte.h"
+#include "engine/rapport_texte.h"
 
 namespace {
 

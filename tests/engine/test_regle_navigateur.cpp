@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "outils.h"
-#include "regle_navigateur.h"
+#include "engine/regle_navigateur.h"
 
 namespace {
 

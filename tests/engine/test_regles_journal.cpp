@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "outils.h"
-#include "regles_journal.h"
+#include "engine/regles_journal.h"
 
 namespace {
 

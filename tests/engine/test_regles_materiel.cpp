@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "outils.h"
-#include "regles_materiel.h"
+#include "engine/regles_materiel.h"
 
 namespace {
 

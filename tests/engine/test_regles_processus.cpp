@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "outils.h"
-#include "regles_processus.h"
+#include "engine/regles_processus.h"
 
 namespace {
 

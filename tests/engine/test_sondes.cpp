@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "outils.h"
-#include "sondes.h"
+#include "engine/sondes.h"
 
 namespace {
 

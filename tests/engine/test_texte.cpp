@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "texte.h"
+#include "engine/texte.h"
 
 namespace {
 
