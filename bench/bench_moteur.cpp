@@ -45,7 +45,7 @@ void arreter(const std::vector<pid_t>& enfants) {
 void BM_echantillon_cpu(benchmark::State& state) {
   std::size_t nb = 0;
   for (auto _ : state) {
-    auto instantane = sorvane::_echantillon_cpu();
+    auto instantane = sorvane::moteur::_echantillon_cpu();
     nb = instantane.size();
     benchmark::DoNotOptimize(instantane);
   }
@@ -55,9 +55,9 @@ void BM_echantillon_cpu(benchmark::State& state) {
 BENCHMARK(BM_echantillon_cpu)->Unit(benchmark::kMicrosecond);
 
 void BM_mesurer_navigateurs(benchmark::State& state) {
-  const double ram = sorvane::ram_totale_go();
+  const double ram = sorvane::moteur::ram_totale_go();
   for (auto _ : state) {
-    auto mesures = sorvane::mesurer_navigateurs(ram);
+    auto mesures = sorvane::moteur::mesurer_navigateurs(ram);
     benchmark::DoNotOptimize(mesures);
   }
 }

@@ -10,7 +10,7 @@
 #include "regles_processus.h"
 #include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -241,4 +241,4 @@ Document construire_rapport(int duree_echantillon) {
   return rapport;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

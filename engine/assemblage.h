@@ -10,7 +10,7 @@
 #include "echantillon.h"
 #include "regle_navigateur.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // What the rules measured, as the check summary and the document need it.
 struct Releves {
@@ -46,4 +46,4 @@ Document score(const std::vector<Constat>& constats);
 
 Document construire_rapport(int duree_echantillon);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -2,7 +2,7 @@
 
 #include "nombres.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 std::string LANGUE = "fr";
 std::map<std::string, PaireTextes> TEXTES;
@@ -65,4 +65,4 @@ std::string T(const std::string& cle, const std::vector<Valeur>& valeurs) {
   return formater(texte, valeurs);
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct PaireTextes {
   std::string fr;
@@ -48,4 +48,4 @@ std::string formater(const std::string& modele, const std::vector<Valeur>& valeu
 
 std::string T(const std::string& cle, const std::vector<Valeur>& valeurs = {});
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::optional<ResultatCommande> _executer(const std::vector<std::string>& comman
   return ResultatCommande{statut_de(etat), utf8_propre(brut_sortie), utf8_propre(brut_erreur)};
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct ResultatCommande {
   int statut = 0;
@@ -25,4 +25,4 @@ bool programme_trouve(std::string_view nom);
 std::optional<ResultatCommande> _executer(const std::vector<std::string>& commande,
                                           double timeout = DELAI_COMMANDE_DEFAUT);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -2,7 +2,7 @@
 
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 std::vector<Constat> CONSTATS;
 std::vector<Controle> CONTROLES;
@@ -115,4 +115,4 @@ Document vers_dict(const Controle& controle) {
   return d;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

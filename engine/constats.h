@@ -8,7 +8,7 @@
 
 #include "catalogue.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 using Document = nlohmann::ordered_json;
 
@@ -56,4 +56,4 @@ std::string reparation_de(const std::string& regle);
 Document vers_dict(const Constat& constat);
 Document vers_dict(const Controle& controle);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -14,7 +14,7 @@
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 long _clk_tck() {
   const long ticks = ::sysconf(_SC_CLK_TCK);
@@ -109,4 +109,4 @@ std::vector<MesureProcessus> echantillonner_processeur(int duree) {
   return calculer_mesures(a, b, ecoule, _clk_tck(), nb_coeurs());
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

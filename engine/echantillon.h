@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct TempsProcessus {
   int pid = 0;
@@ -40,4 +40,4 @@ std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instant
 // Waits `duree` seconds between two snapshots. A negative duration is an error.
 std::vector<MesureProcessus> echantillonner_processeur(int duree);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -5,7 +5,7 @@
 
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -121,4 +121,4 @@ LectureOptions lire_options(const std::vector<std::string>& arguments) {
   return r;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

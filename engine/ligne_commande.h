@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct Options {
   int duree_echantillon = 8;
@@ -27,4 +27,4 @@ LectureOptions lire_options(const std::vector<std::string>& arguments);
 std::string texte_usage();
 std::string texte_aide();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

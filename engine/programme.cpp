@@ -18,7 +18,7 @@
 #include "rapport_texte.h"
 #include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -87,4 +87,4 @@ int executer_moteur(int argc, char** argv) {
   }
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 int _etape_courante = 0;
 
@@ -18,4 +18,4 @@ void ecrire_etape(const std::string& texte) {
   std::fflush(stderr);
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 inline constexpr int _ETAPE_TOTALE = 13;
 extern int _etape_courante;
@@ -12,4 +12,4 @@ extern int _etape_courante;
 void avancer_progres(const std::string& libelle);
 void ecrire_etape(const std::string& texte);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -7,7 +7,7 @@
 #include "nombres.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::string texte_rapport(const Document& donnees, Instant maintenant) {
   return texte;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -6,9 +6,9 @@
 #include "constats.h"
 #include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // Lines joined by "\n", none after the last; `maintenant` dates the header.
 std::string texte_rapport(const Document& donnees, Instant maintenant);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

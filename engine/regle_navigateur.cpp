@@ -12,7 +12,7 @@
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 const std::vector<NavigateurConnu> NAVIGATEURS_CONNUS = {
     {"chrome", "Google Chrome", "chrome://settings/performance", {"chrome"}, ".config/google-chrome"},
@@ -236,4 +236,4 @@ std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram
   return mesures;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -7,7 +7,7 @@
 
 #include "constats.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct NavigateurConnu {
   std::string_view cle;
@@ -49,4 +49,4 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale);
 std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram_libre);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -9,7 +9,7 @@
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 bool redemarrage_requis() {
   struct stat infos {};
@@ -149,4 +149,4 @@ ResultatArrets regle_arrets() {
   return {nb, false};
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

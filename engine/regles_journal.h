@@ -11,7 +11,7 @@
 #include "commande.h"
 #include "constats.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 inline constexpr std::string_view MOTIF_THERMIQUE =
     "thermal.*throttl|throttl.*thermal|temperature above threshold";
@@ -48,4 +48,4 @@ struct ResultatArrets {
 };
 ResultatArrets regle_arrets();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

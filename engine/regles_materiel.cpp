@@ -11,7 +11,7 @@
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // ---- R6: disk ----
 
@@ -290,4 +290,4 @@ ResultatPaquets regle_paquets() {
   return r;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -11,7 +11,7 @@
 #include "commande.h"
 #include "constats.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // R6
 std::string commande_nettoyage_cache(const std::optional<std::string>& gestionnaire);
@@ -79,4 +79,4 @@ struct ResultatPaquets {
 ResultatPaquets juger_paquets(const VerificationPaquets& verification, int nb_alteres);
 ResultatPaquets regle_paquets();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -6,7 +6,7 @@
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES = {
     "apt-get", "fsck.ext4", "tracker-extract-3", "unattended-upgrade", "unattended-upgrades",
@@ -136,4 +136,4 @@ ResultatMemoire regle_memoire(double ram_totale) {
   return r;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

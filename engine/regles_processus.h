@@ -10,7 +10,7 @@
 #include "constats.h"
 #include "echantillon.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 extern const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES;
 
@@ -41,4 +41,4 @@ struct ResultatMemoire {
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale);
 ResultatMemoire regle_memoire(double ram_totale);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

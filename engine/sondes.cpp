@@ -17,7 +17,7 @@
 #include "nombres.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 std::string racine() {
   const char* valeur = std::getenv("SORVANE_RACINE");
@@ -333,4 +333,4 @@ std::string date_texte(Instant instant) {
   return formater_tm("%d/%m/%Y a %H:%M", local_de(instant));
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 using Instant = std::chrono::system_clock::time_point;
 
@@ -63,4 +63,4 @@ std::string date_analyse(Instant instant);      // Sunday 14 December 2025 09:31
 std::string horodatage_fichier(Instant instant);  // 2025-12-14_0931
 std::string date_texte(Instant instant);        // 14/12/2025 a 09:31
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

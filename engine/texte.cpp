@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD";
@@ -156,4 +156,4 @@ std::size_t nb_caracteres(std::string_view utf8) {
   return n;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

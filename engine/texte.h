@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // Decodes bytes as UTF-8, each invalid byte replaced by U+FFFD: whatever a process
 // or a file calls itself, what we write stays valid UTF-8.
@@ -32,4 +32,4 @@ bool lire_decimal(std::string_view s, double& valeur);
 // Counts characters, not bytes: text report widths are measured that way.
 std::size_t nb_caracteres(std::string_view utf8);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

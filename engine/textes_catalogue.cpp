@@ -1,7 +1,7 @@
 // Every text of the engine, French then English.
 #include "catalogue.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 void remplir_catalogue() {
   ajouter_texte("progres.identification",
@@ -369,4 +369,4 @@ void remplir_catalogue() {
                 "{0}% over the {1} seconds of measurement");
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -92,7 +92,7 @@ class Variable {
 class EnvironnementCatalogue : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (sorvane::TEXTES.empty()) sorvane::remplir_catalogue();
+    if (sorvane::moteur::TEXTES.empty()) sorvane::moteur::remplir_catalogue();
   }
 };
 inline ::testing::Environment* const ENVIRONNEMENT_CATALOGUE =
@@ -104,9 +104,9 @@ class EtatDeRun : public ::testing::Test {
   void SetUp() override { remettre(); }
   void TearDown() override { remettre(); }
   static void remettre() {
-    sorvane::LANGUE = "fr";
-    sorvane::CONSTATS.clear();
-    sorvane::CONTROLES.clear();
+    sorvane::moteur::LANGUE = "fr";
+    sorvane::moteur::CONSTATS.clear();
+    sorvane::moteur::CONTROLES.clear();
   }
 };
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 Constat constat(int gravite, const std::string& regle) {
   return Constat{gravite, regle, "", "", "", "", ""};

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 using Catalogue = essais::EtatDeRun;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 class Executer : public ::testing::Test {
  protected:

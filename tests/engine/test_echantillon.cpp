@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 // 52 fields as the kernel writes them; utime and stime are kernel fields 14 and 15.
 std::string ligne_stat(const std::string& pid, const std::string& nom, long long utime,

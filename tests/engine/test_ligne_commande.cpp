@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 using Issue = LectureOptions::Issue;
 
 struct CasOptions {

@@ -6,8 +6,8 @@
 
 namespace {
 
-using sorvane::arrondir;
-using sorvane::ecrire_decimal;
+using sorvane::moteur::arrondir;
+using sorvane::moteur::ecrire_decimal;
 
 struct CasArrondi {
   double valeur;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 Document constat(int gravite, const std::string& regle, const std::string& ou = "") {
   Document d;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 using essais::DossierTemporaire;
 using essais::Variable;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
   return MesureProcessus{nom, pid, pct, machine};

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
