@@ -225,7 +225,7 @@ Document construire_rapport(int duree_echantillon) {
   systeme["PaquetsAlteres"] = r.nb_paquets_alteres;
 
   Document constats = Document::array();
-  for (const auto& c : CONSTATS) constats.push_back(vers_dict(c));
+  for (const auto& c : CONSTATS) constats.push_back(vers_dict(c, langue_du_run()));
   Document controles = Document::array();
   for (const auto& c : CONTROLES) controles.push_back(vers_dict(c));
 

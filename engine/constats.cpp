@@ -87,11 +87,11 @@ std::string reparation_de(const std::string& regle) {
   return entree == CATALOGUE.end() ? "NON DEFINIE" : entree->second.reparation;
 }
 
-Document vers_dict(const Constat& constat) {
+Document vers_dict(const Constat& constat, Langue langue) {
   const auto entree = CATALOGUE.find(constat.regle);
   const bool connue = entree != CATALOGUE.end();
   std::string ou = constat.ou;
-  if (ou.empty() && connue) ou = selon_langue(entree->second.ou);
+  if (ou.empty() && connue) ou = selon_langue(entree->second.ou, langue);
   Document d;
   d["Gravite"] = constat.gravite;
   d["Regle"] = constat.regle;

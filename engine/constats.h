@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "textes.h"
 
 namespace sorvane::moteur {
 
@@ -53,7 +53,8 @@ std::string etat_pour(const std::vector<std::string>& prefixes,
 // The repair kind of an identifier; "NON DEFINIE" when the catalogue lacks it.
 std::string reparation_de(const std::string& regle);
 
-Document vers_dict(const Constat& constat);
+// `langue` picks the catalogue's `Ou` text when the finding has none of its own.
+Document vers_dict(const Constat& constat, Langue langue);
 Document vers_dict(const Controle& controle);
 
 }  // namespace sorvane::moteur

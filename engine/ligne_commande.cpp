@@ -115,7 +115,7 @@ LectureOptions lire_options(const std::vector<std::string>& arguments) {
     } else {
       if (*valeur != "fr" && *valeur != "en")
         return erreur("--langue : choix possibles fr, en (pas « " + *valeur + " »)");
-      r.options.langue = *valeur;
+      r.options.langue = *valeur == "en" ? Langue::en : Langue::fr;
     }
   }
   return r;

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "textes.h"
+
 namespace sorvane::moteur {
 
 struct Options {
   int duree_echantillon = 8;
   std::optional<std::string> dossier_sortie;  // default: ~/Desktop
-  std::string langue = "fr";
+  Langue langue = Langue::fr;
   bool sans_pause = false;
 };
 

@@ -25,7 +25,7 @@ std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
 
 }  // namespace
 
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures) {
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue) {
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
@@ -33,7 +33,7 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
     if (!vus.insert(m.nom).second) continue;
     if (const auto* fantome = trouver_fantome(m.nom)) {
       if (m.pct_un_coeur >= SEUIL_FANTOME) {
-        const std::string libelle(LANGUE == "en" ? fantome->libelle_en : fantome->libelle_fr);
+        const std::string libelle(langue == Langue::en ? fantome->libelle_en : fantome->libelle_fr);
         constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
                             T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
                             T("R1.bloque.action"), ligne_technique(m, true), {}});
@@ -56,7 +56,7 @@ std::vector<MesureProcessus> regle_processus(int duree_echantillon) {
   ecrire_etape("Mesure de l'activite des programmes");
   avancer_progres(T("progres.programmes"));
   auto mesures = echantillonner_processeur(duree_echantillon);
-  ajouter_constats(juger_processus(mesures));
+  ajouter_constats(juger_processus(mesures, langue_du_run()));
   if (mesures.size() > NB_MESURES_MAX) mesures.resize(NB_MESURES_MAX);
   return mesures;
 }

@@ -19,7 +19,8 @@ inline constexpr double SEUIL_TEMPORAIRE = 20.0;
 inline constexpr double SEUIL_INCONNU = 45.0;
 inline constexpr std::size_t NB_MESURES_MAX = 25;
 
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures);
+// `langue` picks the label of a desktop component.
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue);
 std::vector<MesureProcessus> regle_processus(int duree_echantillon);
 
 struct EtatMemoire {

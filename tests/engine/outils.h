@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/catalogue.h"
 #include "engine/constats.h"
+#include "engine/textes.h"
 
 namespace essais {
 
@@ -88,23 +88,13 @@ class Variable {
   std::optional<std::string> avant_;
 };
 
-// The catalogue is filled once per test program, as the engine does once per run.
-class EnvironnementCatalogue : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (sorvane::moteur::TEXTES.empty()) sorvane::moteur::remplir_catalogue();
-  }
-};
-inline ::testing::Environment* const ENVIRONNEMENT_CATALOGUE =
-    ::testing::AddGlobalTestEnvironment(new EnvironnementCatalogue);
-
 // Program-wide run state back to a fresh run around every test.
 class EtatDeRun : public ::testing::Test {
  protected:
   void SetUp() override { remettre(); }
   void TearDown() override { remettre(); }
   static void remettre() {
-    sorvane::moteur::LANGUE = "fr";
+    sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr);
     sorvane::moteur::CONSTATS.clear();
     sorvane::moteur::CONTROLES.clear();
   }

@@ -40,7 +40,7 @@ std::vector<std::string> lignes_de(const std::vector<Controle>& controles) {
 }
 
 TEST_F(Controles, MachineSaineEnAnglais) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   EXPECT_EQ(lignes_de(construire_controles(releves_sains(), {})),
             (std::vector<std::string>{
                 "programmes|Runaway programs|OK|most active: firefox at 12.4% of one core",
@@ -104,7 +104,7 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
 }
 
 TEST_F(Controles, CasLimitesDesLignes) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   Releves r = releves_sains();
   r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
                     "inconnu"}};
@@ -172,7 +172,7 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   arbre.ecrire("proc/uptime", "302400.0 1.0\n");
   arbre.ecrire("proc/sys/kernel/osrelease", "6.1.0-28-amd64\n");
   arbre.ecrire("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const Document d = construire_rapport(0);

@@ -93,7 +93,7 @@ TEST(EconomieMemoire, LeFichierModifieEnDernierDecide) {
 }
 
 struct CasProportion {
-  const char* langue;
+  Langue langue;
   long long pct;
   const char* attendu;
 };
@@ -101,19 +101,19 @@ struct CasProportion {
 class Proportion : public essais::EtatDeRunParam<CasProportion> {};
 
 TEST_P(Proportion, Phrase) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   EXPECT_EQ(_proportion(GetParam().pct), GetParam().attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, Proportion,
-    ::testing::Values(CasProportion{"en", 60, "more than half"}, CasProportion{"en", 59, "half"},
-                      CasProportion{"en", 45, "half"}, CasProportion{"en", 44, "a third"},
-                      CasProportion{"en", 30, "a third"}, CasProportion{"en", 29, "a quarter"},
-                      CasProportion{"en", 22, "a quarter"}, CasProportion{"en", 21, "21%"},
-                      CasProportion{"fr", 75, "plus de la moitie"}, CasProportion{"fr", 50, "la moitie"},
-                      CasProportion{"fr", 33, "un tiers"}, CasProportion{"fr", 25, "un quart"},
-                      CasProportion{"fr", 3, "3%"}));
+    ::testing::Values(CasProportion{Langue::en, 60, "more than half"}, CasProportion{Langue::en, 59, "half"},
+                      CasProportion{Langue::en, 45, "half"}, CasProportion{Langue::en, 44, "a third"},
+                      CasProportion{Langue::en, 30, "a third"}, CasProportion{Langue::en, 29, "a quarter"},
+                      CasProportion{Langue::en, 22, "a quarter"}, CasProportion{Langue::en, 21, "21%"},
+                      CasProportion{Langue::fr, 75, "plus de la moitie"}, CasProportion{Langue::fr, 50, "la moitie"},
+                      CasProportion{Langue::fr, 33, "un tiers"}, CasProportion{Langue::fr, 25, "un quart"},
+                      CasProportion{Langue::fr, 3, "3%"}));
 
 MesureNavigateur navigateur(const char* cle, const char* nom, const char* reglage, int pages,
                             long long mo, long long pct, const char* eco, int nb = 12) {
@@ -123,7 +123,7 @@ MesureNavigateur navigateur(const char* cle, const char* nom, const char* reglag
 using JugerNavigateurs = essais::EtatDeRun;
 
 TEST_F(JugerNavigateurs, FirefoxEnAnglais) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_navigateurs(
       {navigateur("firefox", "Mozilla Firefox", "about:performance", 9, 3120, 40, "inconnu")}, 20.0);
   ASSERT_EQ(c.size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(JugerNavigateurs, BraveEnFrancaisSansPage) {
 }
 
 TEST_F(JugerNavigateurs, SeuilGraviteEtConseilActif) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_navigateurs(
       {navigateur("chrome", "Google Chrome", "chrome://settings/performance", 4, 5000, 35, "actif"),
        navigateur("firefox", "Mozilla Firefox", "about:performance", 2, 4000, 31, "inconnu"),

@@ -29,7 +29,7 @@ class Journal : public essais::EtatDeRunSilencieux {
 // ---- R3 ----
 
 struct CasR3 {
-  const char* langue;
+  Langue langue;
   bool requis;
   double jours;
   std::vector<Constat> attendus;
@@ -38,7 +38,7 @@ struct CasR3 {
 class JugerRedemarrage : public essais::EtatDeRunParam<CasR3> {};
 
 TEST_P(JugerRedemarrage, Cas) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   const auto c = juger_redemarrage(GetParam().requis, GetParam().jours);
   ASSERT_EQ(c.size(), GetParam().attendus.size());
   for (std::size_t i = 0; i < c.size(); ++i) {
@@ -52,14 +52,14 @@ TEST_P(JugerRedemarrage, Cas) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerRedemarrage,
     ::testing::Values(
-        CasR3{"en", true, 30.0,
+        CasR3{Langue::en, true, 30.0,
               {{3, "R3-redemarrage-requis", "An update is waiting for a restart to take effect", "",
                 "", "reboot-required detecte, uptime 30.0 j", ""}}},
-        CasR3{"en", false, 9.99, {}},
-        CasR3{"en", false, 10.0,
+        CasR3{Langue::en, false, 9.99, {}},
+        CasR3{Langue::en, false, 10.0,
               {{2, "R3-uptime-eleve", "Your computer has not been restarted in 10.0 days", "", "",
                 "uptime 10.0 j", ""}}},
-        CasR3{"fr", false, 12.35,
+        CasR3{Langue::fr, false, 12.35,
               {{2, "R3-uptime-eleve", "Votre ordinateur n'a pas ete redemarre depuis 12.35 jours",
                 "", "", "uptime 12.35 j", ""}}}));
 
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesBridage = essais::EtatDeRun;
 
 TEST_F(TextesBridage, ExplicationsEtAction) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_bridage(6, Frequence{"1200000", "3400000"});
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].explication,
@@ -186,7 +186,7 @@ TEST(AnalyserDemarrages, ListeJson) {
 }
 
 struct CasR5 {
-  const char* langue;
+  Langue langue;
   int nb;
   int gravite;
   const char* titre;
@@ -196,7 +196,7 @@ struct CasR5 {
 class JugerArrets : public essais::EtatDeRunParam<CasR5> {};
 
 TEST_P(JugerArrets, Seuils) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   const auto c = juger_arrets(GetParam().nb);
   if (GetParam().gravite == 0) {
     EXPECT_TRUE(c.empty());
@@ -214,12 +214,12 @@ TEST_P(JugerArrets, Seuils) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerArrets,
     ::testing::Values(
-        CasR5{"en", 0, 0, "", ""},
-        CasR5{"en", 1, 2, "An abnormal shutdown was detected",
+        CasR5{Langue::en, 0, 0, "", ""},
+        CasR5{Langue::en, 1, 2, "An abnormal shutdown was detected",
               "1 unexpected shutdown(s) over the past month."},
-        CasR5{"fr", 2, 2, "Un arret anormal a ete detecte",
+        CasR5{Langue::fr, 2, 2, "Un arret anormal a ete detecte",
               "2 arret(s) inattendu(s) au cours du dernier mois."},
-        CasR5{"en", 3, 3, "Your computer has shut down or restarted abruptly several times",
+        CasR5{Langue::en, 3, 3, "Your computer has shut down or restarted abruptly several times",
               "3 abnormal shutdown(s) were detected over the past month (sessions with no clean "
               "shutdown trace in the system journal). This often happens due to overheating or a "
               "power issue."}));
@@ -272,7 +272,7 @@ TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
               "  \"-b -2 -g $motif --no-pager -q -o cat\") printf '\\n'; exit 1 ;;\n"
               "  *) echo \"$*\" >> " + faux.texte() + "/inattendu; exit 2 ;;\n"
               "esac");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = regle_arrets();
   EXPECT_EQ(r.nb_plantages, 1);
   EXPECT_FALSE(r.journal_illisible);

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesDisque = essais::EtatDeRun;
 
 TEST_F(TextesDisque, PleinSansGestionnaireEtSanteDegradee) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = juger_disque({240 * GIO, static_cast<unsigned long long>(12.3 * GIO)}, "degrade",
                               std::nullopt);
   ASSERT_EQ(r.constats.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(Materiel, RegleDisqueMesureLeSystemeDeFichiers) {
 // ---- R7 ----
 
 struct CasBatterie {
-  const char* langue;
+  Langue langue;
   ReleveBatterie releve;
   std::optional<double> usure;
   int gravite;  // 0: no finding
@@ -151,7 +151,7 @@ class JugerBatterie : public essais::EtatDeRunParam<CasBatterie> {};
 
 TEST_P(JugerBatterie, Cas) {
   const auto& c = GetParam();
-  LANGUE = c.langue;
+  fixer_langue_du_run(c.langue);
   const auto r = juger_batterie(c.releve);
   EXPECT_EQ(r.usure, c.usure);
   if (c.gravite == 0) {
@@ -174,28 +174,28 @@ ReleveBatterie releve(std::optional<long long> ef, std::optional<long long> cf,
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerBatterie,
     ::testing::Values(
-        CasBatterie{"en", releve(30000000, {}, 50000000, {}), 40.0, 2,
+        CasBatterie{Langue::en, releve(30000000, {}, 50000000, {}), 40.0, 2,
                     "It now only holds 60.0% of its original capacity.", "usure batterie : 40.0%"},
-        CasBatterie{"en", releve(30500000, {}, 50000000, {}), 39.0, 0, "", ""},
+        CasBatterie{Langue::en, releve(30500000, {}, 50000000, {}), 39.0, 0, "", ""},
         // An energy value of 0 falls back on the charge files.
-        CasBatterie{"fr", releve(0, 2000, {}, 5000), 60.0, 2,
+        CasBatterie{Langue::fr, releve(0, 2000, {}, 5000), 60.0, 2,
                     "Elle ne retient plus que 40.0% de sa capacite d'origine.",
                     "usure batterie : 60.0%"},
-        CasBatterie{"en", releve(55000000, {}, 50000000, {}), -10.0, 0, "", ""},
-        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Discharging"), std::nullopt, 3,
+        CasBatterie{Langue::en, releve(55000000, {}, 50000000, {}), -10.0, 0, "", ""},
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 4, "Discharging"), std::nullopt, 3,
                     "The system is reporting an abnormally low charge level (4%) and the wear "
                     "detail could not be measured -- a common sign of a battery nearing the end of "
                     "its life.",
                     "capacite actuelle 4%, statut Discharging, usure non mesurable"},
-        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Charging"), std::nullopt, 0, "", ""},
-        CasBatterie{"en", releve({}, {}, {}, {}, 6, "Discharging"), std::nullopt, 0, "", ""},
-        CasBatterie{"fr", releve({}, {}, {}, {}, 5, ""), std::nullopt, 3,
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 4, "Charging"), std::nullopt, 0, "", ""},
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 6, "Discharging"), std::nullopt, 0, "", ""},
+        CasBatterie{Langue::fr, releve({}, {}, {}, {}, 5, ""), std::nullopt, 3,
                     "Le systeme signale un niveau de charge anormalement bas (5%) sans que le "
                     "detail d'usure ait pu etre mesure -- signe frequent d'une batterie en fin de "
                     "vie.",
                     "capacite actuelle 5%, statut , usure non mesurable"},
         // A measured wear never gives the nearly-empty finding.
-        CasBatterie{"en", releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
+        CasBatterie{Langue::en, releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
 
 TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
   arbre.ecrire("sys/class/power_supply/AC/online", "1");
@@ -268,7 +268,7 @@ TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
 }
 
 TEST_F(Materiel, TextesDemarrage) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_demarrage_auto(12);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].explication,
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesRefroidissement = essais::EtatDeRun;
 
 TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   auto r = juger_refroidissement(3, 0, 10.0, std::nullopt, {});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].explication,
@@ -329,7 +329,7 @@ TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
             "days). Yet no program is using an unusual amount right now: the load is only 10.0%. "
             "When a machine heats up while doing almost nothing, the cause is mechanical, not "
             "software.");
-  LANGUE = "fr";
+  fixer_langue_du_run(Langue::fr);
   r = juger_refroidissement(0, 2, 3.0, std::nullopt, {});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].explication.rfind("Votre ordinateur montre des signes de surchauffe (0 "
@@ -373,7 +373,7 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
               "[ \"$*\" = -s ] || exit 9\n"
               "echo 'debsums: changed file /usr/bin/x (from x package)' >&2\n"
               "printf '/usr/bin/x\\n\\n/usr/lib/y\\n'; exit 2");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = regle_paquets();
   EXPECT_EQ(r.etat, "altere");
   EXPECT_EQ(r.nb_alteres, 2);
