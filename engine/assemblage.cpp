@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "commande.h"
+#include "common/controles.h"
 #include "nombres.h"
 #include "progres.h"
 #include "regles_journal.h"
@@ -24,6 +25,14 @@ Valeur valeur_de(double valeur, bool entier) {
   return Valeur(valeur);
 }
 
+// The findings behind each line are shared knowledge: the application leads from
+// the same table to the cards that explain a line.
+const std::vector<std::string_view>& prefixes_alerte(std::string_view cle) {
+  static const std::vector<std::string_view> AUCUN;
+  const CleControle* entree = trouver_cle_controle(cle);
+  return entree != nullptr ? entree->prefixes_alerte : AUCUN;
+}
+
 bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
   for (const auto& c : constats)
     if (c.regle == regle) return true;
@@ -43,20 +52,23 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   auto ajouter = [&](std::string cle, const char* point, std::string etat, std::string mesure) {
     lignes.push_back({std::move(cle), T(point), std::move(etat), std::move(mesure)});
   };
+  auto selon_constats = [&](std::string_view cle) {
+    return etat_pour(prefixes_alerte(cle), constats);
+  };
 
   ajouter("programmes", "bilan.programmes.point",
-          etat_pour({"R1-processus-bloque", "R1-gros-consommateur"}, constats),
+          selon_constats("programmes"),
           r.mesures.empty() ? T("bilan.programmes.vide")
                             : T("bilan.programmes.top",
                                 {r.mesures.front().nom, r.mesures.front().pct_un_coeur}));
-  ajouter("memoire", "bilan.memoire.point", etat_pour({"R2-"}, constats),
+  ajouter("memoire", "bilan.memoire.point", selon_constats("memoire"),
           T("bilan.memoire.mesure",
             {r.ram_libre_go, r.ram_totale, valeur_de(r.pct_ram_libre, r.pct_ram_entier)}));
   if (r.navigateurs.empty()) {
     ajouter("navigateur", "bilan.navigateur.point", "SANS OBJET", T("bilan.navigateur.aucun"));
   } else {
     const auto& premier = r.navigateurs.front();
-    ajouter("navigateur", "bilan.navigateur.point", etat_pour({"R10-"}, constats),
+    ajouter("navigateur", "bilan.navigateur.point", selon_constats("navigateur"),
             T("bilan.navigateur.mesure",
               {premier.nom, arrondir(static_cast<double>(premier.mo) / 1024.0, 1),
                premier.pct_ram, premier.pages}));
@@ -66,17 +78,17 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("eco_navigateur", "bilan.eco_navigateur.point",
             premier.eco == "inactif" ? "ALERTE" : "OK", T(mesure));
   }
-  ajouter("redemarrage", "bilan.redemarrage.point", etat_pour({"R3-"}, constats),
+  ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));
-  ajouter("chaleur", "bilan.chaleur.point", etat_pour({"R4-", "R9-"}, constats),
+  ajouter("chaleur", "bilan.chaleur.point", selon_constats("chaleur"),
           T("bilan.chaleur.mesure", {r.nb_bridages}));
   if (r.plantages_erreur)
     ajouter("arrets", "bilan.arrets.point", "NON EVALUE", T("bilan.arrets.indetermine"));
   else
-    ajouter("arrets", "bilan.arrets.point", etat_pour({"R5-"}, constats),
+    ajouter("arrets", "bilan.arrets.point", selon_constats("arrets"),
             T("bilan.arrets.mesure", {r.nb_plantages.value_or(0)}));
   ajouter("disque_espace", "bilan.disque_espace.point",
-          etat_pour({"R6-disque-plein", "R6-disque-limite"}, constats),
+          selon_constats("disque_espace"),
           T("bilan.disque_espace.mesure",
             {r.disque_go, valeur_de(r.disque_pct, r.disque_pct_entier)}));
   if (a_constat(constats, "R6-disque-sante"))
@@ -89,12 +101,12 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   if (!r.portable)
     ajouter("batterie", "bilan.batterie.point", "SANS OBJET", T("bilan.batterie.fixe"));
   else if (r.usure_batterie)
-    ajouter("batterie", "bilan.batterie.point", etat_pour({"R7-"}, constats),
+    ajouter("batterie", "bilan.batterie.point", selon_constats("batterie"),
             T("bilan.batterie.mesure", {*r.usure_batterie, 100.0 - *r.usure_batterie}));
   else
     ajouter("batterie", "bilan.batterie.point", "NON EVALUE",
             T("bilan.batterie.non_mesurable", {"?"}));
-  ajouter("demarrage_auto", "bilan.demarrage.point", etat_pour({"R8-"}, constats),
+  ajouter("demarrage_auto", "bilan.demarrage.point", selon_constats("demarrage_auto"),
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
   if (r.etat_paquets == "ok")
     ajouter("paquets", "bilan.paquets.point", "OK", T("bilan.paquets.ok"));

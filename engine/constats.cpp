@@ -72,7 +72,7 @@ void ajouter_controle(std::string cle, std::string point, std::string etat, std:
       Controle{std::move(cle), std::move(point), std::move(etat), std::move(mesure)});
 }
 
-std::string etat_pour(const std::vector<std::string>& prefixes,
+std::string etat_pour(const std::vector<std::string_view>& prefixes,
                       const std::vector<Constat>& constats) {
   for (const auto& constat : constats) {
     if (constat.gravite < 2) continue;

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textes.h"
@@ -47,7 +48,7 @@ void ajouter_controle(std::string cle, std::string point, std::string etat, std:
 
 // "ALERTE" when a finding of severity 2 or 3 has an identifier starting with one of
 // the prefixes, otherwise "OK".
-std::string etat_pour(const std::vector<std::string>& prefixes,
+std::string etat_pour(const std::vector<std::string_view>& prefixes,
                       const std::vector<Constat>& constats = CONSTATS);
 
 // The repair kind of an identifier; "NON DEFINIE" when the catalogue lacks it.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/lecture.h"
 #include "nombres.h"
 #include "sondes.h"
 #include "texte.h"
@@ -23,20 +24,15 @@ long _clk_tck() {
 
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne) {
   const std::size_t fermante = ligne.rfind(')');
-  if (fermante == std::string_view::npos) return std::nullopt;
-  const std::size_t ouvrante = ligne.find('(');
-  // The name may hold spaces and parentheses: it runs from the first "(" to the last ")".
-  std::string nom;
-  if (ouvrante != std::string_view::npos && ouvrante < fermante)
-    nom = std::string(ligne.substr(ouvrante + 1, fermante - ouvrante - 1));
-  if (fermante + 2 > ligne.size()) return std::nullopt;
+  if (fermante == std::string_view::npos || fermante + 2 > ligne.size()) return std::nullopt;
   // Kernel fields 14 and 15 (utime, stime) are the 12th and 13th words after the name.
   const auto champs = mots(ligne.substr(fermante + 2));
   if (champs.size() < 13) return std::nullopt;
-  long long utime = 0;
-  long long stime = 0;
-  if (!lire_entier(champs[11], utime) || !lire_entier(champs[12], stime)) return std::nullopt;
-  return std::make_pair(std::move(nom), utime + stime);
+  const auto utime = lire_entier(champs[11]);
+  const auto stime = lire_entier(champs[12]);
+  if (!utime || !stime) return std::nullopt;
+  // A ")" without its "(" still gives the times, under an empty name.
+  return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
 }
 
 Instantane _echantillon_cpu() {
@@ -49,8 +45,8 @@ Instantane _echantillon_cpu() {
     const std::string_view nom(entree->d_name);
     if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    long long pid = 0;
-    if (lire_entier(nom, pid) && pid <= 0x7fffffff) pids.push_back(static_cast<int>(pid));
+    const auto pid = lire_entier(nom);
+    if (pid && *pid <= 0x7fffffff) pids.push_back(static_cast<int>(*pid));
   }
   ::closedir(dossier);
   std::sort(pids.begin(), pids.end());

@@ -7,24 +7,14 @@
 #include <cmath>
 #include <optional>
 
+#include "common/lecture.h"
+#include "common/navigateurs.h"
 #include "nombres.h"
 #include "progres.h"
 #include "sondes.h"
 #include "texte.h"
 
 namespace sorvane::moteur {
-
-const std::vector<NavigateurConnu> NAVIGATEURS_CONNUS = {
-    {"chrome", "Google Chrome", "chrome://settings/performance", {"chrome"}, ".config/google-chrome"},
-    {"chromium", "Chromium", "chrome://settings/performance", {"chromium", "chromium-browser"},
-     ".config/chromium"},
-    {"msedge", "Microsoft Edge", "edge://settings/system", {"msedge"}, ".config/microsoft-edge"},
-    {"brave", "Brave", "brave://settings/system", {"brave"}, ".config/BraveSoftware/Brave-Browser"},
-    {"vivaldi", "Vivaldi", "vivaldi://settings/webpages", {"vivaldi-bin", "vivaldi"},
-     ".config/vivaldi"},
-    {"opera", "Opera", "opera://settings", {"opera"}, ".config/opera"},
-    {"firefox", "Mozilla Firefox", "about:performance", {"firefox"}, ".mozilla/firefox"},
-};
 
 namespace {
 
@@ -99,15 +89,8 @@ bool _cmdline_contient(const std::string& pid_dir, std::string_view motif) {
 }
 
 long long _vmrss_ko(const std::string& pid_dir) {
-  const auto texte = _lire(pid_dir + "/status");
-  if (!texte) return 0;
-  for (auto ligne : lignes(*texte)) {
-    if (!commence_par(ligne, "VmRSS:")) continue;
-    const auto m = mots(ligne);
-    long long ko = 0;
-    return m.size() >= 2 && lire_entier(m[1], ko) ? ko : 0;
-  }
-  return 0;
+  const auto texte = lire_octets(pid_dir + "/status");
+  return texte ? vmrss_ko(*texte).value_or(0) : 0;
 }
 
 std::string _eco_chromium_texte(std::string_view preferences) {
@@ -165,7 +148,7 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
 
   const std::string maison = dossier_personnel();
   std::vector<MesureNavigateur> mesures;
-  for (const auto& navigateur : NAVIGATEURS_CONNUS) {
+  for (const auto& navigateur : NAVIGATEURS) {
     std::vector<const Processus*> siens;
     for (const auto& p : processus)
       if (std::find(navigateur.processus.begin(), navigateur.processus.end(), p.programme) !=
@@ -175,11 +158,9 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
 
     long long ko = 0;
     int pages = 0;
-    const std::string_view marqueur =
-        navigateur.cle == "firefox" ? "-contentproc" : "--type=renderer";
     for (const auto* p : siens) {
       ko += _vmrss_ko(p->dossier);
-      if (_cmdline_contient(p->dossier, marqueur)) ++pages;
+      if (_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
     }
     MesureNavigateur m;
     m.cle = navigateur.cle;

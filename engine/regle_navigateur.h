@@ -9,16 +9,6 @@
 
 namespace sorvane::moteur {
 
-struct NavigateurConnu {
-  std::string_view cle;
-  std::string_view nom;
-  std::string_view reglage;
-  std::vector<std::string_view> processus;
-  std::string_view dossier_profil;  // inside the home folder
-};
-
-extern const std::vector<NavigateurConnu> NAVIGATEURS_CONNUS;
-
 inline constexpr int SEUIL_NAVIGATEUR = 30;
 
 struct MesureNavigateur {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "common/lecture.h"
 #include "nombres.h"
 #include "progres.h"
 #include "sondes.h"
@@ -59,12 +60,11 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                         "journal noyau, motif thermique : " + std::to_string(*nb_bridages) +
                             " sur 14 j",
                         {}});
-  long long courante = 0;
-  long long maximale = 0;
-  if (frequence && lire_entier(frequence->courante, courante) &&
-      lire_entier(frequence->maximale, maximale) && maximale != 0) {
+  const auto courante = frequence ? lire_entier(frequence->courante) : std::nullopt;
+  const auto maximale = frequence ? lire_entier(frequence->maximale) : std::nullopt;
+  if (courante && maximale && *maximale != 0) {
     const double ratio =
-        arrondir(100.0 * static_cast<double>(courante) / static_cast<double>(maximale), 0);
+        arrondir(100.0 * static_cast<double>(*courante) / static_cast<double>(*maximale), 0);
     if (ratio < 60)
       constats.push_back({2, "R4-frequence-basse", T("R4.frequence.titre"),
                           T("R4.frequence.explication", {ratio}), T("R4.frequence.action"),

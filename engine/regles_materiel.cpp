@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/lecture.h"
 #include "nombres.h"
 #include "progres.h"
 #include "sondes.h"
@@ -145,9 +146,7 @@ std::optional<double> regle_batterie() {
   if (!batterie) return std::nullopt;
   auto lire_energie = [&](const char* nom) -> std::optional<long long> {
     const auto texte = _lire(*batterie + "/" + nom);
-    long long valeur = 0;
-    if (!texte || !lire_entier(*texte, valeur)) return std::nullopt;
-    return valeur;
+    return texte ? lire_entier(*texte) : std::nullopt;
   };
   ReleveBatterie releve{lire_energie("energy_full"),        lire_energie("charge_full"),
                         lire_energie("energy_full_design"), lire_energie("charge_full_design"),

@@ -1,7 +1,8 @@
 #include "regles_processus.h"
 
-#include "nombres.h"
 #include "common/composants_bureau.h"
+#include "common/lecture.h"
+#include "nombres.h"
 #include "progres.h"
 #include "sondes.h"
 #include "texte.h"
@@ -68,21 +69,21 @@ EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) 
     if (deux_points == std::string_view::npos) continue;
     const std::string nom = rogner(ligne.substr(0, deux_points));
     const auto valeur = mots(ligne.substr(deux_points + 1));
-    long long ko = 0;
-    if (valeur.empty() || !lire_entier(valeur[0], ko)) continue;
-    if (nom == "MemAvailable") etat.disponible_ko = ko;
-    if (nom == "Committed_AS") etat.engage_ko = ko;
+    const auto ko = valeur.empty() ? std::nullopt : lire_entier(valeur[0]);
+    if (!ko) continue;
+    if (nom == "MemAvailable") etat.disponible_ko = *ko;
+    if (nom == "Committed_AS") etat.engage_ko = *ko;
   }
   const auto lignes_swaps = lignes(swaps);
   for (std::size_t i = 1; i < lignes_swaps.size(); ++i) {  // line 1: column titles
     const auto champs = mots(lignes_swaps[i]);
     if (champs.size() < 3 || champs[0].find("zram") == std::string::npos) continue;
-    long long taille = 0;
-    long long utilise = 0;
-    if (champs.size() < 4 || !lire_entier(champs[2], taille) || !lire_entier(champs[3], utilise))
-      continue;
-    etat.zram_taille_ko += taille;
-    etat.zram_utilise_ko += utilise;
+    if (champs.size() < 4) continue;
+    const auto taille = lire_entier(champs[2]);
+    const auto utilise = lire_entier(champs[3]);
+    if (!taille || !utilise) continue;
+    etat.zram_taille_ko += *taille;
+    etat.zram_utilise_ko += *utilise;
   }
   return etat;
 }

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "commande.h"
+#include "common/lecture.h"
 #include "nombres.h"
 #include "texte.h"
 
@@ -114,9 +115,9 @@ double _ram_totale_go(std::string_view meminfo) {
   for (auto ligne : lignes(meminfo)) {
     if (!commence_par(ligne, "MemTotal:")) continue;
     const auto m = mots(ligne);
-    long long ko = 0;
-    if (m.size() < 2 || !lire_entier(m[1], ko)) return 0.0;
-    return arrondir(static_cast<double>(ko) / 1024.0 / 1024.0, 1);
+    const auto ko = m.size() >= 2 ? lire_entier(m[1]) : std::nullopt;
+    if (!ko) return 0.0;
+    return arrondir(static_cast<double>(*ko) / 1024.0 / 1024.0, 1);
   }
   return 0.0;
 }

@@ -24,8 +24,6 @@ bool commence_par(std::string_view s, std::string_view debut);
 bool est_vide_ou_blanc(std::string_view s);
 int nb_lignes_non_vides(std::string_view s);
 
-// Whole number made of decimal digits only (an optional leading '-'), nothing else.
-bool lire_entier(std::string_view s, long long& valeur);
 // A decimal number as Python's float() reads it from a word ("12.5", "3", "1e3").
 bool lire_decimal(std::string_view s, double& valeur);
 

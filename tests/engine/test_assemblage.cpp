@@ -128,6 +128,52 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
 }
 
+// Which findings turn which line to "ALERTE" comes from the table the application
+// shares: one finding of severity 2 must alert its own line and no other.
+struct CasAlerte {
+  const char* regle;
+  const char* cle;  // the one line in alert; empty: none
+};
+
+class AlerteParConstat : public essais::EtatDeRunParam<CasAlerte> {};
+
+TEST_P(AlerteParConstat, UneSeuleLigne) {
+  Releves r = releves_sains();
+  r.navigateurs = {{"firefox", "Mozilla Firefox", "about:performance", 5, 2, 2000, 14, "actif"}};
+  r.portable = true;
+  r.usure_batterie = 10.0;
+  std::vector<std::string> en_alerte;
+  for (const auto& c : construire_controles(r, {constat(2, GetParam().regle)}))
+    if (c.etat == "ALERTE") en_alerte.push_back(c.cle);
+  EXPECT_EQ(en_alerte, *GetParam().cle ? std::vector<std::string>{GetParam().cle}
+                                       : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regles, AlerteParConstat,
+    ::testing::Values(CasAlerte{"R1-processus-bloque", "programmes"},
+                      CasAlerte{"R1-gros-consommateur", "programmes"},
+                      CasAlerte{"R1-activite-normale", ""},
+                      CasAlerte{"R2-compression-memoire", "memoire"},
+                      CasAlerte{"R10-navigateur-gourmand", "navigateur"},
+                      CasAlerte{"R3-uptime-eleve", "redemarrage"},
+                      CasAlerte{"R4-frequence-basse", "chaleur"},
+                      CasAlerte{"R9-refroidissement-physique", "chaleur"},
+                      CasAlerte{"R5-plantages", "arrets"},
+                      CasAlerte{"R6-disque-plein", "disque_espace"},
+                      CasAlerte{"R6-disque-limite", "disque_espace"},
+                      CasAlerte{"R6-disque-sante", "disque_sante"},
+                      CasAlerte{"R7-batterie-usee", "batterie"},
+                      CasAlerte{"R8-demarrage-charge", "demarrage_auto"},
+                      // Its line follows the verification's own result.
+                      CasAlerte{"R11-paquets-abimes", ""}),
+    [](const auto& p) {
+      std::string nom = p.param.regle;
+      for (char& c : nom)
+        if (c == '-') c = '_';
+      return nom;
+    });
+
 TEST(ChargeTotale, SommeSurLesCoeurs) {
   EXPECT_EQ(charge_totale({}, 4), 0.0);
   EXPECT_EQ(charge_totale({{"a", 1, 100.0, 25.0}, {"b", 2, 24.4, 6.1}}, 4), 31.1);

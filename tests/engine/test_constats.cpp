@@ -13,7 +13,7 @@ Constat constat(int gravite, const std::string& regle, const std::string& ou = {
 
 struct CasEtat {
   std::vector<Constat> constats;
-  std::vector<std::string> prefixes;
+  std::vector<std::string_view> prefixes;
   const char* attendu;
 };
 
