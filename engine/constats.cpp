@@ -4,9 +4,6 @@
 
 namespace sorvane::moteur {
 
-std::vector<Constat> CONSTATS;
-std::vector<Controle> CONTROLES;
-
 namespace {
 const PaireTextes OU_MONITEUR_MEMOIRE{"Moniteur systeme, colonne Memoire.",
                                       "System monitor, Memory column."};
@@ -56,21 +53,6 @@ const std::map<std::string, Traitement> CATALOGUE = {
      {"ASSISTEE", "reinstaller-paquets", false,
       {"Terminal : voir la commande dans l'action.", "Terminal: see the command in the action."}}},
 };
-
-void ajouter_constat(int gravite, std::string regle, std::string titre, std::string explication,
-                     std::string action, std::string technique, std::string ou) {
-  CONSTATS.push_back(Constat{gravite, std::move(regle), std::move(titre), std::move(explication),
-                             std::move(action), std::move(technique), std::move(ou)});
-}
-
-void ajouter_constats(const std::vector<Constat>& constats) {
-  CONSTATS.insert(CONSTATS.end(), constats.begin(), constats.end());
-}
-
-void ajouter_controle(std::string cle, std::string point, std::string etat, std::string mesure) {
-  CONTROLES.push_back(
-      Controle{std::move(cle), std::move(point), std::move(etat), std::move(mesure)});
-}
 
 std::string etat_pour(const std::vector<std::string_view>& prefixes,
                       const std::vector<Constat>& constats) {

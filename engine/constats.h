@@ -37,19 +37,13 @@ struct Traitement {
   PaireTextes ou;
 };
 
-extern std::vector<Constat> CONSTATS;
-extern std::vector<Controle> CONTROLES;
+// What the application can do about each finding, by rule identifier.
 extern const std::map<std::string, Traitement> CATALOGUE;
-
-void ajouter_constat(int gravite, std::string regle, std::string titre, std::string explication,
-                     std::string action, std::string technique, std::string ou = {});
-void ajouter_constats(const std::vector<Constat>& constats);
-void ajouter_controle(std::string cle, std::string point, std::string etat, std::string mesure);
 
 // "ALERTE" when a finding of severity 2 or 3 has an identifier starting with one of
 // the prefixes, otherwise "OK".
 std::string etat_pour(const std::vector<std::string_view>& prefixes,
-                      const std::vector<Constat>& constats = CONSTATS);
+                      const std::vector<Constat>& constats);
 
 // The repair kind of an identifier; "NON DEFINIE" when the catalogue lacks it.
 std::string reparation_de(const std::string& regle);

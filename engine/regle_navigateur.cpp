@@ -10,7 +10,6 @@
 #include "common/lecture.h"
 #include "common/navigateurs.h"
 #include "nombres.h"
-#include "progres.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -209,12 +208,11 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   return constats;
 }
 
-std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram_libre) {
-  ecrire_etape("Verification des navigateurs Internet");
-  avancer_progres(T("progres.navigateur"));
-  auto mesures = mesurer_navigateurs(ram_totale);
-  ajouter_constats(juger_navigateurs(mesures, pct_ram_libre));
-  return mesures;
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
+  ResultatNavigateurs r;
+  r.mesures = mesurer_navigateurs(ram_totale);
+  r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
+  return r;
 }
 
 }  // namespace sorvane::moteur

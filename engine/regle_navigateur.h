@@ -37,6 +37,10 @@ std::string _proportion(long long pct);
 std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesures,
                                        double pct_ram_libre);
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale);
-std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram_libre);
+struct ResultatNavigateurs {
+  std::vector<MesureNavigateur> mesures;  // the browsers that run, most memory first
+  std::vector<Constat> constats;
+};
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre);
 
 }  // namespace sorvane::moteur

@@ -6,7 +6,6 @@
 
 #include "common/lecture.h"
 #include "nombres.h"
-#include "progres.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -32,10 +31,8 @@ std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime) {
   return {};
 }
 
-void regle_redemarrage(double jours_uptime) {
-  ecrire_etape("Verification du besoin de redemarrage");
-  avancer_progres(T("progres.redemarrage"));
-  ajouter_constats(juger_redemarrage(redemarrage_requis(), jours_uptime));
+std::vector<Constat> regle_redemarrage(double jours_uptime) {
+  return juger_redemarrage(redemarrage_requis(), jours_uptime);
 }
 
 std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat) {
@@ -75,16 +72,13 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
   return constats;
 }
 
-int regle_bridage() {
-  ecrire_etape("Recherche de signes de surchauffe");
-  avancer_progres(T("progres.bridage"));
+ResultatBridage regle_bridage() {
   const auto nb_bridages = _journalctl_depuis(14, MOTIF_THERMIQUE);
   std::optional<Frequence> frequence;
   const auto courante = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq");
   const auto maximale = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   if (courante && maximale) frequence = Frequence{*courante, *maximale};
-  ajouter_constats(juger_bridage(nb_bridages, frequence));
-  return nb_bridages.value_or(0);
+  return {nb_bridages.value_or(0), juger_bridage(nb_bridages, frequence)};
 }
 
 std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json) {
@@ -118,9 +112,7 @@ std::vector<Constat> juger_arrets(int nb_plantages) {
 }
 
 ResultatArrets regle_arrets() {
-  ecrire_etape("Recherche d'arrets anormaux");
-  avancer_progres(T("progres.arrets"));
-  const ResultatArrets illisible{std::nullopt, true};
+  const ResultatArrets illisible{std::nullopt, true, {}};
   if (!programme_trouve("journalctl")) return illisible;
   const auto liste = _executer({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
   if (!liste || liste->statut != 0 || est_vide_ou_blanc(liste->sortie)) return illisible;
@@ -145,8 +137,7 @@ ResultatArrets regle_arrets() {
     if (!traces) continue;
     if (nb_lignes_non_vides(traces->sortie) == 0) ++nb;
   }
-  ajouter_constats(juger_arrets(nb));
-  return {nb, false};
+  return {nb, false, juger_arrets(nb)};
 }
 
 }  // namespace sorvane::moteur

@@ -20,7 +20,7 @@ inline constexpr std::string_view MOTIF_EXTINCTION_PROPRE =
 
 bool redemarrage_requis();
 std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime);
-void regle_redemarrage(double jours_uptime);
+std::vector<Constat> regle_redemarrage(double jours_uptime);
 
 std::optional<int> _journalctl_depuis(int jours, std::string_view motif);
 // The journal count from a finished journalctl; nothing unless status 0 or 1.
@@ -32,7 +32,11 @@ struct Frequence {
 };
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                                    const std::optional<Frequence>& frequence);
-int regle_bridage();
+struct ResultatBridage {
+  int nb_bridages = 0;  // thermal events over 14 days, 0 when the journal is unreadable
+  std::vector<Constat> constats;
+};
+ResultatBridage regle_bridage();
 
 struct Demarrage {
   std::optional<long long> index;
@@ -45,6 +49,7 @@ std::vector<Constat> juger_arrets(int nb_plantages);
 struct ResultatArrets {
   std::optional<int> nb_plantages;
   bool journal_illisible = false;
+  std::vector<Constat> constats;
 };
 ResultatArrets regle_arrets();
 

@@ -93,8 +93,6 @@ ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_
 }
 
 ResultatDisque regle_disque() {
-  ecrire_etape("Verification du disque");
-  avancer_progres(T("progres.disque"));
   EspaceDisque espace;
   struct statvfs infos {};
   const std::string racine_fs = racine().empty() ? "/" : racine();
@@ -102,9 +100,7 @@ ResultatDisque regle_disque() {
     espace.taille = static_cast<unsigned long long>(infos.f_blocks) * infos.f_frsize;
     espace.libre = static_cast<unsigned long long>(infos.f_bavail) * infos.f_frsize;
   }
-  auto r = juger_disque(espace, _verifier_smart(), gestionnaire_paquets());
-  ajouter_constats(r.constats);
-  return r;
+  return juger_disque(espace, _verifier_smart(), gestionnaire_paquets());
 }
 
 // ---- R7: battery ----
@@ -131,9 +127,8 @@ ResultatBatterie juger_batterie(const ReleveBatterie& b) {
   return r;
 }
 
-std::optional<double> regle_batterie() {
-  avancer_progres(T("progres.batterie"));
-  if (!est_portable()) return std::nullopt;
+ResultatBatterie regle_batterie() {
+  if (!est_portable()) return {};
   ecrire_etape("Verification de la batterie");
   const std::string dossier = chemin_systeme("/sys/class/power_supply");
   // Directory order, as the kernel lists it.
@@ -143,7 +138,7 @@ std::optional<double> regle_batterie() {
       batterie = dossier + "/" + nom;
       break;
     }
-  if (!batterie) return std::nullopt;
+  if (!batterie) return {};
   auto lire_energie = [&](const char* nom) -> std::optional<long long> {
     const auto texte = _lire(*batterie + "/" + nom);
     return texte ? lire_entier(*texte) : std::nullopt;
@@ -151,9 +146,7 @@ std::optional<double> regle_batterie() {
   ReleveBatterie releve{lire_energie("energy_full"),        lire_energie("charge_full"),
                         lire_energie("energy_full_design"), lire_energie("charge_full_design"),
                         lire_energie("capacity"),           _lire(*batterie + "/status").value_or("")};
-  auto r = juger_batterie(releve);
-  ajouter_constats(r.constats);
-  return r.usure;
+  return juger_batterie(releve);
 }
 
 // ---- R8: autostart ----
@@ -195,12 +188,9 @@ std::vector<Constat> juger_demarrage_auto(int nb) {
            "autostart XDG + unites systemd --user actives : " + std::to_string(nb), {}}};
 }
 
-int regle_demarrage_auto() {
-  ecrire_etape("Inventaire des programmes lances a l'ouverture de session");
-  avancer_progres(T("progres.autodemarrage"));
+ResultatDemarrage regle_demarrage_auto() {
   const int nb = compter_demarrage_auto();
-  ajouter_constats(juger_demarrage_auto(nb));
-  return nb;
+  return {nb, juger_demarrage_auto(nb)};
 }
 
 // ---- R9: cooling ----
@@ -225,12 +215,12 @@ std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> n
            {}}};
 }
 
-void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
-                           double charge_totale_pct, std::optional<double> age_machine) {
-  ecrire_etape("Analyse croisee chaleur / charge de travail");
-  avancer_progres(T("progres.refroidissement"));
-  ajouter_constats(
-      juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine, CONSTATS));
+std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs) {
+  return juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine,
+                               constats_anterieurs);
 }
 
 // ---- R11: packages ----
@@ -278,15 +268,12 @@ ResultatPaquets juger_paquets(const VerificationPaquets& v, int nb_alteres) {
 }
 
 ResultatPaquets regle_paquets() {
-  ecrire_etape("Verification de l'integrite des paquets");
-  avancer_progres(T("progres.paquets"));
   const auto verification = choisir_verification(gestionnaire_paquets());
   if (!verification) return {};
   const auto resultat = _executer(verification->commande, 60);
   if (!resultat) return {};
-  auto r = juger_paquets(*verification, _compter_alteres(verification->gestionnaire, resultat->sortie));
-  ajouter_constats(r.constats);
-  return r;
+  return juger_paquets(*verification,
+                       _compter_alteres(verification->gestionnaire, resultat->sortie));
 }
 
 }  // namespace sorvane::moteur

@@ -46,21 +46,28 @@ struct ResultatBatterie {
   std::vector<Constat> constats;
 };
 ResultatBatterie juger_batterie(const ReleveBatterie& releve);
-std::optional<double> regle_batterie();
+// On a laptop, prints its own step line: after the progress line, once it knows.
+ResultatBatterie regle_batterie();
 
 // R8
 bool _lire_desktop_hidden(const std::string& chemin);
 int compter_demarrage_auto();
 std::vector<Constat> juger_demarrage_auto(int nb);
-int regle_demarrage_auto();
+struct ResultatDemarrage {
+  int nb_demarrage = 0;  // active autostart entries
+  std::vector<Constat> constats;
+};
+ResultatDemarrage regle_demarrage_auto();
 
 // R9
 std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
                                            const std::vector<Constat>& constats_anterieurs);
-void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
-                           double charge_totale_pct, std::optional<double> age_machine);
+std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs);
 
 // R11
 struct VerificationPaquets {

@@ -3,7 +3,6 @@
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 #include "nombres.h"
-#include "progres.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -53,13 +52,12 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
   return constats;
 }
 
-std::vector<MesureProcessus> regle_processus(int duree_echantillon) {
-  ecrire_etape("Mesure de l'activite des programmes");
-  avancer_progres(T("progres.programmes"));
-  auto mesures = echantillonner_processeur(duree_echantillon);
-  ajouter_constats(juger_processus(mesures, langue_du_run()));
-  if (mesures.size() > NB_MESURES_MAX) mesures.resize(NB_MESURES_MAX);
-  return mesures;
+ResultatProcessus regle_processus(int duree_echantillon) {
+  ResultatProcessus r;
+  r.mesures = echantillonner_processeur(duree_echantillon);
+  r.constats = juger_processus(r.mesures, langue_du_run());
+  if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
+  return r;
 }
 
 EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) {
@@ -127,14 +125,9 @@ ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
 }
 
 ResultatMemoire regle_memoire(double ram_totale) {
-  ecrire_etape("Verification de la memoire");
-  avancer_progres(T("progres.memoire"));
   const auto meminfo = lire_systeme("/proc/meminfo");
   const auto swaps = lire_systeme("/proc/swaps");
-  auto resultat = _analyser_memoire(meminfo.value_or(""), swaps.value_or(""));
-  auto r = juger_memoire(resultat, ram_totale);
-  ajouter_constats(r.constats);
-  return r;
+  return juger_memoire(_analyser_memoire(meminfo.value_or(""), swaps.value_or("")), ram_totale);
 }
 
 }  // namespace sorvane::moteur

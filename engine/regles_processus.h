@@ -21,7 +21,12 @@ inline constexpr std::size_t NB_MESURES_MAX = 25;
 
 // `langue` picks the label of a desktop component.
 std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue);
-std::vector<MesureProcessus> regle_processus(int duree_echantillon);
+struct ResultatProcessus {
+  // At most NB_MESURES_MAX, most active first; every measure was judged.
+  std::vector<MesureProcessus> mesures;
+  std::vector<Constat> constats;
+};
+ResultatProcessus regle_processus(int duree_echantillon);
 
 struct EtatMemoire {
   long long disponible_ko = 0;

@@ -88,29 +88,13 @@ class Variable {
   std::optional<std::string> avant_;
 };
 
-// Program-wide run state back to a fresh run around every test.
+// The run's language, the engine's one process-wide setting, back to French
+// around every test.
 class EtatDeRun : public ::testing::Test {
  protected:
   void SetUp() override { remettre(); }
   void TearDown() override { remettre(); }
-  static void remettre() {
-    sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr);
-    sorvane::moteur::CONSTATS.clear();
-    sorvane::moteur::CONTROLES.clear();
-  }
-};
-
-// For the rules that print their progress lines: kept off the test's output.
-class EtatDeRunSilencieux : public EtatDeRun {
- protected:
-  void SetUp() override {
-    EtatDeRun::SetUp();
-    testing::internal::CaptureStdout();
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    EtatDeRun::TearDown();
-  }
+  static void remettre() { sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr); }
 };
 
 template <typename Cas>

@@ -223,7 +223,7 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   testing::internal::CaptureStderr();
   const Document d = construire_rapport(0);
   const std::string sortie = testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
+  const std::string etapes = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Systeme", "Constats",
                                                "Controles", "Produit", "Traitement", "Score"}));
@@ -258,15 +258,60 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(d["Controles"][11]["Mesure"], "0.0% over the 0 seconds of measurement");
   EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
 
-  // One progress line per step, in order, on a desktop computer too.
-  std::vector<std::string> progres;
-  for (std::size_t i = sortie.find("PROGRES|"); i != std::string::npos;
-       i = sortie.find("PROGRES|", i + 1))
-    progres.push_back(sortie.substr(i, sortie.find('\n', i) - i));
-  ASSERT_EQ(progres.size(), 13u);
-  const std::string premier = progres.front().substr(progres.front().find('|', 8));
-  EXPECT_EQ(premier, "|13|Identifying the machine");
-  EXPECT_EQ(progres.back().substr(progres.back().find('|', 8)), "|13|Assembling the report");
+  // One progress line per step, in order, the battery's on a desktop computer too,
+  // whose battery step has no step line.
+  EXPECT_EQ(sortie,
+            "PROGRES|1|13|Identifying the machine\n"
+            "PROGRES|2|13|Active programs\n"
+            "PROGRES|3|13|Working memory (RAM)\n"
+            "PROGRES|4|13|Web browser\n"
+            "PROGRES|5|13|Restart required\n"
+            "PROGRES|6|13|Thermal throttling\n"
+            "PROGRES|7|13|Abnormal shutdowns\n"
+            "PROGRES|8|13|Disk space\n"
+            "PROGRES|9|13|Battery\n"
+            "PROGRES|10|13|Startup programs\n"
+            "PROGRES|11|13|Cooling\n"
+            "PROGRES|12|13|Package integrity\n"
+            "PROGRES|13|13|Assembling the report\n");
+  EXPECT_EQ(etapes,
+            "  ... Identification de la machine\n"
+            "  ... Mesure de l'activite des programmes\n"
+            "  ... Verification de la memoire\n"
+            "  ... Verification des navigateurs Internet\n"
+            "  ... Verification du besoin de redemarrage\n"
+            "  ... Recherche de signes de surchauffe\n"
+            "  ... Recherche d'arrets anormaux\n"
+            "  ... Verification du disque\n"
+            "  ... Inventaire des programmes lances a l'ouverture de session\n"
+            "  ... Analyse croisee chaleur / charge de travail\n"
+            "  ... Verification de l'integrite des paquets\n");
+}
+
+// Each step's work, seen on standard output after its progress line.
+void travail(Analyse& a) {
+  a.controles.emplace_back();
+  std::printf("travail %zu\n", a.controles.size());
+}
+
+using Etapes = essais::EtatDeRun;
+
+TEST_F(Etapes, SeNumerotentSurLeNombreDeLignesDeLaTable) {
+  fixer_langue_du_run(Langue::en);
+  const Etape etapes[] = {{"Premiere", "progres.identification", travail},
+                          {"", "progres.batterie", travail},
+                          {"Troisieme", "progres.bilan", travail}};
+  Analyse a;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  derouler_etapes(etapes, a);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Premiere\n  ... Troisieme\n");
+  EXPECT_EQ(sortie,
+            "PROGRES|1|3|Identifying the machine\ntravail 1\n"
+            "PROGRES|2|3|Battery\ntravail 2\n"
+            "PROGRES|3|3|Assembling the report\ntravail 3\n");
+  EXPECT_EQ(etapes_analyse().size(), 13u);
 }
 
 }  // namespace

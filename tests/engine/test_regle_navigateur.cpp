@@ -210,10 +210,9 @@ TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
 TEST_F(MesurerNavigateurs, AucunNavigateur) {
   processus(1, std::string("/usr/lib/chromium/chrome-sandbox\0", 33), 1000000);
   EXPECT_TRUE(mesurer_navigateurs(8.0).empty());
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(regle_navigateur(8.0, 50.0).empty());
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto r = regle_navigateur(8.0, 50.0);
+  EXPECT_TRUE(r.mesures.empty());
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {

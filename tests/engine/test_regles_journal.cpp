@@ -12,16 +12,16 @@ using essais::DossierTemporaire;
 using essais::Variable;
 
 // A fixture tree for the system files and a PATH that holds only fake commands.
-class Journal : public essais::EtatDeRunSilencieux {
+class Journal : public essais::EtatDeRun {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable path_{"PATH", faux.texte()};
 
-  std::vector<std::string> regles() const {
+  static std::vector<std::string> regles(const std::vector<Constat>& constats) {
     std::vector<std::string> r;
-    for (const auto& c : CONSTATS) r.push_back(c.regle + "/" + std::to_string(c.gravite));
+    for (const auto& c : constats) r.push_back(c.regle + "/" + std::to_string(c.gravite));
     return r;
   }
 };
@@ -75,8 +75,7 @@ TEST_F(Journal, RedemarrageRequisParFichierOuParCommande) {
 
 TEST_F(Journal, RegleRedemarrageSansCumul) {
   faux.script("needs-restarting", "exit 1");
-  regle_redemarrage(30.0);
-  EXPECT_EQ(regles(), std::vector<std::string>{"R3-redemarrage-requis/3"});
+  EXPECT_EQ(regles(regle_redemarrage(30.0)), std::vector<std::string>{"R3-redemarrage-requis/3"});
 }
 
 // ---- R4 ----
@@ -158,15 +157,17 @@ TEST_F(Journal, RegleBridageLitLaFrequenceDuPremierProcesseur) {
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "1200000\n");
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000\n");
   faux.script("journalctl", "printf 'a\\nb\\nc\\nd\\n'");
-  EXPECT_EQ(regle_bridage(), 4);  // below the finding, still counted for the cooling rule
-  EXPECT_EQ(regles(), std::vector<std::string>{"R4-frequence-basse/2"});
+  const auto r = regle_bridage();
+  EXPECT_EQ(r.nb_bridages, 4);  // below the finding, still counted for the cooling rule
+  EXPECT_EQ(regles(r.constats), std::vector<std::string>{"R4-frequence-basse/2"});
 }
 
 TEST_F(Journal, RegleBridageSansJournalNiFrequence) {
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "");
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000");
-  EXPECT_EQ(regle_bridage(), 0);
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto r = regle_bridage();
+  EXPECT_EQ(r.nb_bridages, 0);
+  EXPECT_TRUE(r.constats.empty());
 }
 
 // ---- R5 ----
@@ -232,7 +233,7 @@ long long microsecondes_il_y_a(int jours) {
 TEST_F(Journal, RegleArretsJournalIllisible) {
   auto illisible = [] {
     const auto r = regle_arrets();
-    return !r.nb_plantages && r.journal_illisible;
+    return !r.nb_plantages && r.journal_illisible && r.constats.empty();
   };
   EXPECT_TRUE(illisible());  // no journalctl
   faux.script("journalctl", "exit 1");
@@ -241,7 +242,6 @@ TEST_F(Journal, RegleArretsJournalIllisible) {
   EXPECT_TRUE(illisible());
   faux.script("journalctl", "echo 'pas du json'");
   EXPECT_TRUE(illisible());
-  EXPECT_TRUE(CONSTATS.empty());
 }
 
 TEST_F(Journal, RegleArretsSeulLeDemarrageCourant) {
@@ -250,7 +250,7 @@ TEST_F(Journal, RegleArretsSeulLeDemarrageCourant) {
   const auto r = regle_arrets();
   EXPECT_EQ(r.nb_plantages, 0);
   EXPECT_FALSE(r.journal_illisible);
-  EXPECT_TRUE(CONSTATS.empty());
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
@@ -276,9 +276,9 @@ TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
   const auto r = regle_arrets();
   EXPECT_EQ(r.nb_plantages, 1);
   EXPECT_FALSE(r.journal_illisible);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 2);
-  EXPECT_EQ(CONSTATS[0].explication, "1 unexpected shutdown(s) over the past month.");
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 2);
+  EXPECT_EQ(r.constats[0].explication, "1 unexpected shutdown(s) over the past month.");
   EXPECT_FALSE(essais::fs::exists(faux.chemin() / "inattendu"));
 }
 

@@ -9,7 +9,7 @@ using namespace sorvane::moteur;
 using essais::DossierTemporaire;
 using essais::Variable;
 
-class Materiel : public essais::EtatDeRunSilencieux {
+class Materiel : public essais::EtatDeRun {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
@@ -200,8 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
   arbre.ecrire("sys/class/power_supply/AC/online", "1");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(regle_batterie(), std::nullopt);
+  const auto r = regle_batterie();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no step line on a desktop
+  EXPECT_EQ(r.usure, std::nullopt);
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(Materiel, BatterieLueDansLArbre) {
@@ -210,19 +212,23 @@ TEST_F(Materiel, BatterieLueDansLArbre) {
   arbre.ecrire("sys/class/power_supply/BAT0/energy_full", "\n");
   arbre.ecrire("sys/class/power_supply/BAT0/status", "Discharging\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(regle_batterie(), 40.0);
+  const auto r = regle_batterie();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Verification de la batterie\n");
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 2);
+  EXPECT_EQ(r.usure, 40.0);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 2);
 }
 
 TEST_F(Materiel, BatterieSansFichierDeCapacite) {
   arbre.ecrire("sys/class/power_supply/BAT1/capacity", "4");
   arbre.ecrire("sys/class/power_supply/BAT1/status", "Not charging");
-  EXPECT_EQ(regle_batterie(), std::nullopt);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 3);
-  EXPECT_EQ(CONSTATS[0].technique, "capacite actuelle 4%, statut Not charging, usure non mesurable");
+  testing::internal::CaptureStderr();
+  const auto r = regle_batterie();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.usure, std::nullopt);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 3);
+  EXPECT_EQ(r.constats[0].technique, "capacite actuelle 4%, statut Not charging, usure non mesurable");
 }
 
 // ---- R8 ----
@@ -259,12 +265,14 @@ TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
   maison.ecrire(".config/autostart/reactivee.desktop", "[Desktop Entry]\n");
   maison.ecrire(".config/autostart/perso.desktop", "[Desktop Entry]\n");
   EXPECT_EQ(compter_demarrage_auto(), 7);  // sys0..sys4, reactivee, perso
-  EXPECT_EQ(regle_demarrage_auto(), 7);
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto sept = regle_demarrage_auto();
+  EXPECT_EQ(sept.nb_demarrage, 7);
+  EXPECT_TRUE(sept.constats.empty());
   maison.ecrire(".config/autostart/huitieme.desktop", "");
-  EXPECT_EQ(regle_demarrage_auto(), 8);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].technique, "autostart XDG + unites systemd --user actives : 8");
+  const auto huit = regle_demarrage_auto();
+  EXPECT_EQ(huit.nb_demarrage, 8);
+  ASSERT_EQ(huit.constats.size(), 1u);
+  EXPECT_EQ(huit.constats[0].technique, "autostart XDG + unites systemd --user actives : 8");
 }
 
 TEST_F(Materiel, TextesDemarrage) {
@@ -377,21 +385,22 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
   const auto r = regle_paquets();
   EXPECT_EQ(r.etat, "altere");
   EXPECT_EQ(r.nb_alteres, 2);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].regle, "R11-paquets-abimes");
-  EXPECT_EQ(CONSTATS[0].explication,
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].regle, "R11-paquets-abimes");
+  EXPECT_EQ(r.constats[0].explication,
             "The package integrity check (apt) found 2 file(s) different from what the original "
             "package installed. This is a possible cause of bugs that seem to make no sense.");
-  EXPECT_EQ(CONSTATS[0].action,
+  EXPECT_EQ(r.constats[0].action,
             "Reinstall the affected packages to restore the original files: sudo apt install "
             "--reinstall <paquet>");
-  EXPECT_EQ(CONSTATS[0].technique, "apt : 2 fichier(s) altere(s)");
+  EXPECT_EQ(r.constats[0].technique, "apt : 2 fichier(s) altere(s)");
 }
 
 TEST_F(Materiel, ReglePaquetsPacmanSain) {
   faux.script("pacman", "echo 'bash: 123 total files, 0 altered files'");
-  EXPECT_EQ(regle_paquets().etat, "ok");
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto r = regle_paquets();
+  EXPECT_EQ(r.etat, "ok");
+  EXPECT_TRUE(r.constats.empty());
 }
 
 }  // namespace

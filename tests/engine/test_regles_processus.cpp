@@ -242,14 +242,12 @@ class RegleMemoire : public essais::EtatDeRun {
 TEST_F(RegleMemoire, LitMeminfoEtSwapsDansLArbre) {
   arbre.ecrire("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 524288 kB\n");
   arbre.ecrire("proc/swaps", "Filename Type Size Used Priority\n/dev/zram0 partition 1000 800 100\n");
-  testing::internal::CaptureStdout();
   const auto r = regle_memoire(7.6);
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(r.ram_libre_go, 0.5);
   EXPECT_EQ(r.pct_ram_libre, 7.0);
-  ASSERT_EQ(CONSTATS.size(), 2u);
-  EXPECT_EQ(CONSTATS[0].regle, "R2-memoire-saturee");
-  EXPECT_EQ(CONSTATS[1].regle, "R2-compression-memoire");
+  ASSERT_EQ(r.constats.size(), 2u);
+  EXPECT_EQ(r.constats[0].regle, "R2-memoire-saturee");
+  EXPECT_EQ(r.constats[1].regle, "R2-compression-memoire");
 }
 
 }  // namespace

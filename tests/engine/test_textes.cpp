@@ -3,7 +3,6 @@
 #include <set>
 
 #include "outils.h"
-#include "engine/progres.h"
 #include "engine/textes.h"
 
 namespace {
@@ -82,23 +81,6 @@ TEST(Formater, AccoladesQuiNeSontPasDesMarques) {
   EXPECT_EQ(formater("{a} {} {0}", {"x"}), "{a} {} x");
   EXPECT_EQ(formater("{1}{0}{1}", {"a", "b"}), "bab");
   EXPECT_EQ(formater("{0", {"a"}), "{0");
-}
-
-TEST_F(Catalogue, LignesDeProgresDansLOrdre) {
-  testing::internal::CaptureStdout();
-  const int depart = _etape_courante;
-  fixer_langue_du_run(Langue::en);
-  avancer_progres(T("progres.identification"));
-  avancer_progres(T("progres.programmes"));
-  const std::string sortie = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(sortie, "PROGRES|" + std::to_string(depart + 1) + "|13|Identifying the machine\n" +
-                        "PROGRES|" + std::to_string(depart + 2) + "|13|Active programs\n");
-}
-
-TEST(LigneEtape, DeuxEspacesTroisPoints) {
-  testing::internal::CaptureStderr();
-  ecrire_etape("Verification du disque");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Verification du disque\n");
 }
 
 }  // namespace
