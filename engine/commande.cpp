@@ -76,8 +76,8 @@ std::optional<std::string> trouver_programme(std::string_view nom) {
 
 bool programme_trouve(std::string_view nom) { return trouver_programme(nom).has_value(); }
 
-std::optional<ResultatCommande> _executer(const std::vector<std::string>& commande,
-                                          double timeout) {
+std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
+                                                  double timeout) {
   if (commande.empty()) return std::nullopt;
   const auto programme = trouver_programme(commande.front());
   if (!programme) return std::nullopt;

@@ -11,16 +11,23 @@
 #include <thread>
 
 #include "common/lecture.h"
+#include "echantillon_detail.h"
 #include "nombres.h"
 #include "sondes.h"
 #include "texte.h"
 
 namespace sorvane::moteur {
 
+namespace {
+
 long _clk_tck() {
   const long ticks = ::sysconf(_SC_CLK_TCK);
   return ticks > 0 ? ticks : 100;
 }
+
+}  // namespace
+
+namespace detail {
 
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne) {
   const std::size_t fermante = ligne.rfind(')');
@@ -35,10 +42,9 @@ std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view
   return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
 }
 
-Instantane _echantillon_cpu() {
+Instantane _echantillon_cpu(const std::string& dossier_proc) {
   Instantane instantane;
-  const std::string proc = chemin_systeme("/proc");
-  DIR* dossier = ::opendir(proc.c_str());
+  DIR* dossier = ::opendir(dossier_proc.c_str());
   if (dossier == nullptr) return instantane;
   std::vector<int> pids;
   while (const dirent* entree = ::readdir(dossier)) {
@@ -55,7 +61,7 @@ Instantane _echantillon_cpu() {
   std::array<char, 1024> tampon{};
   std::string chemin;
   for (const int pid : pids) {
-    chemin = proc;
+    chemin = dossier_proc;
     chemin += '/';
     chemin += std::to_string(pid);
     chemin += "/stat";
@@ -64,12 +70,15 @@ Instantane _echantillon_cpu() {
     const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
     ::close(fd);
     if (lu <= 0) continue;
-    auto analyse = _analyser_stat(utf8_propre(std::string_view(tampon.data(), static_cast<std::size_t>(lu))));
+    auto analyse = _analyser_stat(
+        utf8_propre(std::string_view(tampon.data(), static_cast<std::size_t>(lu))));
     if (!analyse) continue;
     instantane.push_back(TempsProcessus{pid, std::move(analyse->first), analyse->second});
   }
   return instantane;
 }
+
+}  // namespace detail
 
 std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instantane& b,
                                               double secondes_ecoulees, long clk_tck,
@@ -96,10 +105,11 @@ std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instant
 
 std::vector<MesureProcessus> echantillonner_processeur(int duree) {
   if (duree < 0) throw std::invalid_argument("sleep length must be non-negative");
-  const Instantane a = _echantillon_cpu();
+  const std::string proc = chemin_systeme("/proc");
+  const Instantane a = detail::_echantillon_cpu(proc);
   const auto t1 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(duree));
-  const Instantane b = _echantillon_cpu();
+  const Instantane b = detail::_echantillon_cpu(proc);
   const auto t2 = std::chrono::steady_clock::now();
   const double ecoule = std::chrono::duration<double>(t2 - t1).count();
   return calculer_mesures(a, b, ecoule, _clk_tck(), nb_coeurs());

@@ -1,9 +1,7 @@
 // Processor-time snapshots of every process and the sampling built on them.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace sorvane::moteur {
@@ -23,13 +21,6 @@ struct MesureProcessus {
   double pct_un_coeur = 0.0;
   double pct_machine = 0.0;
 };
-
-long _clk_tck();
-
-// Short name and ticks from one /proc/<pid>/stat line; nothing for a malformed line.
-std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne);
-
-Instantane _echantillon_cpu();
 
 // Processes above 0.5 % of one processor between the two snapshots, most active
 // first; equal values keep the order of b.

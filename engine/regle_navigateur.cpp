@@ -10,6 +10,7 @@
 #include "common/lecture.h"
 #include "common/navigateurs.h"
 #include "nombres.h"
+#include "regle_navigateur_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -67,12 +68,14 @@ std::optional<std::string> lire_reglages(const std::string& dossier, std::string
   if (!est_dossier(dossier)) return std::nullopt;
   const auto fichier = fichier_le_plus_recent(dossier, nom);
   if (!fichier) return std::nullopt;
-  return _lire(*fichier);
+  return lire_fichier(*fichier);
 }
 
 long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir(valeur, 0)); }
 
 }  // namespace
+
+namespace detail {
 
 std::optional<std::string> _cmdline_basename(const std::string& pid_dir) {
   const auto octets = lire_octets(pid_dir + "/cmdline");
@@ -129,23 +132,25 @@ std::string _proportion(long long pct) {
   return T("R10.proportion.pourcentage", {pct});
 }
 
-std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
-  const std::string proc = chemin_systeme("/proc");
+}  // namespace detail
+
+std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
+                                                  const std::string& dossier_proc,
+                                                  const std::string& dossier_maison) {
   struct Processus {
     std::string dossier;
     std::string programme;
   };
   // Each command line is read once here, then matched against every browser.
   std::vector<Processus> processus;
-  for (const auto& nom : lister_dossier(proc)) {
+  for (const auto& nom : lister_dossier(dossier_proc)) {
     if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    std::string dossier = proc + "/" + nom;
-    if (auto programme = _cmdline_basename(dossier))
+    std::string dossier = dossier_proc + "/" + nom;
+    if (auto programme = detail::_cmdline_basename(dossier))
       processus.push_back({std::move(dossier), std::move(*programme)});
   }
 
-  const std::string maison = dossier_personnel();
   std::vector<MesureNavigateur> mesures;
   for (const auto& navigateur : NAVIGATEURS) {
     std::vector<const Processus*> siens;
@@ -158,8 +163,8 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
     long long ko = 0;
     int pages = 0;
     for (const auto* p : siens) {
-      ko += _vmrss_ko(p->dossier);
-      if (_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
+      ko += detail::_vmrss_ko(p->dossier);
+      if (detail::_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
     }
     MesureNavigateur m;
     m.cle = navigateur.cle;
@@ -171,9 +176,9 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
     m.pct_ram = ram_totale > 0
                     ? arrondi_entier(100.0 * (static_cast<double>(m.mo) / 1024.0) / ram_totale)
                     : 0;
-    const std::string profil = maison + "/" + std::string(navigateur.dossier_profil);
-    m.eco = navigateur.cle == "firefox" ? _economie_memoire_firefox(profil)
-                                        : _economie_memoire_chromium(profil);
+    const std::string profil = dossier_maison + "/" + std::string(navigateur.dossier_profil);
+    m.eco = navigateur.cle == "firefox" ? detail::_economie_memoire_firefox(profil)
+                                        : detail::_economie_memoire_chromium(profil);
     mesures.push_back(std::move(m));
   }
   std::stable_sort(mesures.begin(), mesures.end(),
@@ -186,7 +191,7 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   std::vector<Constat> constats;
   for (const auto& m : mesures) {
     if (m.pct_ram < SEUIL_NAVIGATEUR) continue;
-    const std::string part = _proportion(m.pct_ram);
+    const std::string part = detail::_proportion(m.pct_ram);
     const double go = arrondir(static_cast<double>(m.mo) / 1024.0, 1);
     const std::string pages = m.pages > 0 ? T("R10.detail_pages", {m.pages}) : std::string();
     std::string action;
@@ -210,7 +215,7 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
 
 ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
   ResultatNavigateurs r;
-  r.mesures = mesurer_navigateurs(ram_totale);
+  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel());
   r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
   return r;
 }

@@ -4,8 +4,10 @@
 
 #include <chrono>
 
+#include "commande.h"
 #include "common/lecture.h"
 #include "nombres.h"
+#include "regles_journal_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -16,7 +18,7 @@ bool redemarrage_requis() {
   if (::stat(chemin_systeme("/var/run/reboot-required").c_str(), &infos) == 0) return true;
   if (!programme_trouve("needs-restarting")) return false;
   // needs-restarting -r exits 1 when a reboot is needed.
-  const auto resultat = _executer({"needs-restarting", "-r"}, 10);
+  const auto resultat = executer_commande({"needs-restarting", "-r"}, 10);
   return resultat && resultat->statut == 1;
 }
 
@@ -35,6 +37,8 @@ std::vector<Constat> regle_redemarrage(double jours_uptime) {
   return juger_redemarrage(redemarrage_requis(), jours_uptime);
 }
 
+namespace detail {
+
 std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat) {
   // journalctl -g exits 1 when nothing matched: that is a count of 0, not a failure.
   if (!resultat || (resultat->statut != 0 && resultat->statut != 1)) return std::nullopt;
@@ -43,10 +47,13 @@ std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resul
 
 std::optional<int> _journalctl_depuis(int jours, std::string_view motif) {
   if (!programme_trouve("journalctl")) return std::nullopt;
-  return _compter_journal(_executer({"journalctl", "-k", "--since=-" + std::to_string(jours) + "days",
-                                     "-g", std::string(motif), "--no-pager", "-q", "-o", "cat"},
-                                    20));
+  return _compter_journal(executer_commande({"journalctl", "-k",
+                                             "--since=-" + std::to_string(jours) + "days", "-g",
+                                             std::string(motif), "--no-pager", "-q", "-o", "cat"},
+                                            20));
 }
+
+}  // namespace detail
 
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                                    const std::optional<Frequence>& frequence) {
@@ -73,13 +80,15 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
 }
 
 ResultatBridage regle_bridage() {
-  const auto nb_bridages = _journalctl_depuis(14, MOTIF_THERMIQUE);
+  const auto nb_bridages = detail::_journalctl_depuis(14, MOTIF_THERMIQUE);
   std::optional<Frequence> frequence;
   const auto courante = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq");
   const auto maximale = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   if (courante && maximale) frequence = Frequence{*courante, *maximale};
   return {nb_bridages.value_or(0), juger_bridage(nb_bridages, frequence)};
 }
+
+namespace detail {
 
 std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json) {
   const auto document = Document::parse(json, nullptr, false);
@@ -99,6 +108,8 @@ std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json
   return demarrages;
 }
 
+}  // namespace detail
+
 std::vector<Constat> juger_arrets(int nb_plantages) {
   const std::string technique =
       "sessions sans extinction propre sur 30 j : " + std::to_string(nb_plantages);
@@ -114,9 +125,10 @@ std::vector<Constat> juger_arrets(int nb_plantages) {
 ResultatArrets regle_arrets() {
   const ResultatArrets illisible{std::nullopt, true, {}};
   if (!programme_trouve("journalctl")) return illisible;
-  const auto liste = _executer({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
+  const auto liste =
+      executer_commande({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
   if (!liste || liste->statut != 0 || est_vide_ou_blanc(liste->sortie)) return illisible;
-  const auto demarrages = _analyser_demarrages(liste->sortie);
+  const auto demarrages = detail::_analyser_demarrages(liste->sortie);
   if (!demarrages) return illisible;
 
   const double limite =
@@ -131,9 +143,9 @@ ResultatArrets regle_arrets() {
     if (!d.index || !d.derniere_entree_us || *d.derniere_entree_us / 1000000.0 < limite)
       continue;
     const auto traces =
-        _executer({"journalctl", "-b", std::to_string(*d.index), "-g",
-                   std::string(MOTIF_EXTINCTION_PROPRE), "--no-pager", "-q", "-o", "cat"},
-                  15);
+        executer_commande({"journalctl", "-b", std::to_string(*d.index), "-g",
+                           std::string(MOTIF_EXTINCTION_PROPRE), "--no-pager", "-q", "-o", "cat"},
+                          15);
     if (!traces) continue;
     if (nb_lignes_non_vides(traces->sortie) == 0) ++nb;
   }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "commande.h"
 #include "constats.h"
 
 namespace sorvane::moteur {
@@ -22,10 +21,6 @@ bool redemarrage_requis();
 std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime);
 std::vector<Constat> regle_redemarrage(double jours_uptime);
 
-std::optional<int> _journalctl_depuis(int jours, std::string_view motif);
-// The journal count from a finished journalctl; nothing unless status 0 or 1.
-std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat);
-
 struct Frequence {
   std::string courante;  // kHz, as read
   std::string maximale;
@@ -38,12 +33,6 @@ struct ResultatBridage {
 };
 ResultatBridage regle_bridage();
 
-struct Demarrage {
-  std::optional<long long> index;
-  std::optional<double> derniere_entree_us;
-};
-// Nothing when the listing is not a JSON array of starts.
-std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json);
 std::vector<Constat> juger_arrets(int nb_plantages);
 
 struct ResultatArrets {

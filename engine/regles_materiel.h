@@ -4,22 +4,15 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "commande.h"
 #include "constats.h"
 
 namespace sorvane::moteur {
 
 // R6
 std::string commande_nettoyage_cache(const std::optional<std::string>& gestionnaire);
-std::string _appareil_racine(std::string_view source);
-std::optional<std::string> _disque_racine();
-// "ok", "degrade" or "non_evalue" from smartctl's JSON.
-std::string _etat_smart(std::string_view json);
-std::string _verifier_smart();
 
 struct EspaceDisque {
   unsigned long long taille = 0;  // bytes
@@ -50,8 +43,9 @@ ResultatBatterie juger_batterie(const ReleveBatterie& releve);
 ResultatBatterie regle_batterie();
 
 // R8
-bool _lire_desktop_hidden(const std::string& chemin);
-int compter_demarrage_auto();
+// Active entries of autostart folders, the first folder first: an entry hides any
+// entry of the same name in a later folder.
+int compter_demarrage_auto(const std::vector<std::string>& dossiers);
 std::vector<Constat> juger_demarrage_auto(int nb);
 struct ResultatDemarrage {
   int nb_demarrage = 0;  // active autostart entries
@@ -77,7 +71,6 @@ struct VerificationPaquets {
 };
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire);
-int _compter_alteres(const std::string& gestionnaire, std::string_view sortie);
 struct ResultatPaquets {
   std::string etat = "non_evalue";
   int nb_alteres = 0;

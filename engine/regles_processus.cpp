@@ -3,6 +3,7 @@
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 #include "nombres.h"
+#include "regles_processus_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
@@ -60,6 +61,8 @@ ResultatProcessus regle_processus(int duree_echantillon) {
   return r;
 }
 
+namespace detail {
+
 EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) {
   EtatMemoire etat;
   for (auto ligne : lignes(meminfo)) {
@@ -85,6 +88,8 @@ EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) 
   }
   return etat;
 }
+
+}  // namespace detail
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
   ResultatMemoire r;
@@ -127,7 +132,8 @@ ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
 ResultatMemoire regle_memoire(double ram_totale) {
   const auto meminfo = lire_systeme("/proc/meminfo");
   const auto swaps = lire_systeme("/proc/swaps");
-  return juger_memoire(_analyser_memoire(meminfo.value_or(""), swaps.value_or("")), ram_totale);
+  return juger_memoire(detail::_analyser_memoire(meminfo.value_or(""), swaps.value_or("")),
+                       ram_totale);
 }
 
 }  // namespace sorvane::moteur

@@ -35,8 +35,6 @@ struct EtatMemoire {
   long long zram_utilise_ko = 0;
 };
 
-EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps);
-
 struct ResultatMemoire {
   double ram_libre_go = 0.0;
   double pct_ram_libre = 0.0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "outils.h"
 #include "engine/rapport_texte.h"
+#include "outils.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 
 #include <chrono>
 
-#include "outils.h"
 #include "engine/regle_navigateur.h"
+#include "engine/regle_navigateur_detail.h"
+#include "outils.h"
 
 namespace {
 
 using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
@@ -184,6 +186,10 @@ class MesurerNavigateurs : public essais::EtatDeRun {
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable home_{"HOME", maison.texte()};
 
+  std::vector<MesureNavigateur> mesurer(double ram_totale) const {
+    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte());
+  }
+
   void processus(int pid, const std::string& cmdline, long long ko) {
     const std::string d = "proc/" + std::to_string(pid);
     arbre.ecrire(d + "/cmdline", cmdline);
@@ -209,7 +215,7 @@ TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
 
 TEST_F(MesurerNavigateurs, AucunNavigateur) {
   processus(1, std::string("/usr/lib/chromium/chrome-sandbox\0", 33), 1000000);
-  EXPECT_TRUE(mesurer_navigateurs(8.0).empty());
+  EXPECT_TRUE(mesurer(8.0).empty());
   const auto r = regle_navigateur(8.0, 50.0);
   EXPECT_TRUE(r.mesures.empty());
   EXPECT_TRUE(r.constats.empty());
@@ -228,7 +234,7 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
                 R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
   maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":3}})");
 
-  const auto m = mesurer_navigateurs(7.7);
+  const auto m = mesurer(7.7);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "firefox");
   EXPECT_EQ(m[0].nom, "Mozilla Firefox");
@@ -244,13 +250,13 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[1].pct_ram, 13);
   EXPECT_EQ(m[1].eco, "actif");
 
-  EXPECT_EQ(mesurer_navigateurs(0.0)[0].pct_ram, 0);
+  EXPECT_EQ(mesurer(0.0)[0].pct_ram, 0);
 }
 
 TEST_F(MesurerNavigateurs, EgalitesDansLOrdreDuTableau) {
   processus(5, std::string("opera\0", 6), 1024);
   processus(6, std::string("msedge\0", 7), 1024);
-  const auto m = mesurer_navigateurs(8.0);
+  const auto m = mesurer(8.0);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "msedge");
   EXPECT_EQ(m[1].cle, "opera");

@@ -2,12 +2,14 @@
 
 #include <chrono>
 
-#include "outils.h"
 #include "engine/regles_journal.h"
+#include "engine/regles_journal_detail.h"
+#include "outils.h"
 
 namespace {
 
 using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 

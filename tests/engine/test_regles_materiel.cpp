@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "outils.h"
 #include "engine/regles_materiel.h"
+#include "engine/regles_materiel_detail.h"
+#include "outils.h"
 
 namespace {
 
 using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
@@ -252,7 +254,9 @@ TEST(LireDesktopHidden, EntreeDesactivee) {
 }
 
 TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
-  EXPECT_EQ(compter_demarrage_auto(), 0);
+  const std::vector<std::string> dossiers = {maison.texte() + "/.config/autostart",
+                                             arbre.texte() + "/etc/xdg/autostart"};
+  EXPECT_EQ(compter_demarrage_auto(dossiers), 0);
   for (int i = 0; i < 5; ++i)
     arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop", "[Desktop Entry]\n");
   arbre.ecrire("etc/xdg/autostart/cachee.desktop", "Hidden=true\n");
@@ -264,7 +268,7 @@ TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
   arbre.ecrire("etc/xdg/autostart/reactivee.desktop", "X-GNOME-Autostart-enabled=false\n");
   maison.ecrire(".config/autostart/reactivee.desktop", "[Desktop Entry]\n");
   maison.ecrire(".config/autostart/perso.desktop", "[Desktop Entry]\n");
-  EXPECT_EQ(compter_demarrage_auto(), 7);  // sys0..sys4, reactivee, perso
+  EXPECT_EQ(compter_demarrage_auto(dossiers), 7);  // sys0..sys4, reactivee, perso
   const auto sept = regle_demarrage_auto();
   EXPECT_EQ(sept.nb_demarrage, 7);
   EXPECT_TRUE(sept.constats.empty());

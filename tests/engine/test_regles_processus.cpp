@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "outils.h"
 #include "engine/regles_processus.h"
+#include "engine/regles_processus_detail.h"
+#include "outils.h"
 
 namespace {
 
 using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 
 MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
   return MesureProcessus{nom, pid, pct, machine};

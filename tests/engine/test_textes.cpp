@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "outils.h"
 #include "engine/textes.h"
+#include "outils.h"
 
 namespace {
 
