@@ -58,6 +58,7 @@ std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> n
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
                                            const std::vector<Constat>& constats_anterieurs);
+// Reads nothing of its own: it crosses what the earlier steps measured and found.
 std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/constats.h"
 #include "engine/textes.h"
 
 namespace essais {
