@@ -9,11 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "echantillon.h"
-#include "regle_navigateur.h"
-#include "sondes.h"
+#include "engine/echantillon_detail.h"
+#include "engine/regle_navigateur.h"
+#include "engine/sondes.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ void arreter(const std::vector<pid_t>& enfants) {
 }
 
 void BM_echantillon_cpu(benchmark::State& state) {
+  const std::string proc = sorvane::moteur::chemin_systeme("/proc");
   std::size_t nb = 0;
   for (auto _ : state) {
-    auto instantane = sorvane::_echantillon_cpu();
+    auto instantane = sorvane::moteur::detail::_echantillon_cpu(proc);
     nb = instantane.size();
     benchmark::DoNotOptimize(instantane);
   }
@@ -55,9 +57,11 @@ void BM_echantillon_cpu(benchmark::State& state) {
 BENCHMARK(BM_echantillon_cpu)->Unit(benchmark::kMicrosecond);
 
 void BM_mesurer_navigateurs(benchmark::State& state) {
-  const double ram = sorvane::ram_totale_go();
+  const double ram = sorvane::moteur::ram_totale_go();
+  const std::string proc = sorvane::moteur::chemin_systeme("/proc");
+  const std::string maison = sorvane::moteur::dossier_personnel();
   for (auto _ : state) {
-    auto mesures = sorvane::mesurer_navigateurs(ram);
+    auto mesures = sorvane::moteur::mesurer_navigateurs(ram, proc, maison);
     benchmark::DoNotOptimize(mesures);
   }
 }

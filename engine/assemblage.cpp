@@ -1,8 +1,12 @@
 #include "assemblage.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <iterator>
 
 #include "commande.h"
+#include "common/controles.h"
 #include "nombres.h"
 #include "progres.h"
 #include "regles_journal.h"
@@ -10,7 +14,7 @@
 #include "regles_processus.h"
 #include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -22,6 +26,14 @@ Document decimal_ou_entier(double valeur, bool entier) {
 Valeur valeur_de(double valeur, bool entier) {
   if (entier) return Valeur(static_cast<long long>(valeur));
   return Valeur(valeur);
+}
+
+// The findings behind each line are shared knowledge: the application leads from
+// the same table to the cards that explain a line.
+const std::vector<std::string_view>& prefixes_alerte(std::string_view cle) {
+  static const std::vector<std::string_view> AUCUN;
+  const CleControle* entree = trouver_cle_controle(cle);
+  return entree != nullptr ? entree->prefixes_alerte : AUCUN;
 }
 
 bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
@@ -43,20 +55,23 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   auto ajouter = [&](std::string cle, const char* point, std::string etat, std::string mesure) {
     lignes.push_back({std::move(cle), T(point), std::move(etat), std::move(mesure)});
   };
+  auto selon_constats = [&](std::string_view cle) {
+    return etat_pour(prefixes_alerte(cle), constats);
+  };
 
   ajouter("programmes", "bilan.programmes.point",
-          etat_pour({"R1-processus-bloque", "R1-gros-consommateur"}, constats),
+          selon_constats("programmes"),
           r.mesures.empty() ? T("bilan.programmes.vide")
                             : T("bilan.programmes.top",
                                 {r.mesures.front().nom, r.mesures.front().pct_un_coeur}));
-  ajouter("memoire", "bilan.memoire.point", etat_pour({"R2-"}, constats),
+  ajouter("memoire", "bilan.memoire.point", selon_constats("memoire"),
           T("bilan.memoire.mesure",
             {r.ram_libre_go, r.ram_totale, valeur_de(r.pct_ram_libre, r.pct_ram_entier)}));
   if (r.navigateurs.empty()) {
     ajouter("navigateur", "bilan.navigateur.point", "SANS OBJET", T("bilan.navigateur.aucun"));
   } else {
     const auto& premier = r.navigateurs.front();
-    ajouter("navigateur", "bilan.navigateur.point", etat_pour({"R10-"}, constats),
+    ajouter("navigateur", "bilan.navigateur.point", selon_constats("navigateur"),
             T("bilan.navigateur.mesure",
               {premier.nom, arrondir(static_cast<double>(premier.mo) / 1024.0, 1),
                premier.pct_ram, premier.pages}));
@@ -66,17 +81,17 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("eco_navigateur", "bilan.eco_navigateur.point",
             premier.eco == "inactif" ? "ALERTE" : "OK", T(mesure));
   }
-  ajouter("redemarrage", "bilan.redemarrage.point", etat_pour({"R3-"}, constats),
+  ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));
-  ajouter("chaleur", "bilan.chaleur.point", etat_pour({"R4-", "R9-"}, constats),
+  ajouter("chaleur", "bilan.chaleur.point", selon_constats("chaleur"),
           T("bilan.chaleur.mesure", {r.nb_bridages}));
   if (r.plantages_erreur)
     ajouter("arrets", "bilan.arrets.point", "NON EVALUE", T("bilan.arrets.indetermine"));
   else
-    ajouter("arrets", "bilan.arrets.point", etat_pour({"R5-"}, constats),
+    ajouter("arrets", "bilan.arrets.point", selon_constats("arrets"),
             T("bilan.arrets.mesure", {r.nb_plantages.value_or(0)}));
   ajouter("disque_espace", "bilan.disque_espace.point",
-          etat_pour({"R6-disque-plein", "R6-disque-limite"}, constats),
+          selon_constats("disque_espace"),
           T("bilan.disque_espace.mesure",
             {r.disque_go, valeur_de(r.disque_pct, r.disque_pct_entier)}));
   if (a_constat(constats, "R6-disque-sante"))
@@ -89,12 +104,12 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   if (!r.portable)
     ajouter("batterie", "bilan.batterie.point", "SANS OBJET", T("bilan.batterie.fixe"));
   else if (r.usure_batterie)
-    ajouter("batterie", "bilan.batterie.point", etat_pour({"R7-"}, constats),
+    ajouter("batterie", "bilan.batterie.point", selon_constats("batterie"),
             T("bilan.batterie.mesure", {*r.usure_batterie, 100.0 - *r.usure_batterie}));
   else
     ajouter("batterie", "bilan.batterie.point", "NON EVALUE",
             T("bilan.batterie.non_mesurable", {"?"}));
-  ajouter("demarrage_auto", "bilan.demarrage.point", etat_pour({"R8-"}, constats),
+  ajouter("demarrage_auto", "bilan.demarrage.point", selon_constats("demarrage_auto"),
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
   if (r.etat_paquets == "ok")
     ajouter("paquets", "bilan.paquets.point", "OK", T("bilan.paquets.ok"));
@@ -144,63 +159,142 @@ Document score(const std::vector<Constat>& constats) {
   return d;
 }
 
-Document construire_rapport(int duree_echantillon) {
-  ecrire_etape("Identification de la machine");
-  avancer_progres(T("progres.identification"));
-  const auto maintenant = std::chrono::system_clock::now();
+namespace {
+
+void garder(Analyse& a, std::vector<Constat>& constats) {
+  a.constats.insert(a.constats.end(), std::make_move_iterator(constats.begin()),
+                    std::make_move_iterator(constats.end()));
+}
+
+void identifier(Analyse& a) {
+  Releves& r = a.releves;
+  // The analysis is dated from here, before the sampling wait.
+  a.debut = std::chrono::system_clock::now();
   const auto [fabricant, modele] = lire_nom_modele();
-  const int coeurs = nb_coeurs();
-  Releves r;
-  r.duree_echantillon = duree_echantillon;
+  a.coeurs = nb_coeurs();
   r.ram_totale = ram_totale_go();
   r.portable = est_portable();
-  const auto age = age_machine_ans(maintenant);
+  a.age_machine = age_machine_ans(a.debut);
   r.jours_uptime = arrondir(uptime_secondes() / 86400.0, 2);
 
-  Document machine;
+  Document& machine = a.machine;
   machine["NomPC"] = nom_hote();
   machine["Fabricant"] = fabricant;
   machine["Modele"] = modele;
   machine["EstPortable"] = r.portable;
   machine["Processeur"] = lire_processeur();
-  machine["NbCoeurs"] = coeurs;
+  machine["NbCoeurs"] = a.coeurs;
   machine["RamTotaleGo"] = r.ram_totale;
-  machine["AgeMachineAns"] = age ? Document(*age) : Document(nullptr);
+  machine["AgeMachineAns"] = a.age_machine ? Document(*a.age_machine) : Document(nullptr);
   machine["Windows"] = lire_nom_systeme();
   machine["VersionOS"] = lire_systeme("/proc/sys/kernel/osrelease").value_or("");
-  machine["DernierBoot"] = date_iso(date_boot(maintenant));
+  machine["DernierBoot"] = date_iso(date_boot(a.debut));
   machine["UptimeJours"] = r.jours_uptime;
   machine["Administrateur"] = est_admin();
-  machine["DateAnalyse"] = Document{{"DateTime", date_analyse(maintenant)}};
+  machine["DateAnalyse"] = Document{{"DateTime", date_analyse(a.debut)}};
+}
 
-  r.mesures = regle_processus(duree_echantillon);
-  r.charge_totale_pct = charge_totale(r.mesures, coeurs);
-  const auto memoire = regle_memoire(r.ram_totale);
-  r.ram_libre_go = memoire.ram_libre_go;
-  r.pct_ram_libre = memoire.pct_ram_libre;
-  r.pct_ram_entier = memoire.pct_entier;
-  r.navigateurs = regle_navigateur(r.ram_totale, r.pct_ram_libre);
-  regle_redemarrage(r.jours_uptime);
-  r.nb_bridages = regle_bridage();
-  const auto arrets = regle_arrets();
-  r.nb_plantages = arrets.nb_plantages;
-  r.plantages_erreur = arrets.journal_illisible;
-  const auto disque = regle_disque();
-  r.disque_go = disque.go_libres;
-  r.disque_pct = disque.pct_libre;
-  r.disque_pct_entier = disque.pct_entier;
-  r.usure_batterie = regle_batterie();
-  r.nb_demarrage = regle_demarrage_auto();
-  regle_refroidissement(r.nb_bridages, r.nb_plantages, r.charge_totale_pct, age);
-  const auto paquets = regle_paquets();
-  r.etat_paquets = paquets.etat;
-  r.nb_paquets_alteres = paquets.nb_alteres;
+void mesurer_processus(Analyse& a) {
+  auto resultat = regle_processus(a.releves.duree_echantillon);
+  a.releves.mesures = std::move(resultat.mesures);
+  a.releves.charge_totale_pct = charge_totale(a.releves.mesures, a.coeurs);
+  garder(a, resultat.constats);
+}
 
-  avancer_progres(T("progres.bilan"));
-  r.smartctl_present = programme_trouve("smartctl");
-  for (auto& controle : construire_controles(r, CONSTATS))
-    ajouter_controle(controle.cle, controle.point, controle.etat, controle.mesure);
+void verifier_memoire(Analyse& a) {
+  auto resultat = regle_memoire(a.releves.ram_totale);
+  a.releves.ram_libre_go = resultat.ram_libre_go;
+  a.releves.pct_ram_libre = resultat.pct_ram_libre;
+  a.releves.pct_ram_entier = resultat.pct_entier;
+  garder(a, resultat.constats);
+}
 
+void verifier_navigateurs(Analyse& a) {
+  auto resultat = regle_navigateur(a.releves.ram_totale, a.releves.pct_ram_libre);
+  a.releves.navigateurs = std::move(resultat.mesures);
+  garder(a, resultat.constats);
+}
+
+void verifier_redemarrage(Analyse& a) {
+  auto constats = regle_redemarrage(a.releves.jours_uptime);
+  garder(a, constats);
+}
+
+void chercher_bridages(Analyse& a) {
+  auto resultat = regle_bridage();
+  a.releves.nb_bridages = resultat.nb_bridages;
+  garder(a, resultat.constats);
+}
+
+void chercher_arrets(Analyse& a) {
+  auto resultat = regle_arrets();
+  a.releves.nb_plantages = resultat.nb_plantages;
+  a.releves.plantages_erreur = resultat.journal_illisible;
+  garder(a, resultat.constats);
+}
+
+void verifier_disque(Analyse& a) {
+  auto resultat = regle_disque();
+  a.releves.disque_go = resultat.go_libres;
+  a.releves.disque_pct = resultat.pct_libre;
+  a.releves.disque_pct_entier = resultat.pct_entier;
+  garder(a, resultat.constats);
+}
+
+void verifier_batterie(Analyse& a) {
+  auto resultat = regle_batterie();
+  a.releves.usure_batterie = resultat.usure;
+  garder(a, resultat.constats);
+}
+
+void compter_demarrage(Analyse& a) {
+  auto resultat = regle_demarrage_auto();
+  a.releves.nb_demarrage = resultat.nb_demarrage;
+  garder(a, resultat.constats);
+}
+
+void croiser_chaleur_et_charge(Analyse& a) {
+  const Releves& r = a.releves;
+  auto constats = regle_refroidissement(r.nb_bridages, r.nb_plantages, r.charge_totale_pct,
+                                        a.age_machine, a.constats);
+  garder(a, constats);
+}
+
+void verifier_paquets(Analyse& a) {
+  auto resultat = regle_paquets();
+  a.releves.etat_paquets = std::move(resultat.etat);
+  a.releves.nb_paquets_alteres = resultat.nb_alteres;
+  garder(a, resultat.constats);
+}
+
+void dresser_bilan(Analyse& a) {
+  a.releves.smartctl_present = programme_trouve("smartctl");
+  a.controles = construire_controles(a.releves, a.constats);
+}
+
+// One row per progress line: the table's size is the total every line carries.
+constexpr std::array ETAPES{
+    Etape{"Identification de la machine", "progres.identification", identifier},
+    Etape{"Mesure de l'activite des programmes", "progres.programmes", mesurer_processus},
+    Etape{"Verification de la memoire", "progres.memoire", verifier_memoire},
+    Etape{"Verification des navigateurs Internet", "progres.navigateur", verifier_navigateurs},
+    Etape{"Verification du besoin de redemarrage", "progres.redemarrage", verifier_redemarrage},
+    Etape{"Recherche de signes de surchauffe", "progres.bridage", chercher_bridages},
+    Etape{"Recherche d'arrets anormaux", "progres.arrets", chercher_arrets},
+    Etape{"Verification du disque", "progres.disque", verifier_disque},
+    // The battery rule prints its own step line, after this progress line and on
+    // laptops only.
+    Etape{"", "progres.batterie", verifier_batterie},
+    Etape{"Inventaire des programmes lances a l'ouverture de session", "progres.autodemarrage",
+          compter_demarrage},
+    Etape{"Analyse croisee chaleur / charge de travail", "progres.refroidissement",
+          croiser_chaleur_et_charge},
+    Etape{"Verification de l'integrite des paquets", "progres.paquets", verifier_paquets},
+    Etape{"", "progres.bilan", dresser_bilan},
+};
+
+Document document_de(const Analyse& a) {
+  const Releves& r = a.releves;
   Document mesures = Document::array();
   for (const auto& m : r.mesures) {
     Document d;
@@ -213,6 +307,7 @@ Document construire_rapport(int duree_echantillon) {
   Document systeme;
   systeme["RamLibreGo"] = r.ram_libre_go;
   systeme["PctRamLibre"] = decimal_ou_entier(r.pct_ram_libre, r.pct_ram_entier);
+  // Asked again: an update may have finished during the analysis.
   systeme["RedemarrageRequis"] = redemarrage_requis();
   systeme["Bridages14j"] = r.nb_bridages;
   systeme["Plantages30j"] = r.nb_plantages ? Document(*r.nb_plantages) : Document(nullptr);
@@ -225,20 +320,42 @@ Document construire_rapport(int duree_echantillon) {
   systeme["PaquetsAlteres"] = r.nb_paquets_alteres;
 
   Document constats = Document::array();
-  for (const auto& c : CONSTATS) constats.push_back(vers_dict(c));
+  for (const auto& c : a.constats) constats.push_back(vers_dict(c, langue_du_run()));
   Document controles = Document::array();
-  for (const auto& c : CONTROLES) controles.push_back(vers_dict(c));
+  for (const auto& c : a.controles) controles.push_back(vers_dict(c));
 
   Document rapport;
-  rapport["Machine"] = std::move(machine);
+  rapport["Machine"] = a.machine;
   rapport["Mesures"] = std::move(mesures);
   rapport["Systeme"] = std::move(systeme);
   rapport["Constats"] = std::move(constats);
   rapport["Controles"] = std::move(controles);
   rapport["Produit"] = Document{{"Nom", NOM_PRODUIT}, {"Editeur", EDITEUR}};
-  rapport["Traitement"] = traitement(CONSTATS);
-  rapport["Score"] = score(CONSTATS);
+  rapport["Traitement"] = traitement(a.constats);
+  rapport["Score"] = score(a.constats);
   return rapport;
 }
 
-}  // namespace sorvane
+}  // namespace
+
+std::span<const Etape> etapes_analyse() { return ETAPES; }
+
+void derouler_etapes(std::span<const Etape> etapes, Analyse& analyse) {
+  const int total = static_cast<int>(etapes.size());
+  int numero = 0;
+  for (const Etape& etape : etapes) {
+    if (!etape.ligne_etape.empty()) ecrire_etape(etape.ligne_etape);
+    // Printed before the work, so that the reader sees what is being waited for.
+    avancer_progres(++numero, total, T(etape.cle_progres));
+    etape.travail(analyse);
+  }
+}
+
+Document construire_rapport(int duree_echantillon) {
+  Analyse analyse;
+  analyse.releves.duree_echantillon = duree_echantillon;
+  derouler_etapes(etapes_analyse(), analyse);
+  return document_de(analyse);
+}
+
+}  // namespace sorvane::moteur

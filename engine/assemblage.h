@@ -3,14 +3,17 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "constats.h"
 #include "echantillon.h"
 #include "regle_navigateur.h"
+#include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // What the rules measured, as the check summary and the document need it.
 struct Releves {
@@ -44,6 +47,31 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
 Document traitement(const std::vector<Constat>& constats);
 Document score(const std::vector<Constat>& constats);
 
+// One analysis as the steps fill it in.
+struct Analyse {
+  Instant debut;  // the analysis date
+  int coeurs = 1;
+  std::optional<double> age_machine;
+  Document machine;
+  Releves releves;
+  std::vector<Constat> constats;  // in the order the rules found them
+  std::vector<Controle> controles;
+};
+
+struct Etape {
+  // For a person at a terminal, in French whatever the language; empty: none.
+  std::string_view ligne_etape;
+  std::string_view cle_progres;  // the text key of the progress label
+  void (*travail)(Analyse&);
+};
+
+// Every step of an analysis in its order, from identification to the check summary.
+std::span<const Etape> etapes_analyse();
+
+// For each step: its step line, its progress line numbered out of the number of
+// steps, then its work.
+void derouler_etapes(std::span<const Etape> etapes, Analyse& analyse);
+
 Document construire_rapport(int duree_echantillon);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -76,8 +76,8 @@ std::optional<std::string> trouver_programme(std::string_view nom) {
 
 bool programme_trouve(std::string_view nom) { return trouver_programme(nom).has_value(); }
 
-std::optional<ResultatCommande> _executer(const std::vector<std::string>& commande,
-                                          double timeout) {
+std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
+                                                  double timeout) {
   if (commande.empty()) return std::nullopt;
   const auto programme = trouver_programme(commande.front());
   if (!programme) return std::nullopt;
@@ -168,4 +168,4 @@ std::optional<ResultatCommande> _executer(const std::vector<std::string>& comman
   return ResultatCommande{statut_de(etat), utf8_propre(brut_sortie), utf8_propre(brut_erreur)};
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

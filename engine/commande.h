@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct ResultatCommande {
   int statut = 0;
@@ -22,7 +22,7 @@ bool programme_trouve(std::string_view nom);
 
 // Nothing when the program cannot be started or overran its time-out (then it and
 // everything it started are killed). A non-zero status is a result, not a failure.
-std::optional<ResultatCommande> _executer(const std::vector<std::string>& commande,
-                                          double timeout = DELAI_COMMANDE_DEFAUT);
+std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
+                                                  double timeout = DELAI_COMMANDE_DEFAUT);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

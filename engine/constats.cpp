@@ -2,10 +2,7 @@
 
 #include "texte.h"
 
-namespace sorvane {
-
-std::vector<Constat> CONSTATS;
-std::vector<Controle> CONTROLES;
+namespace sorvane::moteur {
 
 namespace {
 const PaireTextes OU_MONITEUR_MEMOIRE{"Moniteur systeme, colonne Memoire.",
@@ -57,22 +54,7 @@ const std::map<std::string, Traitement> CATALOGUE = {
       {"Terminal : voir la commande dans l'action.", "Terminal: see the command in the action."}}},
 };
 
-void ajouter_constat(int gravite, std::string regle, std::string titre, std::string explication,
-                     std::string action, std::string technique, std::string ou) {
-  CONSTATS.push_back(Constat{gravite, std::move(regle), std::move(titre), std::move(explication),
-                             std::move(action), std::move(technique), std::move(ou)});
-}
-
-void ajouter_constats(const std::vector<Constat>& constats) {
-  CONSTATS.insert(CONSTATS.end(), constats.begin(), constats.end());
-}
-
-void ajouter_controle(std::string cle, std::string point, std::string etat, std::string mesure) {
-  CONTROLES.push_back(
-      Controle{std::move(cle), std::move(point), std::move(etat), std::move(mesure)});
-}
-
-std::string etat_pour(const std::vector<std::string>& prefixes,
+std::string etat_pour(const std::vector<std::string_view>& prefixes,
                       const std::vector<Constat>& constats) {
   for (const auto& constat : constats) {
     if (constat.gravite < 2) continue;
@@ -87,11 +69,11 @@ std::string reparation_de(const std::string& regle) {
   return entree == CATALOGUE.end() ? "NON DEFINIE" : entree->second.reparation;
 }
 
-Document vers_dict(const Constat& constat) {
+Document vers_dict(const Constat& constat, Langue langue) {
   const auto entree = CATALOGUE.find(constat.regle);
   const bool connue = entree != CATALOGUE.end();
   std::string ou = constat.ou;
-  if (ou.empty() && connue) ou = selon_langue(entree->second.ou);
+  if (ou.empty() && connue) ou = selon_langue(entree->second.ou, langue);
   Document d;
   d["Gravite"] = constat.gravite;
   d["Regle"] = constat.regle;
@@ -115,4 +97,4 @@ Document vers_dict(const Controle& controle) {
   return d;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -4,11 +4,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "catalogue.h"
+#include "textes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 using Document = nlohmann::ordered_json;
 
@@ -36,24 +37,19 @@ struct Traitement {
   PaireTextes ou;
 };
 
-extern std::vector<Constat> CONSTATS;
-extern std::vector<Controle> CONTROLES;
+// What the application can do about each finding, by rule identifier.
 extern const std::map<std::string, Traitement> CATALOGUE;
-
-void ajouter_constat(int gravite, std::string regle, std::string titre, std::string explication,
-                     std::string action, std::string technique, std::string ou = {});
-void ajouter_constats(const std::vector<Constat>& constats);
-void ajouter_controle(std::string cle, std::string point, std::string etat, std::string mesure);
 
 // "ALERTE" when a finding of severity 2 or 3 has an identifier starting with one of
 // the prefixes, otherwise "OK".
-std::string etat_pour(const std::vector<std::string>& prefixes,
-                      const std::vector<Constat>& constats = CONSTATS);
+std::string etat_pour(const std::vector<std::string_view>& prefixes,
+                      const std::vector<Constat>& constats);
 
 // The repair kind of an identifier; "NON DEFINIE" when the catalogue lacks it.
 std::string reparation_de(const std::string& regle);
 
-Document vers_dict(const Constat& constat);
+// `langue` picks the catalogue's `Ou` text when the finding has none of its own.
+Document vers_dict(const Constat& constat, Langue langue);
 Document vers_dict(const Controle& controle);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -10,47 +10,49 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/lecture.h"
+#include "echantillon_detail.h"
 #include "nombres.h"
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
+
+namespace {
 
 long _clk_tck() {
   const long ticks = ::sysconf(_SC_CLK_TCK);
   return ticks > 0 ? ticks : 100;
 }
 
+}  // namespace
+
+namespace detail {
+
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne) {
   const std::size_t fermante = ligne.rfind(')');
-  if (fermante == std::string_view::npos) return std::nullopt;
-  const std::size_t ouvrante = ligne.find('(');
-  // The name may hold spaces and parentheses: it runs from the first "(" to the last ")".
-  std::string nom;
-  if (ouvrante != std::string_view::npos && ouvrante < fermante)
-    nom = std::string(ligne.substr(ouvrante + 1, fermante - ouvrante - 1));
-  if (fermante + 2 > ligne.size()) return std::nullopt;
+  if (fermante == std::string_view::npos || fermante + 2 > ligne.size()) return std::nullopt;
   // Kernel fields 14 and 15 (utime, stime) are the 12th and 13th words after the name.
   const auto champs = mots(ligne.substr(fermante + 2));
   if (champs.size() < 13) return std::nullopt;
-  long long utime = 0;
-  long long stime = 0;
-  if (!lire_entier(champs[11], utime) || !lire_entier(champs[12], stime)) return std::nullopt;
-  return std::make_pair(std::move(nom), utime + stime);
+  const auto utime = lire_entier(champs[11]);
+  const auto stime = lire_entier(champs[12]);
+  if (!utime || !stime) return std::nullopt;
+  // A ")" without its "(" still gives the times, under an empty name.
+  return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
 }
 
-Instantane _echantillon_cpu() {
+Instantane _echantillon_cpu(const std::string& dossier_proc) {
   Instantane instantane;
-  const std::string proc = chemin_systeme("/proc");
-  DIR* dossier = ::opendir(proc.c_str());
+  DIR* dossier = ::opendir(dossier_proc.c_str());
   if (dossier == nullptr) return instantane;
   std::vector<int> pids;
   while (const dirent* entree = ::readdir(dossier)) {
     const std::string_view nom(entree->d_name);
     if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    long long pid = 0;
-    if (lire_entier(nom, pid) && pid <= 0x7fffffff) pids.push_back(static_cast<int>(pid));
+    const auto pid = lire_entier(nom);
+    if (pid && *pid <= 0x7fffffff) pids.push_back(static_cast<int>(*pid));
   }
   ::closedir(dossier);
   std::sort(pids.begin(), pids.end());
@@ -59,7 +61,7 @@ Instantane _echantillon_cpu() {
   std::array<char, 1024> tampon{};
   std::string chemin;
   for (const int pid : pids) {
-    chemin = proc;
+    chemin = dossier_proc;
     chemin += '/';
     chemin += std::to_string(pid);
     chemin += "/stat";
@@ -68,12 +70,15 @@ Instantane _echantillon_cpu() {
     const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
     ::close(fd);
     if (lu <= 0) continue;
-    auto analyse = _analyser_stat(utf8_propre(std::string_view(tampon.data(), static_cast<std::size_t>(lu))));
+    auto analyse = _analyser_stat(
+        utf8_propre(std::string_view(tampon.data(), static_cast<std::size_t>(lu))));
     if (!analyse) continue;
     instantane.push_back(TempsProcessus{pid, std::move(analyse->first), analyse->second});
   }
   return instantane;
 }
+
+}  // namespace detail
 
 std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instantane& b,
                                               double secondes_ecoulees, long clk_tck,
@@ -100,13 +105,14 @@ std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instant
 
 std::vector<MesureProcessus> echantillonner_processeur(int duree) {
   if (duree < 0) throw std::invalid_argument("sleep length must be non-negative");
-  const Instantane a = _echantillon_cpu();
+  const std::string proc = chemin_systeme("/proc");
+  const Instantane a = detail::_echantillon_cpu(proc);
   const auto t1 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(duree));
-  const Instantane b = _echantillon_cpu();
+  const Instantane b = detail::_echantillon_cpu(proc);
   const auto t2 = std::chrono::steady_clock::now();
   const double ecoule = std::chrono::duration<double>(t2 - t1).count();
   return calculer_mesures(a, b, ecoule, _clk_tck(), nb_coeurs());
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -1,12 +1,10 @@
 // Processor-time snapshots of every process and the sampling built on them.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 struct TempsProcessus {
   int pid = 0;
@@ -24,13 +22,6 @@ struct MesureProcessus {
   double pct_machine = 0.0;
 };
 
-long _clk_tck();
-
-// Short name and ticks from one /proc/<pid>/stat line; nothing for a malformed line.
-std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne);
-
-Instantane _echantillon_cpu();
-
 // Processes above 0.5 % of one processor between the two snapshots, most active
 // first; equal values keep the order of b.
 std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instantane& b,
@@ -40,4 +31,4 @@ std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instant
 // Waits `duree` seconds between two snapshots. A negative duration is an error.
 std::vector<MesureProcessus> echantillonner_processeur(int duree);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

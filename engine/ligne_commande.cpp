@@ -3,9 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "common/lecture.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -28,9 +29,8 @@ LectureOptions erreur(std::string message) {
 }
 
 bool ressemble_a_un_nombre_negatif(std::string_view s) {
-  long long n = 0;
   double d = 0;
-  return s.size() > 1 && s[0] == '-' && (lire_entier(s, n) || lire_decimal(s, d));
+  return s.size() > 1 && s[0] == '-' && (lire_entier(s) || lire_decimal(s, d));
 }
 
 }  // namespace
@@ -103,22 +103,19 @@ LectureOptions lire_options(const std::vector<std::string>& arguments) {
       valeur = arguments[++i];
     }
     if (trouvee->nom == "--duree-echantillon") {
-      long long duree = 0;
-      const std::string texte = rogner(*valeur);
-      const std::string_view chiffres =
-          !texte.empty() && texte[0] == '+' ? std::string_view(texte).substr(1) : texte;
-      if (!lire_entier(chiffres, duree) || duree > 86400 * 365 || duree < -86400 * 365)
+      const auto duree = lire_entier_souple(*valeur);
+      if (!duree || *duree > 86400 * 365 || *duree < -86400 * 365)
         return erreur("--duree-echantillon : nombre entier attendu, pas « " + *valeur + " »");
-      r.options.duree_echantillon = static_cast<int>(duree);
+      r.options.duree_echantillon = static_cast<int>(*duree);
     } else if (trouvee->nom == "--dossier-sortie") {
       r.options.dossier_sortie = *valeur;
     } else {
       if (*valeur != "fr" && *valeur != "en")
         return erreur("--langue : choix possibles fr, en (pas « " + *valeur + " »)");
-      r.options.langue = *valeur;
+      r.options.langue = *valeur == "en" ? Langue::en : Langue::fr;
     }
   }
   return r;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-namespace sorvane {
+#include "textes.h"
+
+namespace sorvane::moteur {
 
 struct Options {
   int duree_echantillon = 8;
   std::optional<std::string> dossier_sortie;  // default: ~/Desktop
-  std::string langue = "fr";
+  Langue langue = Langue::fr;
   bool sans_pause = false;
 };
 
@@ -27,4 +29,4 @@ LectureOptions lire_options(const std::vector<std::string>& arguments);
 std::string texte_usage();
 std::string texte_aide();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

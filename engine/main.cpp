@@ -1,3 +1,3 @@
 #include "programme.h"
 
-int main(int argc, char** argv) { return sorvane::executer_moteur(argc, argv); }
+int main(int argc, char** argv) { return sorvane::moteur::executer_moteur(argc, argv); }

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 double arrondir(double valeur, int places) {
   if (!std::isfinite(valeur)) return valeur;
@@ -28,4 +28,4 @@ std::string ecrire_decimal(double valeur) {
   return texte;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // Rounds on the exact binary value, exact ties to the even digit: 2.5 -> 2,
 // 0.125 -> 0.12, 2.675 -> 2.67 (2.675 is really 2.67499999...).
@@ -13,4 +13,4 @@ double arrondir(double valeur, int places);
 // 23.0, 12.3, 0.85.
 std::string ecrire_decimal(double valeur);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

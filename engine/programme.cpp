@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "assemblage.h"
-#include "catalogue.h"
 #include "ligne_commande.h"
 #include "rapport_texte.h"
 #include "sondes.h"
+#include "textes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -36,7 +36,6 @@ void ecrire_fichier(const std::string& chemin, const std::string& contenu) {
 }  // namespace
 
 int executer_moteur(int argc, char** argv) {
-  remplir_catalogue();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const LectureOptions lecture = lire_options(arguments);
   if (lecture.issue == LectureOptions::Issue::aide) {
@@ -49,7 +48,7 @@ int executer_moteur(int argc, char** argv) {
     return 2;
   }
   const Options& options = lecture.options;
-  LANGUE = options.langue;
+  fixer_langue_du_run(options.langue);
 
   try {
     const std::string dossier =
@@ -67,7 +66,7 @@ int executer_moteur(int argc, char** argv) {
     const auto maintenant = std::chrono::system_clock::now();
     const std::string base = "Diagnostic-" + nom_hote() + "-" + horodatage_fichier(maintenant);
     const std::string chemin_texte = joindre(dossier, base + ".txt");
-    ecrire_fichier(chemin_texte, texte_rapport(rapport, maintenant));
+    ecrire_fichier(chemin_texte, texte_rapport(rapport, maintenant, options.langue));
     ecrire_fichier(joindre(dossier, base + ".json"),
                    rapport.dump(2, ' ', false, Document::error_handler_t::replace));
 
@@ -87,4 +86,4 @@ int executer_moteur(int argc, char** argv) {
   }
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

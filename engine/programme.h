@@ -1,8 +1,8 @@
 #pragma once
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // The whole program: reads the command line, runs the analysis, writes both reports.
 int executer_moteur(int argc, char** argv);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

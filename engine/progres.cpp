@@ -2,20 +2,18 @@
 
 #include <cstdio>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
-int _etape_courante = 0;
-
-void avancer_progres(const std::string& libelle) {
-  ++_etape_courante;
-  std::printf("PROGRES|%d|%d|%s\n", _etape_courante, _ETAPE_TOTALE, libelle.c_str());
+void avancer_progres(int etape, int total, std::string_view libelle) {
+  std::printf("PROGRES|%d|%d|%.*s\n", etape, total, static_cast<int>(libelle.size()),
+              libelle.data());
   // The application moves its progress bar as each line arrives.
   std::fflush(stdout);
 }
 
-void ecrire_etape(const std::string& texte) {
-  std::fprintf(stderr, "  ... %s\n", texte.c_str());
+void ecrire_etape(std::string_view texte) {
+  std::fprintf(stderr, "  ... %.*s\n", static_cast<int>(texte.size()), texte.data());
   std::fflush(stderr);
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -2,14 +2,12 @@
 // standard error (for a person watching a terminal).
 #pragma once
 
-#include <string>
+#include <string_view>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
-inline constexpr int _ETAPE_TOTALE = 13;
-extern int _etape_courante;
+// "PROGRES|<etape>|<total>|<libelle>", flushed at once.
+void avancer_progres(int etape, int total, std::string_view libelle);
+void ecrire_etape(std::string_view texte);
 
-void avancer_progres(const std::string& libelle);
-void ecrire_etape(const std::string& texte);
-
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue.h"
 #include "nombres.h"
 #include "texte.h"
+#include "textes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 
@@ -66,13 +66,13 @@ std::string marqueur(long long gravite) {
 
 }  // namespace
 
-std::string texte_rapport(const Document& donnees, Instant maintenant) {
+std::string texte_rapport(const Document& donnees, Instant maintenant, Langue langue) {
   std::vector<std::string> l;
   const Document& machine = membre(donnees, "Machine");
   const Document& score = membre(donnees, "Score");
 
   l.push_back(REGLE_EGAL);
-  l.push_back(std::string("  ") + NOM_PRODUIT + "  --  " + selon_langue(BAS_LIGNE));
+  l.push_back(std::string("  ") + NOM_PRODUIT + "  --  " + selon_langue(BAS_LIGNE, langue));
   l.push_back("  Analyse du " + date_texte(maintenant));
   l.push_back(REGLE_EGAL);
   l.emplace_back();
@@ -141,4 +141,4 @@ std::string texte_rapport(const Document& donnees, Instant maintenant) {
   return texte;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

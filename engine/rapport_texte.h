@@ -6,9 +6,10 @@
 #include "constats.h"
 #include "sondes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
-// Lines joined by "\n", none after the last; `maintenant` dates the header.
-std::string texte_rapport(const Document& donnees, Instant maintenant);
+// Lines joined by "\n", none after the last; `maintenant` dates the header and
+// `langue` picks its tagline, the only text of the report in the run's language.
+std::string texte_rapport(const Document& donnees, Instant maintenant, Langue langue);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -7,24 +7,14 @@
 #include <cmath>
 #include <optional>
 
+#include "common/lecture.h"
+#include "common/navigateurs.h"
 #include "nombres.h"
-#include "progres.h"
+#include "regle_navigateur_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
-
-const std::vector<NavigateurConnu> NAVIGATEURS_CONNUS = {
-    {"chrome", "Google Chrome", "chrome://settings/performance", {"chrome"}, ".config/google-chrome"},
-    {"chromium", "Chromium", "chrome://settings/performance", {"chromium", "chromium-browser"},
-     ".config/chromium"},
-    {"msedge", "Microsoft Edge", "edge://settings/system", {"msedge"}, ".config/microsoft-edge"},
-    {"brave", "Brave", "brave://settings/system", {"brave"}, ".config/BraveSoftware/Brave-Browser"},
-    {"vivaldi", "Vivaldi", "vivaldi://settings/webpages", {"vivaldi-bin", "vivaldi"},
-     ".config/vivaldi"},
-    {"opera", "Opera", "opera://settings", {"opera"}, ".config/opera"},
-    {"firefox", "Mozilla Firefox", "about:performance", {"firefox"}, ".mozilla/firefox"},
-};
+namespace sorvane::moteur {
 
 namespace {
 
@@ -78,12 +68,14 @@ std::optional<std::string> lire_reglages(const std::string& dossier, std::string
   if (!est_dossier(dossier)) return std::nullopt;
   const auto fichier = fichier_le_plus_recent(dossier, nom);
   if (!fichier) return std::nullopt;
-  return _lire(*fichier);
+  return lire_fichier(*fichier);
 }
 
 long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir(valeur, 0)); }
 
 }  // namespace
+
+namespace detail {
 
 std::optional<std::string> _cmdline_basename(const std::string& pid_dir) {
   const auto octets = lire_octets(pid_dir + "/cmdline");
@@ -99,15 +91,8 @@ bool _cmdline_contient(const std::string& pid_dir, std::string_view motif) {
 }
 
 long long _vmrss_ko(const std::string& pid_dir) {
-  const auto texte = _lire(pid_dir + "/status");
-  if (!texte) return 0;
-  for (auto ligne : lignes(*texte)) {
-    if (!commence_par(ligne, "VmRSS:")) continue;
-    const auto m = mots(ligne);
-    long long ko = 0;
-    return m.size() >= 2 && lire_entier(m[1], ko) ? ko : 0;
-  }
-  return 0;
+  const auto texte = lire_octets(pid_dir + "/status");
+  return texte ? vmrss_ko(*texte).value_or(0) : 0;
 }
 
 std::string _eco_chromium_texte(std::string_view preferences) {
@@ -147,25 +132,27 @@ std::string _proportion(long long pct) {
   return T("R10.proportion.pourcentage", {pct});
 }
 
-std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
-  const std::string proc = chemin_systeme("/proc");
+}  // namespace detail
+
+std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
+                                                  const std::string& dossier_proc,
+                                                  const std::string& dossier_maison) {
   struct Processus {
     std::string dossier;
     std::string programme;
   };
   // Each command line is read once here, then matched against every browser.
   std::vector<Processus> processus;
-  for (const auto& nom : lister_dossier(proc)) {
+  for (const auto& nom : lister_dossier(dossier_proc)) {
     if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    std::string dossier = proc + "/" + nom;
-    if (auto programme = _cmdline_basename(dossier))
+    std::string dossier = dossier_proc + "/" + nom;
+    if (auto programme = detail::_cmdline_basename(dossier))
       processus.push_back({std::move(dossier), std::move(*programme)});
   }
 
-  const std::string maison = dossier_personnel();
   std::vector<MesureNavigateur> mesures;
-  for (const auto& navigateur : NAVIGATEURS_CONNUS) {
+  for (const auto& navigateur : NAVIGATEURS) {
     std::vector<const Processus*> siens;
     for (const auto& p : processus)
       if (std::find(navigateur.processus.begin(), navigateur.processus.end(), p.programme) !=
@@ -175,11 +162,9 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
 
     long long ko = 0;
     int pages = 0;
-    const std::string_view marqueur =
-        navigateur.cle == "firefox" ? "-contentproc" : "--type=renderer";
     for (const auto* p : siens) {
-      ko += _vmrss_ko(p->dossier);
-      if (_cmdline_contient(p->dossier, marqueur)) ++pages;
+      ko += detail::_vmrss_ko(p->dossier);
+      if (detail::_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
     }
     MesureNavigateur m;
     m.cle = navigateur.cle;
@@ -191,9 +176,9 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale) {
     m.pct_ram = ram_totale > 0
                     ? arrondi_entier(100.0 * (static_cast<double>(m.mo) / 1024.0) / ram_totale)
                     : 0;
-    const std::string profil = maison + "/" + std::string(navigateur.dossier_profil);
-    m.eco = navigateur.cle == "firefox" ? _economie_memoire_firefox(profil)
-                                        : _economie_memoire_chromium(profil);
+    const std::string profil = dossier_maison + "/" + std::string(navigateur.dossier_profil);
+    m.eco = navigateur.cle == "firefox" ? detail::_economie_memoire_firefox(profil)
+                                        : detail::_economie_memoire_chromium(profil);
     mesures.push_back(std::move(m));
   }
   std::stable_sort(mesures.begin(), mesures.end(),
@@ -206,7 +191,7 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   std::vector<Constat> constats;
   for (const auto& m : mesures) {
     if (m.pct_ram < SEUIL_NAVIGATEUR) continue;
-    const std::string part = _proportion(m.pct_ram);
+    const std::string part = detail::_proportion(m.pct_ram);
     const double go = arrondir(static_cast<double>(m.mo) / 1024.0, 1);
     const std::string pages = m.pages > 0 ? T("R10.detail_pages", {m.pages}) : std::string();
     std::string action;
@@ -228,12 +213,11 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   return constats;
 }
 
-std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram_libre) {
-  ecrire_etape("Verification des navigateurs Internet");
-  avancer_progres(T("progres.navigateur"));
-  auto mesures = mesurer_navigateurs(ram_totale);
-  ajouter_constats(juger_navigateurs(mesures, pct_ram_libre));
-  return mesures;
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
+  ResultatNavigateurs r;
+  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel());
+  r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
+  return r;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

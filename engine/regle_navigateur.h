@@ -2,22 +2,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "constats.h"
 
-namespace sorvane {
-
-struct NavigateurConnu {
-  std::string_view cle;
-  std::string_view nom;
-  std::string_view reglage;
-  std::vector<std::string_view> processus;
-  std::string_view dossier_profil;  // inside the home folder
-};
-
-extern const std::vector<NavigateurConnu> NAVIGATEURS_CONNUS;
+namespace sorvane::moteur {
 
 inline constexpr int SEUIL_NAVIGATEUR = 30;
 
@@ -32,21 +21,18 @@ struct MesureNavigateur {
   std::string eco;  // "actif", "inactif" or "inconnu"
 };
 
-std::optional<std::string> _cmdline_basename(const std::string& pid_dir);
-bool _cmdline_contient(const std::string& pid_dir, std::string_view motif);
-long long _vmrss_ko(const std::string& pid_dir);
-
-// Memory-saving state from the text of a settings file.
-std::string _eco_chromium_texte(std::string_view preferences);
-std::string _eco_firefox_texte(std::string_view prefs);
-std::string _economie_memoire_chromium(const std::string& dossier_profil);
-std::string _economie_memoire_firefox(const std::string& dossier_profils);
-
-std::string _proportion(long long pct);
-
 std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesures,
                                        double pct_ram_libre);
-std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale);
-std::vector<MesureNavigateur> regle_navigateur(double ram_totale, double pct_ram_libre);
+// The browsers among the processes of a procfs folder, with the memory-saving
+// setting of their profiles in the home folder; most memory first.
+std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
+                                                  const std::string& dossier_proc,
+                                                  const std::string& dossier_maison);
 
-}  // namespace sorvane
+struct ResultatNavigateurs {
+  std::vector<MesureNavigateur> mesures;  // the browsers that run, most memory first
+  std::vector<Constat> constats;
+};
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre);
+
+}  // namespace sorvane::moteur

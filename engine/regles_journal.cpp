@@ -4,19 +4,21 @@
 
 #include <chrono>
 
+#include "commande.h"
+#include "common/lecture.h"
 #include "nombres.h"
-#include "progres.h"
+#include "regles_journal_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 bool redemarrage_requis() {
   struct stat infos {};
   if (::stat(chemin_systeme("/var/run/reboot-required").c_str(), &infos) == 0) return true;
   if (!programme_trouve("needs-restarting")) return false;
   // needs-restarting -r exits 1 when a reboot is needed.
-  const auto resultat = _executer({"needs-restarting", "-r"}, 10);
+  const auto resultat = executer_commande({"needs-restarting", "-r"}, 10);
   return resultat && resultat->statut == 1;
 }
 
@@ -31,11 +33,11 @@ std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime) {
   return {};
 }
 
-void regle_redemarrage(double jours_uptime) {
-  ecrire_etape("Verification du besoin de redemarrage");
-  avancer_progres(T("progres.redemarrage"));
-  ajouter_constats(juger_redemarrage(redemarrage_requis(), jours_uptime));
+std::vector<Constat> regle_redemarrage(double jours_uptime) {
+  return juger_redemarrage(redemarrage_requis(), jours_uptime);
 }
+
+namespace detail {
 
 std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat) {
   // journalctl -g exits 1 when nothing matched: that is a count of 0, not a failure.
@@ -45,10 +47,13 @@ std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resul
 
 std::optional<int> _journalctl_depuis(int jours, std::string_view motif) {
   if (!programme_trouve("journalctl")) return std::nullopt;
-  return _compter_journal(_executer({"journalctl", "-k", "--since=-" + std::to_string(jours) + "days",
-                                     "-g", std::string(motif), "--no-pager", "-q", "-o", "cat"},
-                                    20));
+  return _compter_journal(executer_commande({"journalctl", "-k",
+                                             "--since=-" + std::to_string(jours) + "days", "-g",
+                                             std::string(motif), "--no-pager", "-q", "-o", "cat"},
+                                            20));
 }
+
+}  // namespace detail
 
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                                    const std::optional<Frequence>& frequence) {
@@ -59,12 +64,11 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                         "journal noyau, motif thermique : " + std::to_string(*nb_bridages) +
                             " sur 14 j",
                         {}});
-  long long courante = 0;
-  long long maximale = 0;
-  if (frequence && lire_entier(frequence->courante, courante) &&
-      lire_entier(frequence->maximale, maximale) && maximale != 0) {
+  const auto courante = frequence ? lire_entier(frequence->courante) : std::nullopt;
+  const auto maximale = frequence ? lire_entier(frequence->maximale) : std::nullopt;
+  if (courante && maximale && *maximale != 0) {
     const double ratio =
-        arrondir(100.0 * static_cast<double>(courante) / static_cast<double>(maximale), 0);
+        arrondir(100.0 * static_cast<double>(*courante) / static_cast<double>(*maximale), 0);
     if (ratio < 60)
       constats.push_back({2, "R4-frequence-basse", T("R4.frequence.titre"),
                           T("R4.frequence.explication", {ratio}), T("R4.frequence.action"),
@@ -75,17 +79,16 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
   return constats;
 }
 
-int regle_bridage() {
-  ecrire_etape("Recherche de signes de surchauffe");
-  avancer_progres(T("progres.bridage"));
-  const auto nb_bridages = _journalctl_depuis(14, MOTIF_THERMIQUE);
+ResultatBridage regle_bridage() {
+  const auto nb_bridages = detail::_journalctl_depuis(14, MOTIF_THERMIQUE);
   std::optional<Frequence> frequence;
   const auto courante = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq");
   const auto maximale = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
   if (courante && maximale) frequence = Frequence{*courante, *maximale};
-  ajouter_constats(juger_bridage(nb_bridages, frequence));
-  return nb_bridages.value_or(0);
+  return {nb_bridages.value_or(0), juger_bridage(nb_bridages, frequence)};
 }
+
+namespace detail {
 
 std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json) {
   const auto document = Document::parse(json, nullptr, false);
@@ -105,6 +108,8 @@ std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json
   return demarrages;
 }
 
+}  // namespace detail
+
 std::vector<Constat> juger_arrets(int nb_plantages) {
   const std::string technique =
       "sessions sans extinction propre sur 30 j : " + std::to_string(nb_plantages);
@@ -118,13 +123,12 @@ std::vector<Constat> juger_arrets(int nb_plantages) {
 }
 
 ResultatArrets regle_arrets() {
-  ecrire_etape("Recherche d'arrets anormaux");
-  avancer_progres(T("progres.arrets"));
-  const ResultatArrets illisible{std::nullopt, true};
+  const ResultatArrets illisible{std::nullopt, true, {}};
   if (!programme_trouve("journalctl")) return illisible;
-  const auto liste = _executer({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
+  const auto liste =
+      executer_commande({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
   if (!liste || liste->statut != 0 || est_vide_ou_blanc(liste->sortie)) return illisible;
-  const auto demarrages = _analyser_demarrages(liste->sortie);
+  const auto demarrages = detail::_analyser_demarrages(liste->sortie);
   if (!demarrages) return illisible;
 
   const double limite =
@@ -139,14 +143,13 @@ ResultatArrets regle_arrets() {
     if (!d.index || !d.derniere_entree_us || *d.derniere_entree_us / 1000000.0 < limite)
       continue;
     const auto traces =
-        _executer({"journalctl", "-b", std::to_string(*d.index), "-g",
-                   std::string(MOTIF_EXTINCTION_PROPRE), "--no-pager", "-q", "-o", "cat"},
-                  15);
+        executer_commande({"journalctl", "-b", std::to_string(*d.index), "-g",
+                           std::string(MOTIF_EXTINCTION_PROPRE), "--no-pager", "-q", "-o", "cat"},
+                          15);
     if (!traces) continue;
     if (nb_lignes_non_vides(traces->sortie) == 0) ++nb;
   }
-  ajouter_constats(juger_arrets(nb));
-  return {nb, false};
+  return {nb, false, juger_arrets(nb)};
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

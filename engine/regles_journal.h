@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "commande.h"
 #include "constats.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 inline constexpr std::string_view MOTIF_THERMIQUE =
     "thermal.*throttl|throttl.*thermal|temperature above threshold";
@@ -20,11 +19,7 @@ inline constexpr std::string_view MOTIF_EXTINCTION_PROPRE =
 
 bool redemarrage_requis();
 std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime);
-void regle_redemarrage(double jours_uptime);
-
-std::optional<int> _journalctl_depuis(int jours, std::string_view motif);
-// The journal count from a finished journalctl; nothing unless status 0 or 1.
-std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat);
+std::vector<Constat> regle_redemarrage(double jours_uptime);
 
 struct Frequence {
   std::string courante;  // kHz, as read
@@ -32,20 +27,19 @@ struct Frequence {
 };
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                                    const std::optional<Frequence>& frequence);
-int regle_bridage();
-
-struct Demarrage {
-  std::optional<long long> index;
-  std::optional<double> derniere_entree_us;
+struct ResultatBridage {
+  int nb_bridages = 0;  // thermal events over 14 days, 0 when the journal is unreadable
+  std::vector<Constat> constats;
 };
-// Nothing when the listing is not a JSON array of starts.
-std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json);
+ResultatBridage regle_bridage();
+
 std::vector<Constat> juger_arrets(int nb_plantages);
 
 struct ResultatArrets {
   std::optional<int> nb_plantages;
   bool journal_illisible = false;
+  std::vector<Constat> constats;
 };
 ResultatArrets regle_arrets();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

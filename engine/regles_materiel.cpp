@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <set>
 
+#include "commande.h"
+#include "common/lecture.h"
 #include "nombres.h"
 #include "progres.h"
+#include "regles_materiel_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // ---- R6: disk ----
 
@@ -23,6 +26,8 @@ std::string commande_nettoyage_cache(const std::optional<std::string>& gestionna
   return "le cache de votre gestionnaire de paquets";
 }
 
+namespace detail {
+
 std::string _appareil_racine(std::string_view source) {
   static const RE2 motif(R"re((/dev/(?:nvme\d+n\d+|[a-z]+)))re");
   std::string appareil;
@@ -32,7 +37,7 @@ std::string _appareil_racine(std::string_view source) {
 }
 
 std::optional<std::string> _disque_racine() {
-  const auto resultat = _executer({"findmnt", "-n", "-o", "SOURCE", "/"}, 5);
+  const auto resultat = executer_commande({"findmnt", "-n", "-o", "SOURCE", "/"}, 5);
   if (!resultat || resultat->statut != 0) return std::nullopt;
   return _appareil_racine(rogner(resultat->sortie));
 }
@@ -52,10 +57,12 @@ std::string _verifier_smart() {
   const auto appareil = _disque_racine();
   if (!appareil) return "non_evalue";
   // The exit status is a bit mask of warnings: only the JSON verdict counts.
-  const auto resultat = _executer({"smartctl", "-H", "-j", *appareil}, 15);
+  const auto resultat = executer_commande({"smartctl", "-H", "-j", *appareil}, 15);
   if (!resultat) return "non_evalue";
   return _etat_smart(resultat->sortie);
 }
+
+}  // namespace detail
 
 ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
                             const std::optional<std::string>& gestionnaire) {
@@ -92,8 +99,6 @@ ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_
 }
 
 ResultatDisque regle_disque() {
-  ecrire_etape("Verification du disque");
-  avancer_progres(T("progres.disque"));
   EspaceDisque espace;
   struct statvfs infos {};
   const std::string racine_fs = racine().empty() ? "/" : racine();
@@ -101,9 +106,7 @@ ResultatDisque regle_disque() {
     espace.taille = static_cast<unsigned long long>(infos.f_blocks) * infos.f_frsize;
     espace.libre = static_cast<unsigned long long>(infos.f_bavail) * infos.f_frsize;
   }
-  auto r = juger_disque(espace, _verifier_smart(), gestionnaire_paquets());
-  ajouter_constats(r.constats);
-  return r;
+  return juger_disque(espace, detail::_verifier_smart(), gestionnaire_paquets());
 }
 
 // ---- R7: battery ----
@@ -130,9 +133,8 @@ ResultatBatterie juger_batterie(const ReleveBatterie& b) {
   return r;
 }
 
-std::optional<double> regle_batterie() {
-  avancer_progres(T("progres.batterie"));
-  if (!est_portable()) return std::nullopt;
+ResultatBatterie regle_batterie() {
+  if (!est_portable()) return {};
   ecrire_etape("Verification de la batterie");
   const std::string dossier = chemin_systeme("/sys/class/power_supply");
   // Directory order, as the kernel lists it.
@@ -142,22 +144,20 @@ std::optional<double> regle_batterie() {
       batterie = dossier + "/" + nom;
       break;
     }
-  if (!batterie) return std::nullopt;
+  if (!batterie) return {};
   auto lire_energie = [&](const char* nom) -> std::optional<long long> {
-    const auto texte = _lire(*batterie + "/" + nom);
-    long long valeur = 0;
-    if (!texte || !lire_entier(*texte, valeur)) return std::nullopt;
-    return valeur;
+    const auto texte = lire_fichier(*batterie + "/" + nom);
+    return texte ? lire_entier(*texte) : std::nullopt;
   };
   ReleveBatterie releve{lire_energie("energy_full"),        lire_energie("charge_full"),
                         lire_energie("energy_full_design"), lire_energie("charge_full_design"),
-                        lire_energie("capacity"),           _lire(*batterie + "/status").value_or("")};
-  auto r = juger_batterie(releve);
-  ajouter_constats(r.constats);
-  return r.usure;
+                        lire_energie("capacity"),           lire_fichier(*batterie + "/status").value_or("")};
+  return juger_batterie(releve);
 }
 
 // ---- R8: autostart ----
+
+namespace detail {
 
 bool _lire_desktop_hidden(const std::string& chemin) {
   const auto octets = lire_octets(chemin);
@@ -171,9 +171,9 @@ bool _lire_desktop_hidden(const std::string& chemin) {
   return false;
 }
 
-int compter_demarrage_auto() {
-  const std::vector<std::string> dossiers = {dossier_personnel() + "/.config/autostart",
-                                             chemin_systeme("/etc/xdg/autostart")};
+}  // namespace detail
+
+int compter_demarrage_auto(const std::vector<std::string>& dossiers) {
   std::set<std::string> vus;
   int actifs = 0;
   for (const auto& dossier : dossiers) {
@@ -183,7 +183,7 @@ int compter_demarrage_auto() {
       if (nom.size() < 8 || nom.compare(nom.size() - 8, 8, ".desktop") != 0) continue;
       // The user's entry hides the system entry of the same name, whatever it says.
       if (!vus.insert(nom).second) continue;
-      if (!_lire_desktop_hidden(dossier + "/" + nom)) ++actifs;
+      if (!detail::_lire_desktop_hidden(dossier + "/" + nom)) ++actifs;
     }
   }
   return actifs;
@@ -196,12 +196,11 @@ std::vector<Constat> juger_demarrage_auto(int nb) {
            "autostart XDG + unites systemd --user actives : " + std::to_string(nb), {}}};
 }
 
-int regle_demarrage_auto() {
-  ecrire_etape("Inventaire des programmes lances a l'ouverture de session");
-  avancer_progres(T("progres.autodemarrage"));
-  const int nb = compter_demarrage_auto();
-  ajouter_constats(juger_demarrage_auto(nb));
-  return nb;
+ResultatDemarrage regle_demarrage_auto() {
+  // The user's own folder first: its entries override the system's.
+  const int nb = compter_demarrage_auto(
+      {dossier_personnel() + "/.config/autostart", chemin_systeme("/etc/xdg/autostart")});
+  return {nb, juger_demarrage_auto(nb)};
 }
 
 // ---- R9: cooling ----
@@ -226,12 +225,12 @@ std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> n
            {}}};
 }
 
-void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
-                           double charge_totale_pct, std::optional<double> age_machine) {
-  ecrire_etape("Analyse croisee chaleur / charge de travail");
-  avancer_progres(T("progres.refroidissement"));
-  ajouter_constats(
-      juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine, CONSTATS));
+std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs) {
+  return juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine,
+                               constats_anterieurs);
 }
 
 // ---- R11: packages ----
@@ -248,6 +247,8 @@ std::optional<VerificationPaquets> choisir_verification(
   return std::nullopt;
 }
 
+namespace detail {
+
 int _compter_alteres(const std::string& gestionnaire, std::string_view sortie) {
   if (gestionnaire != "pacman") return nb_lignes_non_vides(sortie);
   // pacman -Qkk prints a summary line per package; those reporting 0 altered or 0
@@ -261,6 +262,8 @@ int _compter_alteres(const std::string& gestionnaire, std::string_view sortie) {
   }
   return n;
 }
+
+}  // namespace detail
 
 ResultatPaquets juger_paquets(const VerificationPaquets& v, int nb_alteres) {
   ResultatPaquets r;
@@ -279,15 +282,12 @@ ResultatPaquets juger_paquets(const VerificationPaquets& v, int nb_alteres) {
 }
 
 ResultatPaquets regle_paquets() {
-  ecrire_etape("Verification de l'integrite des paquets");
-  avancer_progres(T("progres.paquets"));
   const auto verification = choisir_verification(gestionnaire_paquets());
   if (!verification) return {};
-  const auto resultat = _executer(verification->commande, 60);
+  const auto resultat = executer_commande(verification->commande, 60);
   if (!resultat) return {};
-  auto r = juger_paquets(*verification, _compter_alteres(verification->gestionnaire, resultat->sortie));
-  ajouter_constats(r.constats);
-  return r;
+  return juger_paquets(*verification,
+                       detail::_compter_alteres(verification->gestionnaire, resultat->sortie));
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -4,22 +4,15 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "commande.h"
 #include "constats.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // R6
 std::string commande_nettoyage_cache(const std::optional<std::string>& gestionnaire);
-std::string _appareil_racine(std::string_view source);
-std::optional<std::string> _disque_racine();
-// "ok", "degrade" or "non_evalue" from smartctl's JSON.
-std::string _etat_smart(std::string_view json);
-std::string _verifier_smart();
 
 struct EspaceDisque {
   unsigned long long taille = 0;  // bytes
@@ -46,21 +39,30 @@ struct ResultatBatterie {
   std::vector<Constat> constats;
 };
 ResultatBatterie juger_batterie(const ReleveBatterie& releve);
-std::optional<double> regle_batterie();
+// On a laptop, prints its own step line: after the progress line, once it knows.
+ResultatBatterie regle_batterie();
 
 // R8
-bool _lire_desktop_hidden(const std::string& chemin);
-int compter_demarrage_auto();
+// Active entries of autostart folders, the first folder first: an entry hides any
+// entry of the same name in a later folder.
+int compter_demarrage_auto(const std::vector<std::string>& dossiers);
 std::vector<Constat> juger_demarrage_auto(int nb);
-int regle_demarrage_auto();
+struct ResultatDemarrage {
+  int nb_demarrage = 0;  // active autostart entries
+  std::vector<Constat> constats;
+};
+ResultatDemarrage regle_demarrage_auto();
 
 // R9
 std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
                                            const std::vector<Constat>& constats_anterieurs);
-void regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
-                           double charge_totale_pct, std::optional<double> age_machine);
+// Reads nothing of its own: it crosses what the earlier steps measured and found.
+std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
+                                           double charge_totale_pct,
+                                           std::optional<double> age_machine,
+                                           const std::vector<Constat>& constats_anterieurs);
 
 // R11
 struct VerificationPaquets {
@@ -70,7 +72,6 @@ struct VerificationPaquets {
 };
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire);
-int _compter_alteres(const std::string& gestionnaire, std::string_view sortie);
 struct ResultatPaquets {
   std::string etat = "non_evalue";
   int nb_alteres = 0;
@@ -79,4 +80,4 @@ struct ResultatPaquets {
 ResultatPaquets juger_paquets(const VerificationPaquets& verification, int nb_alteres);
 ResultatPaquets regle_paquets();
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -1,12 +1,13 @@
 #include "regles_processus.h"
 
-#include "nombres.h"
 #include "common/composants_bureau.h"
-#include "progres.h"
+#include "common/lecture.h"
+#include "nombres.h"
+#include "regles_processus_detail.h"
 #include "sondes.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES = {
     "apt-get", "fsck.ext4", "tracker-extract-3", "unattended-upgrade", "unattended-upgrades",
@@ -25,7 +26,7 @@ std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
 
 }  // namespace
 
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures) {
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue) {
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
@@ -33,7 +34,7 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
     if (!vus.insert(m.nom).second) continue;
     if (const auto* fantome = trouver_fantome(m.nom)) {
       if (m.pct_un_coeur >= SEUIL_FANTOME) {
-        const std::string libelle(LANGUE == "en" ? fantome->libelle_en : fantome->libelle_fr);
+        const std::string libelle(langue == Langue::en ? fantome->libelle_en : fantome->libelle_fr);
         constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
                             T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
                             T("R1.bloque.action"), ligne_technique(m, true), {}});
@@ -52,14 +53,15 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
   return constats;
 }
 
-std::vector<MesureProcessus> regle_processus(int duree_echantillon) {
-  ecrire_etape("Mesure de l'activite des programmes");
-  avancer_progres(T("progres.programmes"));
-  auto mesures = echantillonner_processeur(duree_echantillon);
-  ajouter_constats(juger_processus(mesures));
-  if (mesures.size() > NB_MESURES_MAX) mesures.resize(NB_MESURES_MAX);
-  return mesures;
+ResultatProcessus regle_processus(int duree_echantillon) {
+  ResultatProcessus r;
+  r.mesures = echantillonner_processeur(duree_echantillon);
+  r.constats = juger_processus(r.mesures, langue_du_run());
+  if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
+  return r;
 }
+
+namespace detail {
 
 EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) {
   EtatMemoire etat;
@@ -68,24 +70,26 @@ EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) 
     if (deux_points == std::string_view::npos) continue;
     const std::string nom = rogner(ligne.substr(0, deux_points));
     const auto valeur = mots(ligne.substr(deux_points + 1));
-    long long ko = 0;
-    if (valeur.empty() || !lire_entier(valeur[0], ko)) continue;
-    if (nom == "MemAvailable") etat.disponible_ko = ko;
-    if (nom == "Committed_AS") etat.engage_ko = ko;
+    const auto ko = valeur.empty() ? std::nullopt : lire_entier(valeur[0]);
+    if (!ko) continue;
+    if (nom == "MemAvailable") etat.disponible_ko = *ko;
+    if (nom == "Committed_AS") etat.engage_ko = *ko;
   }
   const auto lignes_swaps = lignes(swaps);
   for (std::size_t i = 1; i < lignes_swaps.size(); ++i) {  // line 1: column titles
     const auto champs = mots(lignes_swaps[i]);
     if (champs.size() < 3 || champs[0].find("zram") == std::string::npos) continue;
-    long long taille = 0;
-    long long utilise = 0;
-    if (champs.size() < 4 || !lire_entier(champs[2], taille) || !lire_entier(champs[3], utilise))
-      continue;
-    etat.zram_taille_ko += taille;
-    etat.zram_utilise_ko += utilise;
+    if (champs.size() < 4) continue;
+    const auto taille = lire_entier(champs[2]);
+    const auto utilise = lire_entier(champs[3]);
+    if (!taille || !utilise) continue;
+    etat.zram_taille_ko += *taille;
+    etat.zram_utilise_ko += *utilise;
   }
   return etat;
 }
+
+}  // namespace detail
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
   ResultatMemoire r;
@@ -126,14 +130,10 @@ ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
 }
 
 ResultatMemoire regle_memoire(double ram_totale) {
-  ecrire_etape("Verification de la memoire");
-  avancer_progres(T("progres.memoire"));
   const auto meminfo = lire_systeme("/proc/meminfo");
   const auto swaps = lire_systeme("/proc/swaps");
-  auto resultat = _analyser_memoire(meminfo.value_or(""), swaps.value_or(""));
-  auto r = juger_memoire(resultat, ram_totale);
-  ajouter_constats(r.constats);
-  return r;
+  return juger_memoire(detail::_analyser_memoire(meminfo.value_or(""), swaps.value_or("")),
+                       ram_totale);
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

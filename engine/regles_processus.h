@@ -10,7 +10,7 @@
 #include "constats.h"
 #include "echantillon.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 extern const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES;
 
@@ -19,8 +19,14 @@ inline constexpr double SEUIL_TEMPORAIRE = 20.0;
 inline constexpr double SEUIL_INCONNU = 45.0;
 inline constexpr std::size_t NB_MESURES_MAX = 25;
 
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures);
-std::vector<MesureProcessus> regle_processus(int duree_echantillon);
+// `langue` picks the label of a desktop component.
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue);
+struct ResultatProcessus {
+  // At most NB_MESURES_MAX, most active first; every measure was judged.
+  std::vector<MesureProcessus> mesures;
+  std::vector<Constat> constats;
+};
+ResultatProcessus regle_processus(int duree_echantillon);
 
 struct EtatMemoire {
   long long disponible_ko = 0;
@@ -28,8 +34,6 @@ struct EtatMemoire {
   long long zram_taille_ko = 0;
   long long zram_utilise_ko = 0;
 };
-
-EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps);
 
 struct ResultatMemoire {
   double ram_libre_go = 0.0;
@@ -41,4 +45,4 @@ struct ResultatMemoire {
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale);
 ResultatMemoire regle_memoire(double ram_totale);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

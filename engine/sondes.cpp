@@ -14,10 +14,14 @@
 #include <map>
 
 #include "commande.h"
+#include "common/lecture.h"
 #include "nombres.h"
+#include "sondes_detail.h"
 #include "texte.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
+
+using detail::Date;
 
 std::string racine() {
   const char* valeur = std::getenv("SORVANE_RACINE");
@@ -54,7 +58,7 @@ std::optional<std::string> lire_octets(const std::string& chemin) {
   return contenu;
 }
 
-std::optional<std::string> _lire(const std::string& chemin) {
+std::optional<std::string> lire_fichier(const std::string& chemin) {
   auto texte = lire_octets(chemin);
   if (!texte) return std::nullopt;
   // Browser settings files weigh megabytes: one buffer, repaired and trimmed in place.
@@ -64,7 +68,7 @@ std::optional<std::string> _lire(const std::string& chemin) {
 }
 
 std::optional<std::string> lire_systeme(std::string_view absolu) {
-  auto texte = _lire(chemin_systeme(absolu));
+  auto texte = lire_fichier(chemin_systeme(absolu));
   if (!texte || texte->empty()) return std::nullopt;
   return texte;
 }
@@ -110,16 +114,20 @@ int nb_coeurs() {
   return n >= 1 ? static_cast<int>(n) : 1;
 }
 
+namespace {
+
 double _ram_totale_go(std::string_view meminfo) {
   for (auto ligne : lignes(meminfo)) {
     if (!commence_par(ligne, "MemTotal:")) continue;
     const auto m = mots(ligne);
-    long long ko = 0;
-    if (m.size() < 2 || !lire_entier(m[1], ko)) return 0.0;
-    return arrondir(static_cast<double>(ko) / 1024.0 / 1024.0, 1);
+    const auto ko = m.size() >= 2 ? lire_entier(m[1]) : std::nullopt;
+    if (!ko) return 0.0;
+    return arrondir(static_cast<double>(*ko) / 1024.0 / 1024.0, 1);
   }
   return 0.0;
 }
+
+}  // namespace
 
 double ram_totale_go() {
   const auto texte = lire_systeme("/proc/meminfo");
@@ -132,12 +140,16 @@ bool est_portable() {
   return false;
 }
 
+namespace {
+
 double _uptime_secondes(std::string_view texte) {
   const auto m = mots(texte);
   double secondes = 0.0;
   if (m.empty() || !lire_decimal(m[0], secondes) || secondes < 0) return 0.0;
   return secondes;
 }
+
+}  // namespace
 
 double uptime_secondes() {
   const auto texte = lire_systeme("/proc/uptime");
@@ -158,6 +170,8 @@ std::pair<std::string, std::string> lire_nom_modele() {
           lire_ou_inconnu("/sys/class/dmi/id/product_name")};
 }
 
+namespace {
+
 std::string _processeur(std::string_view cpuinfo) {
   for (auto ligne : lignes(cpuinfo)) {
     if (!commence_par(en_minuscules(ligne), "model name")) continue;
@@ -169,10 +183,14 @@ std::string _processeur(std::string_view cpuinfo) {
   return "inconnu";
 }
 
+}  // namespace
+
 std::string lire_processeur() {
   const auto texte = lire_systeme("/proc/cpuinfo");
   return texte ? _processeur(*texte) : "inconnu";
 }
+
+namespace detail {
 
 std::string _nom_systeme(std::string_view os_release) {
   std::map<std::string, std::string, std::less<>> valeurs;
@@ -188,9 +206,11 @@ std::string _nom_systeme(std::string_view os_release) {
   return nom == valeurs.end() ? "Linux" : nom->second;
 }
 
+}  // namespace detail
+
 std::string lire_nom_systeme() {
   const auto texte = lire_systeme("/etc/os-release");
-  return texte ? _nom_systeme(*texte) : "Linux";
+  return texte ? detail::_nom_systeme(*texte) : "Linux";
 }
 
 namespace {
@@ -245,6 +265,8 @@ long long secondes_murales(const Date& d) {
 
 }  // namespace
 
+namespace detail {
+
 std::optional<Date> _date_micrologiciel(std::string_view brut) {
   const std::string texte = rogner(brut);
   std::array<int, 3> n{};
@@ -268,12 +290,14 @@ double _age_en_annees(const Date& date, Instant maintenant) {
   return arrondir(static_cast<double>(jours) / 365.25, 1);
 }
 
+}  // namespace detail
+
 std::optional<double> age_machine_ans(Instant maintenant) {
   const auto texte = lire_systeme("/sys/class/dmi/id/bios_date");
   if (!texte) return std::nullopt;
-  const auto date = _date_micrologiciel(*texte);
+  const auto date = detail::_date_micrologiciel(*texte);
   if (!date) return std::nullopt;
-  return _age_en_annees(*date, maintenant);
+  return detail::_age_en_annees(*date, maintenant);
 }
 
 bool est_admin() { return ::geteuid() == 0; }
@@ -333,4 +357,4 @@ std::string date_texte(Instant instant) {
   return formater_tm("%d/%m/%Y a %H:%M", local_de(instant));
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 using Instant = std::chrono::system_clock::time_point;
 
@@ -20,7 +20,7 @@ std::string racine();
 std::string chemin_systeme(std::string_view absolu);
 
 // Whole file, UTF-8 with invalid bytes replaced, trimmed. Nothing on any error.
-std::optional<std::string> _lire(const std::string& chemin);
+std::optional<std::string> lire_fichier(const std::string& chemin);
 // The same for a system path below the root folder; an empty file gives nothing.
 std::optional<std::string> lire_systeme(std::string_view absolu);
 // Raw bytes, for /proc/<pid>/cmdline.
@@ -35,26 +35,13 @@ std::string nom_hote();
 std::optional<std::string> gestionnaire_paquets();
 int nb_coeurs();
 double ram_totale_go();
-double _ram_totale_go(std::string_view meminfo);
 bool est_portable();
 double uptime_secondes();
-double _uptime_secondes(std::string_view texte);
 Instant date_boot(Instant maintenant);
 std::pair<std::string, std::string> lire_nom_modele();
 std::string lire_processeur();
-std::string _processeur(std::string_view cpuinfo);
 std::string lire_nom_systeme();
-std::string _nom_systeme(std::string_view os_release);
 std::optional<double> age_machine_ans(Instant maintenant);
-
-struct Date {
-  int annee = 0;
-  int mois = 0;
-  int jour = 0;
-};
-std::optional<Date> _date_micrologiciel(std::string_view texte);
-// Whole days from that date at midnight to the moment, over 365.25, 1 place.
-double _age_en_annees(const Date& date, Instant maintenant);
 bool est_admin();
 
 // Local time forms used by the report.
@@ -63,4 +50,4 @@ std::string date_analyse(Instant instant);      // Sunday 14 December 2025 09:31
 std::string horodatage_fichier(Instant instant);  // 2025-12-14_0931
 std::string date_texte(Instant instant);        // 14/12/2025 a 09:31
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 namespace {
 constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD";
@@ -134,12 +134,6 @@ int nb_lignes_non_vides(std::string_view s) {
   return n;
 }
 
-bool lire_entier(std::string_view s, long long& valeur) {
-  if (s.empty()) return false;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), valeur);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 bool lire_decimal(std::string_view s, double& valeur) {
   if (s.empty() || s.front() == '+') {
     if (s.size() < 2) return false;
@@ -156,4 +150,4 @@ std::size_t nb_caracteres(std::string_view utf8) {
   return n;
 }
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

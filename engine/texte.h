@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane {
+namespace sorvane::moteur {
 
 // Decodes bytes as UTF-8, each invalid byte replaced by U+FFFD: whatever a process
 // or a file calls itself, what we write stays valid UTF-8.
@@ -24,12 +24,10 @@ bool commence_par(std::string_view s, std::string_view debut);
 bool est_vide_ou_blanc(std::string_view s);
 int nb_lignes_non_vides(std::string_view s);
 
-// Whole number made of decimal digits only (an optional leading '-'), nothing else.
-bool lire_entier(std::string_view s, long long& valeur);
 // A decimal number as Python's float() reads it from a word ("12.5", "3", "1e3").
 bool lire_decimal(std::string_view s, double& valeur);
 
 // Counts characters, not bytes: text report widths are measured that way.
 std::size_t nb_caracteres(std::string_view utf8);
 
-}  // namespace sorvane
+}  // namespace sorvane::moteur

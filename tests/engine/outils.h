@@ -12,8 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue.h"
-#include "constats.h"
+#include "engine/textes.h"
 
 namespace essais {
 
@@ -88,39 +87,13 @@ class Variable {
   std::optional<std::string> avant_;
 };
 
-// The catalogue is filled once per test program, as the engine does once per run.
-class EnvironnementCatalogue : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (sorvane::TEXTES.empty()) sorvane::remplir_catalogue();
-  }
-};
-inline ::testing::Environment* const ENVIRONNEMENT_CATALOGUE =
-    ::testing::AddGlobalTestEnvironment(new EnvironnementCatalogue);
-
-// Program-wide run state back to a fresh run around every test.
+// The run's language, the engine's one process-wide setting, back to French
+// around every test.
 class EtatDeRun : public ::testing::Test {
  protected:
   void SetUp() override { remettre(); }
   void TearDown() override { remettre(); }
-  static void remettre() {
-    sorvane::LANGUE = "fr";
-    sorvane::CONSTATS.clear();
-    sorvane::CONTROLES.clear();
-  }
-};
-
-// For the rules that print their progress lines: kept off the test's output.
-class EtatDeRunSilencieux : public EtatDeRun {
- protected:
-  void SetUp() override {
-    EtatDeRun::SetUp();
-    testing::internal::CaptureStdout();
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStdout();
-    EtatDeRun::TearDown();
-  }
+  static void remettre() { sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr); }
 };
 
 template <typename Cas>

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "assemblage.h"
+#include "engine/assemblage.h"
 #include "outils.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 Constat constat(int gravite, const std::string& regle) {
   return Constat{gravite, regle, "", "", "", "", ""};
@@ -40,7 +40,7 @@ std::vector<std::string> lignes_de(const std::vector<Controle>& controles) {
 }
 
 TEST_F(Controles, MachineSaineEnAnglais) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   EXPECT_EQ(lignes_de(construire_controles(releves_sains(), {})),
             (std::vector<std::string>{
                 "programmes|Runaway programs|OK|most active: firefox at 12.4% of one core",
@@ -104,7 +104,7 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
 }
 
 TEST_F(Controles, CasLimitesDesLignes) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   Releves r = releves_sains();
   r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
                     "inconnu"}};
@@ -127,6 +127,52 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[11].etat, "NON EVALUE");
   EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
 }
+
+// Which findings turn which line to "ALERTE" comes from the table the application
+// shares: one finding of severity 2 must alert its own line and no other.
+struct CasAlerte {
+  const char* regle;
+  const char* cle;  // the one line in alert; empty: none
+};
+
+class AlerteParConstat : public essais::EtatDeRunParam<CasAlerte> {};
+
+TEST_P(AlerteParConstat, UneSeuleLigne) {
+  Releves r = releves_sains();
+  r.navigateurs = {{"firefox", "Mozilla Firefox", "about:performance", 5, 2, 2000, 14, "actif"}};
+  r.portable = true;
+  r.usure_batterie = 10.0;
+  std::vector<std::string> en_alerte;
+  for (const auto& c : construire_controles(r, {constat(2, GetParam().regle)}))
+    if (c.etat == "ALERTE") en_alerte.push_back(c.cle);
+  EXPECT_EQ(en_alerte, *GetParam().cle ? std::vector<std::string>{GetParam().cle}
+                                       : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regles, AlerteParConstat,
+    ::testing::Values(CasAlerte{"R1-processus-bloque", "programmes"},
+                      CasAlerte{"R1-gros-consommateur", "programmes"},
+                      CasAlerte{"R1-activite-normale", ""},
+                      CasAlerte{"R2-compression-memoire", "memoire"},
+                      CasAlerte{"R10-navigateur-gourmand", "navigateur"},
+                      CasAlerte{"R3-uptime-eleve", "redemarrage"},
+                      CasAlerte{"R4-frequence-basse", "chaleur"},
+                      CasAlerte{"R9-refroidissement-physique", "chaleur"},
+                      CasAlerte{"R5-plantages", "arrets"},
+                      CasAlerte{"R6-disque-plein", "disque_espace"},
+                      CasAlerte{"R6-disque-limite", "disque_espace"},
+                      CasAlerte{"R6-disque-sante", "disque_sante"},
+                      CasAlerte{"R7-batterie-usee", "batterie"},
+                      CasAlerte{"R8-demarrage-charge", "demarrage_auto"},
+                      // Its line follows the verification's own result.
+                      CasAlerte{"R11-paquets-abimes", ""}),
+    [](const auto& p) {
+      std::string nom = p.param.regle;
+      for (char& c : nom)
+        if (c == '-') c = '_';
+      return nom;
+    });
 
 TEST(ChargeTotale, SommeSurLesCoeurs) {
   EXPECT_EQ(charge_totale({}, 4), 0.0);
@@ -172,12 +218,12 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   arbre.ecrire("proc/uptime", "302400.0 1.0\n");
   arbre.ecrire("proc/sys/kernel/osrelease", "6.1.0-28-amd64\n");
   arbre.ecrire("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const Document d = construire_rapport(0);
   const std::string sortie = testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
+  const std::string etapes = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Systeme", "Constats",
                                                "Controles", "Produit", "Traitement", "Score"}));
@@ -212,15 +258,60 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(d["Controles"][11]["Mesure"], "0.0% over the 0 seconds of measurement");
   EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
 
-  // One progress line per step, in order, on a desktop computer too.
-  std::vector<std::string> progres;
-  for (std::size_t i = sortie.find("PROGRES|"); i != std::string::npos;
-       i = sortie.find("PROGRES|", i + 1))
-    progres.push_back(sortie.substr(i, sortie.find('\n', i) - i));
-  ASSERT_EQ(progres.size(), 13u);
-  const std::string premier = progres.front().substr(progres.front().find('|', 8));
-  EXPECT_EQ(premier, "|13|Identifying the machine");
-  EXPECT_EQ(progres.back().substr(progres.back().find('|', 8)), "|13|Assembling the report");
+  // One progress line per step, in order, the battery's on a desktop computer too,
+  // whose battery step has no step line.
+  EXPECT_EQ(sortie,
+            "PROGRES|1|13|Identifying the machine\n"
+            "PROGRES|2|13|Active programs\n"
+            "PROGRES|3|13|Working memory (RAM)\n"
+            "PROGRES|4|13|Web browser\n"
+            "PROGRES|5|13|Restart required\n"
+            "PROGRES|6|13|Thermal throttling\n"
+            "PROGRES|7|13|Abnormal shutdowns\n"
+            "PROGRES|8|13|Disk space\n"
+            "PROGRES|9|13|Battery\n"
+            "PROGRES|10|13|Startup programs\n"
+            "PROGRES|11|13|Cooling\n"
+            "PROGRES|12|13|Package integrity\n"
+            "PROGRES|13|13|Assembling the report\n");
+  EXPECT_EQ(etapes,
+            "  ... Identification de la machine\n"
+            "  ... Mesure de l'activite des programmes\n"
+            "  ... Verification de la memoire\n"
+            "  ... Verification des navigateurs Internet\n"
+            "  ... Verification du besoin de redemarrage\n"
+            "  ... Recherche de signes de surchauffe\n"
+            "  ... Recherche d'arrets anormaux\n"
+            "  ... Verification du disque\n"
+            "  ... Inventaire des programmes lances a l'ouverture de session\n"
+            "  ... Analyse croisee chaleur / charge de travail\n"
+            "  ... Verification de l'integrite des paquets\n");
+}
+
+// Each step's work, seen on standard output after its progress line.
+void travail(Analyse& a) {
+  a.controles.emplace_back();
+  std::printf("travail %zu\n", a.controles.size());
+}
+
+using Etapes = essais::EtatDeRun;
+
+TEST_F(Etapes, SeNumerotentSurLeNombreDeLignesDeLaTable) {
+  fixer_langue_du_run(Langue::en);
+  const Etape etapes[] = {{"Premiere", "progres.identification", travail},
+                          {"", "progres.batterie", travail},
+                          {"Troisieme", "progres.bilan", travail}};
+  Analyse a;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  derouler_etapes(etapes, a);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Premiere\n  ... Troisieme\n");
+  EXPECT_EQ(sortie,
+            "PROGRES|1|3|Identifying the machine\ntravail 1\n"
+            "PROGRES|2|3|Battery\ntravail 2\n"
+            "PROGRES|3|3|Assembling the report\ntravail 3\n");
+  EXPECT_EQ(etapes_analyse().size(), 13u);
 }
 
 }  // namespace

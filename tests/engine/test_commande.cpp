@@ -5,12 +5,12 @@
 #include <fstream>
 #include <thread>
 
-#include "commande.h"
+#include "engine/commande.h"
 #include "outils.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 class Executer : public ::testing::Test {
  protected:
@@ -19,10 +19,10 @@ class Executer : public ::testing::Test {
 };
 
 TEST_F(Executer, ProgrammeAbsentOuNonExecutable) {
-  EXPECT_EQ(_executer({"absent"}), std::nullopt);
-  EXPECT_EQ(_executer({}), std::nullopt);
+  EXPECT_EQ(executer_commande({"absent"}), std::nullopt);
+  EXPECT_EQ(executer_commande({}), std::nullopt);
   faux.ecrire("bin/texte", "#!/bin/sh\nexit 0\n");
-  EXPECT_EQ(_executer({"texte"}), std::nullopt);
+  EXPECT_EQ(executer_commande({"texte"}), std::nullopt);
   EXPECT_FALSE(programme_trouve("texte"));
   faux.dossier("bin/dossier");
   EXPECT_FALSE(programme_trouve("dossier"));
@@ -31,7 +31,7 @@ TEST_F(Executer, ProgrammeAbsentOuNonExecutable) {
 TEST_F(Executer, StatutNonNulEstUnResultat) {
   faux.script("bin/outil", "echo \"sortie $1 $2\"; echo erreur >&2; exit 3");
   EXPECT_TRUE(programme_trouve("outil"));
-  const auto r = _executer({"outil", "un deux", "trois"});
+  const auto r = executer_commande({"outil", "un deux", "trois"});
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->statut, 3);
   EXPECT_EQ(r->sortie, "sortie un deux trois\n");
@@ -43,7 +43,7 @@ TEST_F(Executer, LePremierDossierDuPathGagne) {
   faux.script("autre/outil", "echo second");
   const essais::Variable path("PATH", faux.texte() + "/vide:" + faux.texte() + "/bin:" +
                                           faux.texte() + "/autre");
-  const auto r = _executer({"outil"});
+  const auto r = executer_commande({"outil"});
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->sortie, "premier\n");
 }
@@ -54,7 +54,7 @@ TEST_F(Executer, GrosseSortieSurLesDeuxTubesSansBlocage) {
               "/usr/bin/head -c 1500000 /dev/zero | /usr/bin/tr '\\0' e >&2\n"
               "/usr/bin/head -c 1200000 /dev/zero | /usr/bin/tr '\\0' s");
   const auto debut = std::chrono::steady_clock::now();
-  const auto r = _executer({"bavard"}, 10);
+  const auto r = executer_commande({"bavard"}, 10);
   ASSERT_TRUE(r.has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
   EXPECT_EQ(r->erreur.size(), 1500000u);
@@ -64,7 +64,7 @@ TEST_F(Executer, GrosseSortieSurLesDeuxTubesSansBlocage) {
 
 TEST_F(Executer, OctetsInvalidesRemplaces) {
   faux.script("bin/binaire", "printf 'a\\377b\\n'; printf '\\351t\\351' >&2");
-  const auto r = _executer({"binaire"});
+  const auto r = executer_commande({"binaire"});
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->sortie, "a\xEF\xBF\xBD" "b\n");
   EXPECT_EQ(r->erreur, "\xEF\xBF\xBDt\xEF\xBF\xBD");
@@ -83,7 +83,7 @@ TEST_F(Executer, HorsDelaiRienEtLesEnfantsSontTues) {
   const std::string fichier_pid = faux.texte() + "/enfant.pid";
   faux.script("bin/lent", "/bin/sleep 30 &\necho $! > " + fichier_pid + "\n/bin/sleep 30");
   const auto debut = std::chrono::steady_clock::now();
-  EXPECT_EQ(_executer({"lent"}, 0.3), std::nullopt);
+  EXPECT_EQ(executer_commande({"lent"}, 0.3), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
 
   pid_t enfant = 0;
@@ -101,14 +101,14 @@ TEST_F(Executer, HorsDelaiRienEtLesEnfantsSontTues) {
 TEST_F(Executer, SortieFermeeMaisProgrammeQuiTraine) {
   faux.script("bin/muet", "exec >/dev/null 2>&1\n/bin/sleep 30");
   const auto debut = std::chrono::steady_clock::now();
-  EXPECT_EQ(_executer({"muet"}, 0.3), std::nullopt);
+  EXPECT_EQ(executer_commande({"muet"}, 0.3), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
 }
 
 TEST_F(Executer, EntreeStandardVide) {
   // A command that reads its input must not wait for the engine's own terminal.
   faux.script("bin/lecteur", "/bin/cat; echo fin");
-  const auto r = _executer({"lecteur"}, 5);
+  const auto r = executer_commande({"lecteur"}, 5);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->sortie, "fin\n");
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "constats.h"
+#include "engine/constats.h"
 #include "outils.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 Constat constat(int gravite, const std::string& regle, const std::string& ou = {}) {
   return Constat{gravite, regle, "titre", "explication", "action", "technique", ou};
@@ -13,7 +13,7 @@ Constat constat(int gravite, const std::string& regle, const std::string& ou = {
 
 struct CasEtat {
   std::vector<Constat> constats;
-  std::vector<std::string> prefixes;
+  std::vector<std::string_view> prefixes;
   const char* attendu;
 };
 
@@ -38,11 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasEtat{{constat(1, "R4-x"), constat(2, "R9-refroidissement-physique")},
                               {"R4-", "R9-"}, "ALERTE"}));
 
-using VersDict = essais::EtatDeRun;
+using VersDict = ::testing::Test;
 
 TEST_F(VersDict, ConstatConnuDansLOrdreDuDocument) {
-  LANGUE = "en";
-  const Document d = vers_dict(constat(3, "R1-processus-bloque"));
+  const Document d = vers_dict(constat(3, "R1-processus-bloque"), Langue::en);
   EXPECT_EQ(d.dump(),
             R"({"Gravite":3,"Regle":"R1-processus-bloque","Titre":"titre","Explication":"explication",)"
             R"("Action":"action","Ou":"System monitor, or from the app.","Reparation":"AUTO",)"
@@ -50,7 +49,7 @@ TEST_F(VersDict, ConstatConnuDansLOrdreDuDocument) {
 }
 
 TEST_F(VersDict, ConstatInconnuNonDefini) {
-  const Document d = vers_dict(constat(2, "R12-nouveau"));
+  const Document d = vers_dict(constat(2, "R12-nouveau"), Langue::en);
   EXPECT_EQ(d["Reparation"], "NON DEFINIE");
   EXPECT_EQ(d["Cible"], "");
   EXPECT_EQ(d["Confirmation"], true);
@@ -58,8 +57,8 @@ TEST_F(VersDict, ConstatInconnuNonDefini) {
 }
 
 TEST_F(VersDict, LeOuDuConstatPasseAvantLeCatalogue) {
-  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif", "Ici."))["Ou"], "Ici.");
-  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif"))["Ou"], "Moniteur systeme, colonne Memoire.");
+  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif", "Ici."), Langue::fr)["Ou"], "Ici.");
+  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif"), Langue::fr)["Ou"], "Moniteur systeme, colonne Memoire.");
 }
 
 struct CasTraitementCatalogue {
@@ -71,14 +70,12 @@ struct CasTraitementCatalogue {
   const char* ou_fr;
 };
 
-class CatalogueTraitement : public essais::EtatDeRunParam<CasTraitementCatalogue> {};
+class CatalogueTraitement : public ::testing::TestWithParam<CasTraitementCatalogue> {};
 
 TEST_P(CatalogueTraitement, CouvreChaqueIdentifiant) {
   const auto& c = GetParam();
-  LANGUE = "en";
-  const Document en = vers_dict(constat(2, c.regle));
-  LANGUE = "fr";
-  const Document fr = vers_dict(constat(2, c.regle));
+  const Document en = vers_dict(constat(2, c.regle), Langue::en);
+  const Document fr = vers_dict(constat(2, c.regle), Langue::fr);
   EXPECT_EQ(en["Reparation"], c.reparation);
   EXPECT_EQ(en["Cible"], c.cible);
   EXPECT_EQ(en["Confirmation"], c.confirmation);

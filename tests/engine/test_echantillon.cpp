@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "echantillon.h"
+#include "engine/echantillon.h"
+#include "engine/echantillon_detail.h"
 #include "outils.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 
 // 52 fields as the kernel writes them; utime and stime are kernel fields 14 and 15.
 std::string ligne_stat(const std::string& pid, const std::string& nom, long long utime,
@@ -76,7 +78,7 @@ TEST_F(Echantillon, LitChaqueProcessusDeProc) {
   arbre.dossier("proc/13");  // ended since the listing: no stat
   arbre.ecrire("proc/self/stat", ligne_stat("1", "self", 0, 0));
   arbre.ecrire("proc/meminfo", "MemTotal: 1 kB");
-  const auto i = _echantillon_cpu();
+  const auto i = _echantillon_cpu(arbre.texte() + "/proc");
   ASSERT_EQ(i.size(), 3u);
   EXPECT_EQ(i[0].pid, 9);
   EXPECT_EQ(i[1].pid, 10);
@@ -86,7 +88,7 @@ TEST_F(Echantillon, LitChaqueProcessusDeProc) {
 }
 
 TEST_F(Echantillon, SansProcNiAttente) {
-  EXPECT_TRUE(_echantillon_cpu().empty());
+  EXPECT_TRUE(_echantillon_cpu(arbre.texte() + "/proc").empty());
   EXPECT_TRUE(echantillonner_processeur(0).empty());
   EXPECT_THROW(echantillonner_processeur(-1), std::invalid_argument);
 }

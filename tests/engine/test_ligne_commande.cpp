@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ligne_commande.h"
+#include "engine/ligne_commande.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 using Issue = LectureOptions::Issue;
 
 struct CasOptions {
@@ -12,19 +12,19 @@ struct CasOptions {
   Issue issue = Issue::ok;
   int duree = 8;
   std::optional<std::string> dossier;
-  std::string langue = "fr";
+  Langue langue = Langue::fr;
   bool sans_pause = false;
 };
 
 CasOptions lu(std::vector<std::string> arguments, int duree = 8,
-              std::optional<std::string> dossier = std::nullopt, std::string langue = "fr",
+              std::optional<std::string> dossier = std::nullopt, Langue langue = Langue::fr,
               bool sans_pause = false) {
   CasOptions c;
   c.arguments = std::move(arguments);
   c.issue = Issue::ok;
   c.duree = duree;
   c.dossier = std::move(dossier);
-  c.langue = std::move(langue);
+  c.langue = langue;
   c.sans_pause = sans_pause;
   return c;
 }
@@ -57,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, LireOptions,
     ::testing::Values(
         lu({}),
-        lu({"--sans-pause", "--dossier-sortie", "/tmp/r", "--langue", "en"}, 8, "/tmp/r", "en",
+        lu({"--sans-pause", "--dossier-sortie", "/tmp/r", "--langue", "en"}, 8, "/tmp/r", Langue::en,
            true),
-        lu({"--lang", "en"}, 8, std::nullopt, "en"),
-        lu({"--langue=en"}, 8, std::nullopt, "en"),
-        lu({"--duree=3", "--s", "--do", "x"}, 3, "x", "fr", true),
+        lu({"--lang", "en"}, 8, std::nullopt, Langue::en),
+        lu({"--langue=en"}, 8, std::nullopt, Langue::en),
+        lu({"--duree=3", "--s", "--do", "x"}, 3, "x", Langue::fr, true),
         lu({"--duree-echantillon", "0"}, 0),
         // A negative duration reads; the run stops later, at the sampling wait.
         lu({"--duree-echantillon", "-5"}, -5),

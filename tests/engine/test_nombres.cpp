@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "nombres.h"
+#include "engine/nombres.h"
 
 namespace {
 
-using sorvane::arrondir;
-using sorvane::ecrire_decimal;
+using sorvane::moteur::arrondir;
+using sorvane::moteur::ecrire_decimal;
 
 struct CasArrondi {
   double valeur;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/rapport_texte.h"
 #include "outils.h"
-#include "rapport_texte.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 Document constat(int gravite, const std::string& regle, const std::string& ou = "") {
   Document d;
@@ -54,22 +54,15 @@ std::vector<std::string> decouper(const std::string& texte) {
   }
 }
 
-class RapportTexte : public essais::EtatDeRun {
+class RapportTexte : public ::testing::Test {
  protected:
   essais::Variable fuseau_{"TZ", "UTC0"};
-  void SetUp() override {
-    EtatDeRun::SetUp();
-    ::tzset();
-  }
-  void TearDown() override {
-    EtatDeRun::TearDown();
-  }
+  void SetUp() override { ::tzset(); }
   static void TearDownTestSuite() { ::tzset(); }
   const Instant maintenant = std::chrono::system_clock::from_time_t(1765704667);
 };
 
 TEST_F(RapportTexte, MiseEnPageComplete) {
-  LANGUE = "en";
   const Document d = document(
       Document::array({constat(2, "R3-uptime-eleve", "Session menu."), constat(3, "R6-disque-plein"),
                        constat(1, "R1-activite-normale"), constat(3, "R2-memoire-saturee")}),
@@ -133,13 +126,13 @@ TEST_F(RapportTexte, MiseEnPageComplete) {
       "",
       "Cette analyse n'a rien modifie sur l'ordinateur.",
       "Sorvane  --  Kestrova"};
-  const std::string texte = texte_rapport(d, maintenant);
+  const std::string texte = texte_rapport(d, maintenant, Langue::en);
   EXPECT_EQ(decouper(texte), attendu);
   EXPECT_NE(texte.back(), '\n');
 }
 
 TEST_F(RapportTexte, SansConstatEnFrancais) {
-  const std::string texte = texte_rapport(document(Document::array(), Document::array()), maintenant);
+  const std::string texte = texte_rapport(document(Document::array(), Document::array()), maintenant, Langue::fr);
   const auto l = decouper(texte);
   EXPECT_EQ(l[1], "  Sorvane  --  Comprendre ce qui ralentit votre ordinateur");
   ASSERT_GE(l.size(), 20u);
@@ -153,7 +146,7 @@ TEST_F(RapportTexte, LargeursEnCaracteresEtNomsLongs) {
       Document::array(),
       Document::array({controle("Mémoire vive", "OK", "a"),
                        controle("Programmes lances a l'ouverture de session", "OK", "8")}));
-  const auto l = decouper(texte_rapport(d, maintenant));
+  const auto l = decouper(texte_rapport(d, maintenant, Langue::fr));
   ASSERT_GE(l.size(), 28u);
   EXPECT_EQ(l[23], "[ OK ]      Mémoire vive                       a");
   EXPECT_EQ(l[24], "[ OK ]      Programmes lances a l'ouverture de session 8");

@@ -4,12 +4,14 @@
 
 #include <chrono>
 
+#include "engine/regle_navigateur.h"
+#include "engine/regle_navigateur_detail.h"
 #include "outils.h"
-#include "regle_navigateur.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
@@ -93,7 +95,7 @@ TEST(EconomieMemoire, LeFichierModifieEnDernierDecide) {
 }
 
 struct CasProportion {
-  const char* langue;
+  Langue langue;
   long long pct;
   const char* attendu;
 };
@@ -101,19 +103,19 @@ struct CasProportion {
 class Proportion : public essais::EtatDeRunParam<CasProportion> {};
 
 TEST_P(Proportion, Phrase) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   EXPECT_EQ(_proportion(GetParam().pct), GetParam().attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, Proportion,
-    ::testing::Values(CasProportion{"en", 60, "more than half"}, CasProportion{"en", 59, "half"},
-                      CasProportion{"en", 45, "half"}, CasProportion{"en", 44, "a third"},
-                      CasProportion{"en", 30, "a third"}, CasProportion{"en", 29, "a quarter"},
-                      CasProportion{"en", 22, "a quarter"}, CasProportion{"en", 21, "21%"},
-                      CasProportion{"fr", 75, "plus de la moitie"}, CasProportion{"fr", 50, "la moitie"},
-                      CasProportion{"fr", 33, "un tiers"}, CasProportion{"fr", 25, "un quart"},
-                      CasProportion{"fr", 3, "3%"}));
+    ::testing::Values(CasProportion{Langue::en, 60, "more than half"}, CasProportion{Langue::en, 59, "half"},
+                      CasProportion{Langue::en, 45, "half"}, CasProportion{Langue::en, 44, "a third"},
+                      CasProportion{Langue::en, 30, "a third"}, CasProportion{Langue::en, 29, "a quarter"},
+                      CasProportion{Langue::en, 22, "a quarter"}, CasProportion{Langue::en, 21, "21%"},
+                      CasProportion{Langue::fr, 75, "plus de la moitie"}, CasProportion{Langue::fr, 50, "la moitie"},
+                      CasProportion{Langue::fr, 33, "un tiers"}, CasProportion{Langue::fr, 25, "un quart"},
+                      CasProportion{Langue::fr, 3, "3%"}));
 
 MesureNavigateur navigateur(const char* cle, const char* nom, const char* reglage, int pages,
                             long long mo, long long pct, const char* eco, int nb = 12) {
@@ -123,7 +125,7 @@ MesureNavigateur navigateur(const char* cle, const char* nom, const char* reglag
 using JugerNavigateurs = essais::EtatDeRun;
 
 TEST_F(JugerNavigateurs, FirefoxEnAnglais) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_navigateurs(
       {navigateur("firefox", "Mozilla Firefox", "about:performance", 9, 3120, 40, "inconnu")}, 20.0);
   ASSERT_EQ(c.size(), 1u);
@@ -159,7 +161,7 @@ TEST_F(JugerNavigateurs, BraveEnFrancaisSansPage) {
 }
 
 TEST_F(JugerNavigateurs, SeuilGraviteEtConseilActif) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_navigateurs(
       {navigateur("chrome", "Google Chrome", "chrome://settings/performance", 4, 5000, 35, "actif"),
        navigateur("firefox", "Mozilla Firefox", "about:performance", 2, 4000, 31, "inconnu"),
@@ -183,6 +185,10 @@ class MesurerNavigateurs : public essais::EtatDeRun {
   DossierTemporaire maison;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable home_{"HOME", maison.texte()};
+
+  std::vector<MesureNavigateur> mesurer(double ram_totale) const {
+    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte());
+  }
 
   void processus(int pid, const std::string& cmdline, long long ko) {
     const std::string d = "proc/" + std::to_string(pid);
@@ -209,11 +215,10 @@ TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
 
 TEST_F(MesurerNavigateurs, AucunNavigateur) {
   processus(1, std::string("/usr/lib/chromium/chrome-sandbox\0", 33), 1000000);
-  EXPECT_TRUE(mesurer_navigateurs(8.0).empty());
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(regle_navigateur(8.0, 50.0).empty());
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(CONSTATS.empty());
+  EXPECT_TRUE(mesurer(8.0).empty());
+  const auto r = regle_navigateur(8.0, 50.0);
+  EXPECT_TRUE(r.mesures.empty());
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
@@ -229,7 +234,7 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
                 R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
   maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":3}})");
 
-  const auto m = mesurer_navigateurs(7.7);
+  const auto m = mesurer(7.7);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "firefox");
   EXPECT_EQ(m[0].nom, "Mozilla Firefox");
@@ -245,13 +250,13 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[1].pct_ram, 13);
   EXPECT_EQ(m[1].eco, "actif");
 
-  EXPECT_EQ(mesurer_navigateurs(0.0)[0].pct_ram, 0);
+  EXPECT_EQ(mesurer(0.0)[0].pct_ram, 0);
 }
 
 TEST_F(MesurerNavigateurs, EgalitesDansLOrdreDuTableau) {
   processus(5, std::string("opera\0", 6), 1024);
   processus(6, std::string("msedge\0", 7), 1024);
-  const auto m = mesurer_navigateurs(8.0);
+  const auto m = mesurer(8.0);
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "msedge");
   EXPECT_EQ(m[1].cle, "opera");

@@ -2,26 +2,28 @@
 
 #include <chrono>
 
+#include "engine/regles_journal.h"
+#include "engine/regles_journal_detail.h"
 #include "outils.h"
-#include "regles_journal.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
 // A fixture tree for the system files and a PATH that holds only fake commands.
-class Journal : public essais::EtatDeRunSilencieux {
+class Journal : public essais::EtatDeRun {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable path_{"PATH", faux.texte()};
 
-  std::vector<std::string> regles() const {
+  static std::vector<std::string> regles(const std::vector<Constat>& constats) {
     std::vector<std::string> r;
-    for (const auto& c : CONSTATS) r.push_back(c.regle + "/" + std::to_string(c.gravite));
+    for (const auto& c : constats) r.push_back(c.regle + "/" + std::to_string(c.gravite));
     return r;
   }
 };
@@ -29,7 +31,7 @@ class Journal : public essais::EtatDeRunSilencieux {
 // ---- R3 ----
 
 struct CasR3 {
-  const char* langue;
+  Langue langue;
   bool requis;
   double jours;
   std::vector<Constat> attendus;
@@ -38,7 +40,7 @@ struct CasR3 {
 class JugerRedemarrage : public essais::EtatDeRunParam<CasR3> {};
 
 TEST_P(JugerRedemarrage, Cas) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   const auto c = juger_redemarrage(GetParam().requis, GetParam().jours);
   ASSERT_EQ(c.size(), GetParam().attendus.size());
   for (std::size_t i = 0; i < c.size(); ++i) {
@@ -52,14 +54,14 @@ TEST_P(JugerRedemarrage, Cas) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerRedemarrage,
     ::testing::Values(
-        CasR3{"en", true, 30.0,
+        CasR3{Langue::en, true, 30.0,
               {{3, "R3-redemarrage-requis", "An update is waiting for a restart to take effect", "",
                 "", "reboot-required detecte, uptime 30.0 j", ""}}},
-        CasR3{"en", false, 9.99, {}},
-        CasR3{"en", false, 10.0,
+        CasR3{Langue::en, false, 9.99, {}},
+        CasR3{Langue::en, false, 10.0,
               {{2, "R3-uptime-eleve", "Your computer has not been restarted in 10.0 days", "", "",
                 "uptime 10.0 j", ""}}},
-        CasR3{"fr", false, 12.35,
+        CasR3{Langue::fr, false, 12.35,
               {{2, "R3-uptime-eleve", "Votre ordinateur n'a pas ete redemarre depuis 12.35 jours",
                 "", "", "uptime 12.35 j", ""}}}));
 
@@ -75,8 +77,7 @@ TEST_F(Journal, RedemarrageRequisParFichierOuParCommande) {
 
 TEST_F(Journal, RegleRedemarrageSansCumul) {
   faux.script("needs-restarting", "exit 1");
-  regle_redemarrage(30.0);
-  EXPECT_EQ(regles(), std::vector<std::string>{"R3-redemarrage-requis/3"});
+  EXPECT_EQ(regles(regle_redemarrage(30.0)), std::vector<std::string>{"R3-redemarrage-requis/3"});
 }
 
 // ---- R4 ----
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesBridage = essais::EtatDeRun;
 
 TEST_F(TextesBridage, ExplicationsEtAction) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_bridage(6, Frequence{"1200000", "3400000"});
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].explication,
@@ -158,15 +159,17 @@ TEST_F(Journal, RegleBridageLitLaFrequenceDuPremierProcesseur) {
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "1200000\n");
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000\n");
   faux.script("journalctl", "printf 'a\\nb\\nc\\nd\\n'");
-  EXPECT_EQ(regle_bridage(), 4);  // below the finding, still counted for the cooling rule
-  EXPECT_EQ(regles(), std::vector<std::string>{"R4-frequence-basse/2"});
+  const auto r = regle_bridage();
+  EXPECT_EQ(r.nb_bridages, 4);  // below the finding, still counted for the cooling rule
+  EXPECT_EQ(regles(r.constats), std::vector<std::string>{"R4-frequence-basse/2"});
 }
 
 TEST_F(Journal, RegleBridageSansJournalNiFrequence) {
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "");
   arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000");
-  EXPECT_EQ(regle_bridage(), 0);
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto r = regle_bridage();
+  EXPECT_EQ(r.nb_bridages, 0);
+  EXPECT_TRUE(r.constats.empty());
 }
 
 // ---- R5 ----
@@ -186,7 +189,7 @@ TEST(AnalyserDemarrages, ListeJson) {
 }
 
 struct CasR5 {
-  const char* langue;
+  Langue langue;
   int nb;
   int gravite;
   const char* titre;
@@ -196,7 +199,7 @@ struct CasR5 {
 class JugerArrets : public essais::EtatDeRunParam<CasR5> {};
 
 TEST_P(JugerArrets, Seuils) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   const auto c = juger_arrets(GetParam().nb);
   if (GetParam().gravite == 0) {
     EXPECT_TRUE(c.empty());
@@ -214,12 +217,12 @@ TEST_P(JugerArrets, Seuils) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerArrets,
     ::testing::Values(
-        CasR5{"en", 0, 0, "", ""},
-        CasR5{"en", 1, 2, "An abnormal shutdown was detected",
+        CasR5{Langue::en, 0, 0, "", ""},
+        CasR5{Langue::en, 1, 2, "An abnormal shutdown was detected",
               "1 unexpected shutdown(s) over the past month."},
-        CasR5{"fr", 2, 2, "Un arret anormal a ete detecte",
+        CasR5{Langue::fr, 2, 2, "Un arret anormal a ete detecte",
               "2 arret(s) inattendu(s) au cours du dernier mois."},
-        CasR5{"en", 3, 3, "Your computer has shut down or restarted abruptly several times",
+        CasR5{Langue::en, 3, 3, "Your computer has shut down or restarted abruptly several times",
               "3 abnormal shutdown(s) were detected over the past month (sessions with no clean "
               "shutdown trace in the system journal). This often happens due to overheating or a "
               "power issue."}));
@@ -232,7 +235,7 @@ long long microsecondes_il_y_a(int jours) {
 TEST_F(Journal, RegleArretsJournalIllisible) {
   auto illisible = [] {
     const auto r = regle_arrets();
-    return !r.nb_plantages && r.journal_illisible;
+    return !r.nb_plantages && r.journal_illisible && r.constats.empty();
   };
   EXPECT_TRUE(illisible());  // no journalctl
   faux.script("journalctl", "exit 1");
@@ -241,7 +244,6 @@ TEST_F(Journal, RegleArretsJournalIllisible) {
   EXPECT_TRUE(illisible());
   faux.script("journalctl", "echo 'pas du json'");
   EXPECT_TRUE(illisible());
-  EXPECT_TRUE(CONSTATS.empty());
 }
 
 TEST_F(Journal, RegleArretsSeulLeDemarrageCourant) {
@@ -250,7 +252,7 @@ TEST_F(Journal, RegleArretsSeulLeDemarrageCourant) {
   const auto r = regle_arrets();
   EXPECT_EQ(r.nb_plantages, 0);
   EXPECT_FALSE(r.journal_illisible);
-  EXPECT_TRUE(CONSTATS.empty());
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
@@ -272,13 +274,13 @@ TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
               "  \"-b -2 -g $motif --no-pager -q -o cat\") printf '\\n'; exit 1 ;;\n"
               "  *) echo \"$*\" >> " + faux.texte() + "/inattendu; exit 2 ;;\n"
               "esac");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = regle_arrets();
   EXPECT_EQ(r.nb_plantages, 1);
   EXPECT_FALSE(r.journal_illisible);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 2);
-  EXPECT_EQ(CONSTATS[0].explication, "1 unexpected shutdown(s) over the past month.");
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 2);
+  EXPECT_EQ(r.constats[0].explication, "1 unexpected shutdown(s) over the past month.");
   EXPECT_FALSE(essais::fs::exists(faux.chemin() / "inattendu"));
 }
 

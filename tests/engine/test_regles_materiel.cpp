@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "engine/regles_materiel.h"
+#include "engine/regles_materiel_detail.h"
 #include "outils.h"
-#include "regles_materiel.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
-class Materiel : public essais::EtatDeRunSilencieux {
+class Materiel : public essais::EtatDeRun {
  protected:
   DossierTemporaire arbre;
   DossierTemporaire faux;
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesDisque = essais::EtatDeRun;
 
 TEST_F(TextesDisque, PleinSansGestionnaireEtSanteDegradee) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = juger_disque({240 * GIO, static_cast<unsigned long long>(12.3 * GIO)}, "degrade",
                               std::nullopt);
   ASSERT_EQ(r.constats.size(), 2u);
@@ -139,7 +141,7 @@ TEST_F(Materiel, RegleDisqueMesureLeSystemeDeFichiers) {
 // ---- R7 ----
 
 struct CasBatterie {
-  const char* langue;
+  Langue langue;
   ReleveBatterie releve;
   std::optional<double> usure;
   int gravite;  // 0: no finding
@@ -151,7 +153,7 @@ class JugerBatterie : public essais::EtatDeRunParam<CasBatterie> {};
 
 TEST_P(JugerBatterie, Cas) {
   const auto& c = GetParam();
-  LANGUE = c.langue;
+  fixer_langue_du_run(c.langue);
   const auto r = juger_batterie(c.releve);
   EXPECT_EQ(r.usure, c.usure);
   if (c.gravite == 0) {
@@ -174,34 +176,36 @@ ReleveBatterie releve(std::optional<long long> ef, std::optional<long long> cf,
 INSTANTIATE_TEST_SUITE_P(
     Cas, JugerBatterie,
     ::testing::Values(
-        CasBatterie{"en", releve(30000000, {}, 50000000, {}), 40.0, 2,
+        CasBatterie{Langue::en, releve(30000000, {}, 50000000, {}), 40.0, 2,
                     "It now only holds 60.0% of its original capacity.", "usure batterie : 40.0%"},
-        CasBatterie{"en", releve(30500000, {}, 50000000, {}), 39.0, 0, "", ""},
+        CasBatterie{Langue::en, releve(30500000, {}, 50000000, {}), 39.0, 0, "", ""},
         // An energy value of 0 falls back on the charge files.
-        CasBatterie{"fr", releve(0, 2000, {}, 5000), 60.0, 2,
+        CasBatterie{Langue::fr, releve(0, 2000, {}, 5000), 60.0, 2,
                     "Elle ne retient plus que 40.0% de sa capacite d'origine.",
                     "usure batterie : 60.0%"},
-        CasBatterie{"en", releve(55000000, {}, 50000000, {}), -10.0, 0, "", ""},
-        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Discharging"), std::nullopt, 3,
+        CasBatterie{Langue::en, releve(55000000, {}, 50000000, {}), -10.0, 0, "", ""},
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 4, "Discharging"), std::nullopt, 3,
                     "The system is reporting an abnormally low charge level (4%) and the wear "
                     "detail could not be measured -- a common sign of a battery nearing the end of "
                     "its life.",
                     "capacite actuelle 4%, statut Discharging, usure non mesurable"},
-        CasBatterie{"en", releve({}, {}, {}, {}, 4, "Charging"), std::nullopt, 0, "", ""},
-        CasBatterie{"en", releve({}, {}, {}, {}, 6, "Discharging"), std::nullopt, 0, "", ""},
-        CasBatterie{"fr", releve({}, {}, {}, {}, 5, ""), std::nullopt, 3,
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 4, "Charging"), std::nullopt, 0, "", ""},
+        CasBatterie{Langue::en, releve({}, {}, {}, {}, 6, "Discharging"), std::nullopt, 0, "", ""},
+        CasBatterie{Langue::fr, releve({}, {}, {}, {}, 5, ""), std::nullopt, 3,
                     "Le systeme signale un niveau de charge anormalement bas (5%) sans que le "
                     "detail d'usure ait pu etre mesure -- signe frequent d'une batterie en fin de "
                     "vie.",
                     "capacite actuelle 5%, statut , usure non mesurable"},
         // A measured wear never gives the nearly-empty finding.
-        CasBatterie{"en", releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
+        CasBatterie{Langue::en, releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
 
 TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
   arbre.ecrire("sys/class/power_supply/AC/online", "1");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(regle_batterie(), std::nullopt);
+  const auto r = regle_batterie();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no step line on a desktop
+  EXPECT_EQ(r.usure, std::nullopt);
+  EXPECT_TRUE(r.constats.empty());
 }
 
 TEST_F(Materiel, BatterieLueDansLArbre) {
@@ -210,19 +214,23 @@ TEST_F(Materiel, BatterieLueDansLArbre) {
   arbre.ecrire("sys/class/power_supply/BAT0/energy_full", "\n");
   arbre.ecrire("sys/class/power_supply/BAT0/status", "Discharging\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(regle_batterie(), 40.0);
+  const auto r = regle_batterie();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "  ... Verification de la batterie\n");
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 2);
+  EXPECT_EQ(r.usure, 40.0);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 2);
 }
 
 TEST_F(Materiel, BatterieSansFichierDeCapacite) {
   arbre.ecrire("sys/class/power_supply/BAT1/capacity", "4");
   arbre.ecrire("sys/class/power_supply/BAT1/status", "Not charging");
-  EXPECT_EQ(regle_batterie(), std::nullopt);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].gravite, 3);
-  EXPECT_EQ(CONSTATS[0].technique, "capacite actuelle 4%, statut Not charging, usure non mesurable");
+  testing::internal::CaptureStderr();
+  const auto r = regle_batterie();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.usure, std::nullopt);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].gravite, 3);
+  EXPECT_EQ(r.constats[0].technique, "capacite actuelle 4%, statut Not charging, usure non mesurable");
 }
 
 // ---- R8 ----
@@ -246,7 +254,9 @@ TEST(LireDesktopHidden, EntreeDesactivee) {
 }
 
 TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
-  EXPECT_EQ(compter_demarrage_auto(), 0);
+  const std::vector<std::string> dossiers = {maison.texte() + "/.config/autostart",
+                                             arbre.texte() + "/etc/xdg/autostart"};
+  EXPECT_EQ(compter_demarrage_auto(dossiers), 0);
   for (int i = 0; i < 5; ++i)
     arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop", "[Desktop Entry]\n");
   arbre.ecrire("etc/xdg/autostart/cachee.desktop", "Hidden=true\n");
@@ -258,17 +268,19 @@ TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
   arbre.ecrire("etc/xdg/autostart/reactivee.desktop", "X-GNOME-Autostart-enabled=false\n");
   maison.ecrire(".config/autostart/reactivee.desktop", "[Desktop Entry]\n");
   maison.ecrire(".config/autostart/perso.desktop", "[Desktop Entry]\n");
-  EXPECT_EQ(compter_demarrage_auto(), 7);  // sys0..sys4, reactivee, perso
-  EXPECT_EQ(regle_demarrage_auto(), 7);
-  EXPECT_TRUE(CONSTATS.empty());
+  EXPECT_EQ(compter_demarrage_auto(dossiers), 7);  // sys0..sys4, reactivee, perso
+  const auto sept = regle_demarrage_auto();
+  EXPECT_EQ(sept.nb_demarrage, 7);
+  EXPECT_TRUE(sept.constats.empty());
   maison.ecrire(".config/autostart/huitieme.desktop", "");
-  EXPECT_EQ(regle_demarrage_auto(), 8);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].technique, "autostart XDG + unites systemd --user actives : 8");
+  const auto huit = regle_demarrage_auto();
+  EXPECT_EQ(huit.nb_demarrage, 8);
+  ASSERT_EQ(huit.constats.size(), 1u);
+  EXPECT_EQ(huit.constats[0].technique, "autostart XDG + unites systemd --user actives : 8");
 }
 
 TEST_F(Materiel, TextesDemarrage) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto c = juger_demarrage_auto(12);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].explication,
@@ -321,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
 using TextesRefroidissement = essais::EtatDeRun;
 
 TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   auto r = juger_refroidissement(3, 0, 10.0, std::nullopt, {});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].explication,
@@ -329,7 +341,7 @@ TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
             "days). Yet no program is using an unusual amount right now: the load is only 10.0%. "
             "When a machine heats up while doing almost nothing, the cause is mechanical, not "
             "software.");
-  LANGUE = "fr";
+  fixer_langue_du_run(Langue::fr);
   r = juger_refroidissement(0, 2, 3.0, std::nullopt, {});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].explication.rfind("Votre ordinateur montre des signes de surchauffe (0 "
@@ -373,25 +385,26 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
               "[ \"$*\" = -s ] || exit 9\n"
               "echo 'debsums: changed file /usr/bin/x (from x package)' >&2\n"
               "printf '/usr/bin/x\\n\\n/usr/lib/y\\n'; exit 2");
-  LANGUE = "en";
+  fixer_langue_du_run(Langue::en);
   const auto r = regle_paquets();
   EXPECT_EQ(r.etat, "altere");
   EXPECT_EQ(r.nb_alteres, 2);
-  ASSERT_EQ(CONSTATS.size(), 1u);
-  EXPECT_EQ(CONSTATS[0].regle, "R11-paquets-abimes");
-  EXPECT_EQ(CONSTATS[0].explication,
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].regle, "R11-paquets-abimes");
+  EXPECT_EQ(r.constats[0].explication,
             "The package integrity check (apt) found 2 file(s) different from what the original "
             "package installed. This is a possible cause of bugs that seem to make no sense.");
-  EXPECT_EQ(CONSTATS[0].action,
+  EXPECT_EQ(r.constats[0].action,
             "Reinstall the affected packages to restore the original files: sudo apt install "
             "--reinstall <paquet>");
-  EXPECT_EQ(CONSTATS[0].technique, "apt : 2 fichier(s) altere(s)");
+  EXPECT_EQ(r.constats[0].technique, "apt : 2 fichier(s) altere(s)");
 }
 
 TEST_F(Materiel, ReglePaquetsPacmanSain) {
   faux.script("pacman", "echo 'bash: 123 total files, 0 altered files'");
-  EXPECT_EQ(regle_paquets().etat, "ok");
-  EXPECT_TRUE(CONSTATS.empty());
+  const auto r = regle_paquets();
+  EXPECT_EQ(r.etat, "ok");
+  EXPECT_TRUE(r.constats.empty());
 }
 
 }  // namespace

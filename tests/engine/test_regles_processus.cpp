@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/regles_processus.h"
+#include "engine/regles_processus_detail.h"
 #include "outils.h"
-#include "regles_processus.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 
 MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
   return MesureProcessus{nom, pid, pct, machine};
@@ -21,7 +23,7 @@ struct CasR1 {
 class JugerProcessus : public essais::EtatDeRunParam<CasR1> {};
 
 TEST_P(JugerProcessus, Seuils) {
-  const auto constats = juger_processus(GetParam().mesures);
+  const auto constats = juger_processus(GetParam().mesures, Langue::fr);
   std::vector<std::string> regles;
   std::vector<int> pids;
   for (const auto& c : constats) {
@@ -57,11 +59,11 @@ using ToutesLesMesures = essais::EtatDeRun;
 TEST_F(ToutesLesMesures, JugeesMemeAuDelaDeLaVingtCinquieme) {
   std::vector<MesureProcessus> mesures;
   for (int i = 0; i < 30; ++i) mesures.push_back(mesure("p" + std::to_string(i), i, 60.0 - i));
-  EXPECT_EQ(juger_processus(mesures).size(), 16u);  // 60.0 down to 45.0
+  EXPECT_EQ(juger_processus(mesures, Langue::fr).size(), 16u);  // 60.0 down to 45.0
 }
 
 struct CasTextesR1 {
-  const char* langue;
+  Langue langue;
   MesureProcessus mesure;
   Constat attendu;
 };
@@ -69,8 +71,8 @@ struct CasTextesR1 {
 class TextesR1 : public essais::EtatDeRunParam<CasTextesR1> {};
 
 TEST_P(TextesR1, TitreExplicationActionTechnique) {
-  LANGUE = GetParam().langue;
-  const auto constats = juger_processus({GetParam().mesure});
+  fixer_langue_du_run(GetParam().langue);
+  const auto constats = juger_processus({GetParam().mesure}, GetParam().langue);
   ASSERT_EQ(constats.size(), 1u);
   const Constat& c = constats[0];
   const Constat& a = GetParam().attendu;
@@ -86,14 +88,14 @@ TEST_P(TextesR1, TitreExplicationActionTechnique) {
 INSTANTIATE_TEST_SUITE_P(
     Langues, TextesR1,
     ::testing::Values(
-        CasTextesR1{"en", mesure("gnome-shell", 1873, 35.2, 4.4),
+        CasTextesR1{Langue::en, mesure("gnome-shell", 1873, 35.2, 4.4),
                     {3, "R1-processus-bloque", "A system component is stuck in a loop",
                      "The « GNOME shell » component is using 35.2% of a processor core when it "
                      "should be doing nothing. It is what makes your computer heat up.",
                      "This component can be closed safely: it will restart on its own if your "
                      "system needs it.",
                      "gnome-shell (PID 1873) : 35.2% d'un coeur, 4.4% machine", ""}},
-        CasTextesR1{"fr", mesure("kwin_wayland", 900, 12.0, 3.0),
+        CasTextesR1{Langue::fr, mesure("kwin_wayland", 900, 12.0, 3.0),
                     {3, "R1-processus-bloque", "Un composant du systeme tourne en boucle",
                      "Le composant « Gestionnaire de fenetres KDE » occupe 12.0% d'un coeur du "
                      "processeur alors qu'il ne devrait rien faire. C'est lui qui fait chauffer "
@@ -101,13 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "Ce composant peut etre ferme sans risque : il redemarrera tout seul si votre "
                      "systeme en a besoin.",
                      "kwin_wayland (PID 900) : 12.0% d'un coeur, 3.0% machine", ""}},
-        CasTextesR1{"en", mesure("apt", 42, 25.0, 6.3),
+        CasTextesR1{Langue::en, mesure("apt", 42, 25.0, 6.3),
                     {1, "R1-activite-normale", "Your computer is busy, and that is normal",
                      "A apt is running. That is what is using your processor right now. Nothing "
                      "is broken.",
                      "Leave the computer on and wait: this usually finishes on its own.",
                      "apt (PID 42) : 25.0% d'un coeur", ""}},
-        CasTextesR1{"fr", mesure("Web Content", 5, 102.5, 25.6),
+        CasTextesR1{Langue::fr, mesure("Web Content", 5, 102.5, 25.6),
                     {2, "R1-gros-consommateur", "Un programme consomme beaucoup de processeur",
                      "Le programme « Web Content » occupe 102.5% d'un coeur du processeur. Si vous "
                      "vous en servez activement (jeu, montage, calcul), c'est normal. Sinon, il "
@@ -184,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.nom); });
 
 struct CasTextesR2 {
-  const char* langue;
+  Langue langue;
   EtatMemoire etat;
   double ram_totale;
   std::vector<Constat> attendus;
@@ -193,7 +195,7 @@ struct CasTextesR2 {
 class TextesR2 : public essais::EtatDeRunParam<CasTextesR2> {};
 
 TEST_P(TextesR2, TextesEtLignesTechniques) {
-  LANGUE = GetParam().langue;
+  fixer_langue_du_run(GetParam().langue);
   const auto constats = juger_memoire(GetParam().etat, GetParam().ram_totale).constats;
   ASSERT_EQ(constats.size(), GetParam().attendus.size());
   for (std::size_t i = 0; i < constats.size(); ++i) {
@@ -211,7 +213,7 @@ TEST_P(TextesR2, TextesEtLignesTechniques) {
 INSTANTIATE_TEST_SUITE_P(
     Langues, TextesR2,
     ::testing::Values(
-        CasTextesR2{"en", {891290, 9 * GIO, 0, 0}, 7.6,
+        CasTextesR2{Langue::en, {891290, 9 * GIO, 0, 0}, 7.6,
                     {{3, "R2-memoire-saturee", "Your computer has run out of working memory (RAM)",
                       "Only 0.85 GB of memory are actually available out of 7.6 GB. When it fills "
                       "up, the system falls back on the disk (swap), which is far slower.",
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "everything down.",
                       "Close a few programs, or restart the session for a clean start.",
                       "Commit 9.0 Go > RAM physique 7.6 Go", ""}}},
-        CasTextesR2{"fr", {4 * GIO, 0, 4000000, 2800000}, 8.0,
+        CasTextesR2{Langue::fr, {4 * GIO, 0, 4000000, 2800000}, 8.0,
                     {{2, "R2-compression-memoire",
                       "Le systeme compresse la memoire vive en permanence",
                       "La mémoire compressée (zram/zswap) est utilisée à 70.0%. Faute de RAM libre, "
@@ -242,14 +244,12 @@ class RegleMemoire : public essais::EtatDeRun {
 TEST_F(RegleMemoire, LitMeminfoEtSwapsDansLArbre) {
   arbre.ecrire("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 524288 kB\n");
   arbre.ecrire("proc/swaps", "Filename Type Size Used Priority\n/dev/zram0 partition 1000 800 100\n");
-  testing::internal::CaptureStdout();
   const auto r = regle_memoire(7.6);
-  testing::internal::GetCapturedStdout();
   EXPECT_EQ(r.ram_libre_go, 0.5);
   EXPECT_EQ(r.pct_ram_libre, 7.0);
-  ASSERT_EQ(CONSTATS.size(), 2u);
-  EXPECT_EQ(CONSTATS[0].regle, "R2-memoire-saturee");
-  EXPECT_EQ(CONSTATS[1].regle, "R2-compression-memoire");
+  ASSERT_EQ(r.constats.size(), 2u);
+  EXPECT_EQ(r.constats[0].regle, "R2-memoire-saturee");
+  EXPECT_EQ(r.constats[1].regle, "R2-compression-memoire");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <ctime>
 
+#include "engine/sondes.h"
+#include "engine/sondes_detail.h"
 #include "outils.h"
-#include "sondes.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
+using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
 
@@ -21,10 +23,10 @@ TEST_F(Sondes, LireRendLeTexteRogneOuRien) {
   arbre.ecrire("a", "  valeur \xFF\n\n");
   arbre.ecrire("vide", "");
   arbre.dossier("dossier");
-  EXPECT_EQ(_lire(arbre.texte() + "/a"), "valeur \xEF\xBF\xBD");
-  EXPECT_EQ(_lire(arbre.texte() + "/vide"), "");
-  EXPECT_EQ(_lire(arbre.texte() + "/absent"), std::nullopt);
-  EXPECT_EQ(_lire(arbre.texte() + "/dossier"), std::nullopt);
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/a"), "valeur \xEF\xBF\xBD");
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/vide"), "");
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/absent"), std::nullopt);
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/dossier"), std::nullopt);
   // Callers treat an empty file like a missing one.
   EXPECT_EQ(lire_systeme("/vide"), std::nullopt);
   EXPECT_EQ(lire_systeme("/a"), "valeur \xEF\xBF\xBD");

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "texte.h"
+#include "common/lecture.h"
+#include "engine/texte.h"
 
 namespace {
 
-using namespace sorvane;
+using namespace sorvane::moteur;
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
@@ -51,6 +52,8 @@ TEST(Lignes, CoupeSurLeSautDeLigneEtOteLeRetourChariot) {
   EXPECT_EQ(nb_lignes_non_vides("a\n  \n\t\nb\n"), 2);
 }
 
+// The engine reads every whole number of the kernel and of the tools with the
+// shared reader: a word that is not wholly a number must read as nothing.
 TEST(LireEntier, ToutLeMotOuRien) {
   struct Cas {
     const char* texte;
@@ -60,8 +63,8 @@ TEST(LireEntier, ToutLeMotOuRien) {
   for (const Cas& c : {Cas{"42", true, 42}, Cas{"-7", true, -7}, Cas{"", false, 0},
                        Cas{"4.2", false, 0}, Cas{"12kB", false, 0}, Cas{" 1", false, 0},
                        Cas{"99999999999999999999", false, 0}}) {
-    long long v = 0;
-    EXPECT_EQ(lire_entier(c.texte, v), c.lu) << c.texte;
+    const auto v = sorvane::lire_entier(c.texte);
+    EXPECT_EQ(v.has_value(), c.lu) << c.texte;
     if (c.lu) {
       EXPECT_EQ(v, c.valeur) << c.texte;
     }

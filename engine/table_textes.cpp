@@ -1,372 +1,383 @@
 // Every text of the engine, French then English.
-#include "catalogue.h"
+#include "textes.h"
 
-namespace sorvane {
+namespace sorvane::moteur {
 
-void remplir_catalogue() {
-  ajouter_texte("progres.identification",
+namespace {
+
+TableTextes construire_table() {
+  TableTextes table;
+  ajouter_texte(table, "progres.identification",
                 "Identification de la machine",
                 "Identifying the machine");
-  ajouter_texte("progres.programmes",
+  ajouter_texte(table, "progres.programmes",
                 "Programmes actifs",
                 "Active programs");
-  ajouter_texte("progres.memoire",
+  ajouter_texte(table, "progres.memoire",
                 "Memoire vive",
                 "Working memory (RAM)");
-  ajouter_texte("progres.navigateur",
+  ajouter_texte(table, "progres.navigateur",
                 "Navigateur Internet",
                 "Web browser");
-  ajouter_texte("progres.redemarrage",
+  ajouter_texte(table, "progres.redemarrage",
                 "Redemarrage necessaire",
                 "Restart required");
-  ajouter_texte("progres.bridage",
+  ajouter_texte(table, "progres.bridage",
                 "Bridage thermique",
                 "Thermal throttling");
-  ajouter_texte("progres.arrets",
+  ajouter_texte(table, "progres.arrets",
                 "Arrets anormaux",
                 "Abnormal shutdowns");
-  ajouter_texte("progres.disque",
+  ajouter_texte(table, "progres.disque",
                 "Espace disque",
                 "Disk space");
-  ajouter_texte("progres.batterie",
+  ajouter_texte(table, "progres.batterie",
                 "Batterie",
                 "Battery");
-  ajouter_texte("progres.autodemarrage",
+  ajouter_texte(table, "progres.autodemarrage",
                 "Programmes au demarrage",
                 "Startup programs");
-  ajouter_texte("progres.refroidissement",
+  ajouter_texte(table, "progres.refroidissement",
                 "Refroidissement",
                 "Cooling");
-  ajouter_texte("progres.paquets",
+  ajouter_texte(table, "progres.paquets",
                 "Integrite des paquets",
                 "Package integrity");
-  ajouter_texte("progres.bilan",
+  ajouter_texte(table, "progres.bilan",
                 "Assemblage du bilan",
                 "Assembling the report");
-  ajouter_texte("R1.bloque.titre",
+  ajouter_texte(table, "R1.bloque.titre",
                 "Un composant du systeme tourne en boucle",
                 "A system component is stuck in a loop");
-  ajouter_texte("R1.bloque.explication",
+  ajouter_texte(table, "R1.bloque.explication",
                 "Le composant « {0} » occupe {1}% d'un coeur du processeur alors qu'il ne devrait rien faire. C'est lui qui fait chauffer votre ordinateur.",
                 "The « {0} » component is using {1}% of a processor core when it should be doing nothing. It is what makes your computer heat up.");
-  ajouter_texte("R1.bloque.action",
+  ajouter_texte(table, "R1.bloque.action",
                 "Ce composant peut etre ferme sans risque : il redemarrera tout seul si votre systeme en a besoin.",
                 "This component can be closed safely: it will restart on its own if your system needs it.");
-  ajouter_texte("R1.inconnu.titre",
+  ajouter_texte(table, "R1.inconnu.titre",
                 "Un programme consomme beaucoup de processeur",
                 "A program is using a lot of processor time");
-  ajouter_texte("R1.inconnu.explication",
+  ajouter_texte(table, "R1.inconnu.explication",
                 "Le programme « {0} » occupe {1}% d'un coeur du processeur. Si vous vous en servez activement (jeu, montage, calcul), c'est normal. Sinon, il vaut la peine de le fermer.",
                 "The « {0} » program is using {1}% of a processor core. If you are actively using it (game, editing, computation), this is normal. Otherwise it is worth closing.");
-  ajouter_texte("R1.inconnu.action",
+  ajouter_texte(table, "R1.inconnu.action",
                 "Si vous ne reconnaissez pas ce nom ou ne vous en servez plus, fermez-le depuis le moniteur systeme.",
                 "If you do not recognise this name or are done with it, close it from the system monitor.");
-  ajouter_texte("R1.normale.titre",
+  ajouter_texte(table, "R1.normale.titre",
                 "Votre ordinateur travaille, c'est normal",
                 "Your computer is busy, and that is normal");
-  ajouter_texte("R1.normale.explication",
+  ajouter_texte(table, "R1.normale.explication",
                 "Une {0} est en cours. C'est ce qui occupe votre processeur en ce moment. Ce n'est pas une panne.",
                 "A {0} is running. That is what is using your processor right now. Nothing is broken.");
-  ajouter_texte("R1.normale.action",
+  ajouter_texte(table, "R1.normale.action",
                 "Laissez l'ordinateur allume et patientez : cela se termine generalement de soi-meme.",
                 "Leave the computer on and wait: this usually finishes on its own.");
-  ajouter_texte("R2.saturee.titre",
+  ajouter_texte(table, "R2.saturee.titre",
                 "La memoire vive (RAM) de votre ordinateur est saturee",
                 "Your computer has run out of working memory (RAM)");
-  ajouter_texte("R2.saturee.explication",
+  ajouter_texte(table, "R2.saturee.explication",
                 "Il ne reste que {0} Go de memoire reellement disponible sur {1} Go. Quand elle est pleine, le systeme se rabat sur le disque (swap), bien plus lent.",
                 "Only {0} GB of memory are actually available out of {1} GB. When it fills up, the system falls back on the disk (swap), which is far slower.");
-  ajouter_texte("R2.saturee.action",
+  ajouter_texte(table, "R2.saturee.action",
                 "Fermez les programmes et les onglets de navigateur dont vous ne vous servez pas. Si le probleme revient sans arret, ajouter de la memoire reglerait la situation durablement.",
                 "Close the programs and browser tabs you are not using. If the problem keeps coming back, adding memory would fix it for good.");
-  ajouter_texte("R2.swap.titre",
+  ajouter_texte(table, "R2.swap.titre",
                 "Votre ordinateur compense sur le disque, faute de memoire vive",
                 "Your computer is falling back on the disk, low on RAM");
-  ajouter_texte("R2.swap.explication",
+  ajouter_texte(table, "R2.swap.explication",
                 "Les programmes ouverts reclament {0} Go alors que l'ordinateur n'a que {1} Go de memoire vive. Le systeme deplace le surplus sur le disque, ce qui ralentit tout.",
                 "Open programs are asking for {0} GB while the computer only has {1} GB of working memory. The system moves the overflow onto the disk, which slows everything down.");
-  ajouter_texte("R2.swap.action",
+  ajouter_texte(table, "R2.swap.action",
                 "Fermez quelques programmes, ou redemarrez la session pour repartir sur des bases saines.",
                 "Close a few programs, or restart the session for a clean start.");
-  ajouter_texte("R2.zram.titre",
+  ajouter_texte(table, "R2.zram.titre",
                 "Le systeme compresse la memoire vive en permanence",
                 "The system is compressing your working memory non-stop");
-  ajouter_texte("R2.zram.explication",
+  ajouter_texte(table, "R2.zram.explication",
                 "La mémoire compressée (zram/zswap) est utilisée à {0}%. Faute de RAM libre, le systeme passe son temps a compresser et decompresser des donnees.",
                 "Compressed memory (zram/zswap) is {0}% full. With no free RAM left, the system spends its time compressing and decompressing data.");
-  ajouter_texte("R2.zram.action",
+  ajouter_texte(table, "R2.zram.action",
                 "Meme remede : fermer des programmes, ou redemarrer la session.",
                 "Same remedy: close some programs, or restart the session.");
-  ajouter_texte("R10.proportion.moitie_plus",
+  ajouter_texte(table, "R10.proportion.moitie_plus",
                 "plus de la moitie",
                 "more than half");
-  ajouter_texte("R10.proportion.moitie",
+  ajouter_texte(table, "R10.proportion.moitie",
                 "la moitie",
                 "half");
-  ajouter_texte("R10.proportion.tiers",
+  ajouter_texte(table, "R10.proportion.tiers",
                 "un tiers",
                 "a third");
-  ajouter_texte("R10.proportion.quart",
+  ajouter_texte(table, "R10.proportion.quart",
                 "un quart",
                 "a quarter");
-  ajouter_texte("R10.proportion.pourcentage",
+  ajouter_texte(table, "R10.proportion.pourcentage",
                 "{0}%",
                 "{0}%");
-  ajouter_texte("R10.titre",
+  ajouter_texte(table, "R10.titre",
                 "Votre navigateur Internet occupe {0} de la memoire vive",
                 "Your web browser is using {0} of your working memory (RAM)");
-  ajouter_texte("R10.explication",
+  ajouter_texte(table, "R10.explication",
                 "{0} utilise a lui seul {1} Go, soit {2} de la memoire vive de votre ordinateur.{3} C'est une cause frequente d'un ordinateur qui devient lent au fil de la journee.",
                 "{0} alone is using {1} GB, or {2} of your computer's working memory.{3} This is a common reason a computer becomes slow over the course of the day.");
-  ajouter_texte("R10.detail_pages",
+  ajouter_texte(table, "R10.detail_pages",
                 " Il a {0} pages actuellement chargees en memoire.",
                 " It currently has {0} pages loaded in memory.");
-  ajouter_texte("R10.conseil.actif",
+  ajouter_texte(table, "R10.conseil.actif",
                 "L'economie de memoire est deja activee dans {0}, et cela ne suffit pas : la seule chose qui rende la memoire tout de suite, c'est de fermer les onglets dont vous ne vous servez plus.",
                 "Memory saving is already turned on in {0}, and that is not enough on its own: the only thing that frees up memory right away is closing the tabs you are not using.");
-  ajouter_texte("R10.conseil.inactif",
+  ajouter_texte(table, "R10.conseil.inactif",
                 "Fermez d'abord les onglets dont vous ne vous servez plus : la memoire est rendue immediatement. Ensuite, ouvrez les reglages de {0} ({1}) et activez l'economie de memoire.",
                 "First close the tabs you are not using: the memory is freed up immediately. Then open {0}'s settings ({1}) and turn memory saving on.");
-  ajouter_texte("R10.conseil.defaut",
+  ajouter_texte(table, "R10.conseil.defaut",
                 "Fermez les onglets dont vous ne vous servez plus : la memoire est rendue immediatement. Vous pouvez aussi verifier l'economie de memoire dans les reglages de {0} ({1}).",
                 "Close the tabs you are not using: the memory is freed up immediately. You can also check memory saving in {0}'s settings ({1}).");
-  ajouter_texte("R3.reboot_requis.titre",
+  ajouter_texte(table, "R3.reboot_requis.titre",
                 "Une mise a jour attend un redemarrage pour s'appliquer",
                 "An update is waiting for a restart to take effect");
-  ajouter_texte("R3.reboot_requis.explication",
+  ajouter_texte(table, "R3.reboot_requis.explication",
                 "Le systeme a installe une mise a jour (souvent le noyau ou une bibliotheque systeme) qui ne sera pleinement active qu'apres un redemarrage. Tant que ce n'est pas fait, une partie de la machine tourne encore avec l'ancienne version.",
                 "The system has installed an update (often the kernel or a system library) that will only take full effect after a restart. Until then, part of the machine is still running the old version.");
-  ajouter_texte("R3.reboot_requis.action",
+  ajouter_texte(table, "R3.reboot_requis.action",
                 "Enregistrez votre travail, puis redemarrez l'ordinateur.",
                 "Save your work, then restart the computer.");
-  ajouter_texte("R3.uptime.titre",
+  ajouter_texte(table, "R3.uptime.titre",
                 "Votre ordinateur n'a pas ete redemarre depuis {0} jours",
                 "Your computer has not been restarted in {0} days");
-  ajouter_texte("R3.uptime.explication",
+  ajouter_texte(table, "R3.uptime.explication",
                 "Un redemarrage regulier libere la memoire et debloque les programmes ou services coinces.",
                 "Restarting regularly frees up memory and unblocks stuck programs or services.");
-  ajouter_texte("R3.uptime.action",
+  ajouter_texte(table, "R3.uptime.action",
                 "Redemarrez l'ordinateur quand cela vous arrange.",
                 "Restart the computer whenever it suits you.");
-  ajouter_texte("R4.bridage.titre",
+  ajouter_texte(table, "R4.bridage.titre",
                 "Votre ordinateur se ralentit tout seul pour ne pas surchauffer",
                 "Your computer is slowing itself down to avoid overheating");
-  ajouter_texte("R4.bridage.explication",
+  ajouter_texte(table, "R4.bridage.explication",
                 "Le journal systeme a enregistre {0} evenement(s) de protection thermique sur les 14 derniers jours. C'est un mecanisme de protection : quand la machine chauffe trop, elle se bride.",
                 "The system journal recorded {0} thermal-protection event(s) over the last 14 days. This is a protection mechanism: when the machine gets too hot, it throttles itself.");
-  ajouter_texte("R4.bridage.action",
+  ajouter_texte(table, "R4.bridage.action",
                 "Verifiez que les grilles d'aeration ne sont pas bouchees. Un depoussierage des ventilateurs est souvent la vraie solution sur une machine de plus de trois ans.",
                 "Check that the vents are not blocked. Dusting out the fans is often the real fix on a machine over three years old.");
-  ajouter_texte("R4.frequence.titre",
+  ajouter_texte(table, "R4.frequence.titre",
                 "Le processeur tourne au ralenti",
                 "The processor is running at reduced speed");
-  ajouter_texte("R4.frequence.explication",
+  ajouter_texte(table, "R4.frequence.explication",
                 "Le processeur fonctionne a {0}% de sa vitesse maximale. Cela arrive quand la machine se protege de la chaleur, ou quand le mode d'alimentation est trop econome.",
                 "The processor is running at {0}% of its maximum speed. This happens when the machine is protecting itself from heat, or when the power mode is too conservative.");
-  ajouter_texte("R4.frequence.action",
+  ajouter_texte(table, "R4.frequence.action",
                 "Verifiez le mode d'alimentation (gestionnaire d'energie de votre environnement de bureau, ou `powerprofilesctl set performance`), et l'aeration de l'appareil.",
                 "Check the power mode (your desktop's power manager, or `powerprofilesctl set performance`), and the device's ventilation.");
-  ajouter_texte("R5.grave.titre",
+  ajouter_texte(table, "R5.grave.titre",
                 "Votre ordinateur s'est eteint ou a redemarre brutalement plusieurs fois",
                 "Your computer has shut down or restarted abruptly several times");
-  ajouter_texte("R5.grave.explication",
+  ajouter_texte(table, "R5.grave.explication",
                 "{0} arret(s) anormaux ont ete detectes au cours du dernier mois (sessions sans trace d'extinction propre dans le journal systeme). Cela arrive souvent a cause d'une surchauffe ou d'un probleme d'alimentation.",
                 "{0} abnormal shutdown(s) were detected over the past month (sessions with no clean shutdown trace in the system journal). This often happens due to overheating or a power issue.");
-  ajouter_texte("R5.grave.action",
+  ajouter_texte(table, "R5.grave.action",
                 "Si cela se reproduit, faites verifier le refroidissement et l'alimentation de la machine.",
                 "If this happens again, have the machine's cooling and power supply checked.");
-  ajouter_texte("R5.leger.titre",
+  ajouter_texte(table, "R5.leger.titre",
                 "Un arret anormal a ete detecte",
                 "An abnormal shutdown was detected");
-  ajouter_texte("R5.leger.explication",
+  ajouter_texte(table, "R5.leger.explication",
                 "{0} arret(s) inattendu(s) au cours du dernier mois.",
                 "{0} unexpected shutdown(s) over the past month.");
-  ajouter_texte("R5.leger.action",
+  ajouter_texte(table, "R5.leger.action",
                 "A surveiller. Si cela se repete, faites verifier le refroidissement.",
                 "Worth watching. If it happens again, have the cooling checked.");
-  ajouter_texte("R6.plein.titre",
+  ajouter_texte(table, "R6.plein.titre",
                 "Votre disque est presque plein",
                 "Your drive is almost full");
-  ajouter_texte("R6.plein.explication",
+  ajouter_texte(table, "R6.plein.explication",
                 "Il ne reste que {0} Go de libre ({1}%) sur la partition systeme. En dessous de 10%, le systeme n'a plus la place de travailler et tout ralentit.",
                 "Only {0} GB are free ({1}%) on the system partition. Below 10%, the system no longer has room to work and everything slows down.");
-  ajouter_texte("R6.plein.action",
+  ajouter_texte(table, "R6.plein.action",
                 "Videz la corbeille, supprimez les fichiers dont vous n'avez plus besoin, ou videz le cache des paquets ({0}).",
                 "Empty the trash, delete files you no longer need, or clear the package cache ({0}).");
-  ajouter_texte("R6.limite.titre",
+  ajouter_texte(table, "R6.limite.titre",
                 "Votre disque commence a etre plein",
                 "Your drive is starting to fill up");
-  ajouter_texte("R6.limite.explication",
+  ajouter_texte(table, "R6.limite.explication",
                 "Il reste {0} Go de libre ({1}%). Cela ne pose pas encore probleme, mais il vaut mieux faire de la place.",
                 "There is {0} GB free ({1}%). This is not a problem yet, but it is worth freeing up space.");
-  ajouter_texte("R6.limite.action",
+  ajouter_texte(table, "R6.limite.action",
                 "Videz la corbeille et supprimez ce qui ne sert plus.",
                 "Empty the trash and delete what you no longer need.");
-  ajouter_texte("R6.sante.titre",
+  ajouter_texte(table, "R6.sante.titre",
                 "Le disque de votre ordinateur donne des signes de fatigue",
                 "Your computer's drive is showing signs of wear");
-  ajouter_texte("R6.sante.explication",
+  ajouter_texte(table, "R6.sante.explication",
                 "L'auto-diagnostic du disque (SMART) signale un etat degrade ({0}).",
                 "The drive's self-test (SMART) is reporting a degraded state ({0}).");
-  ajouter_texte("R6.sante.action",
+  ajouter_texte(table, "R6.sante.action",
                 "Sauvegardez vos documents importants des maintenant, puis faites verifier le disque.",
                 "Back up your important documents right now, then have the drive checked.");
-  ajouter_texte("R7.usee.titre",
+  ajouter_texte(table, "R7.usee.titre",
                 "La batterie est usee",
                 "The battery is worn out");
-  ajouter_texte("R7.usee.explication",
+  ajouter_texte(table, "R7.usee.explication",
                 "Elle ne retient plus que {0}% de sa capacite d'origine.",
                 "It now only holds {0}% of its original capacity.");
-  ajouter_texte("R7.usee.action",
+  ajouter_texte(table, "R7.usee.action",
                 "Rien d'urgent. Si l'autonomie vous gene, une batterie neuve resoudrait le probleme.",
                 "Nothing urgent. If the battery life bothers you, a new battery would fix it.");
-  ajouter_texte("R7.hs.titre",
+  ajouter_texte(table, "R7.hs.titre",
                 "La batterie ne tient plus bien la charge",
                 "The battery no longer holds a charge well");
-  ajouter_texte("R7.hs.explication",
+  ajouter_texte(table, "R7.hs.explication",
                 "Le systeme signale un niveau de charge anormalement bas ({0}%) sans que le detail d'usure ait pu etre mesure -- signe frequent d'une batterie en fin de vie.",
                 "The system is reporting an abnormally low charge level ({0}%) and the wear detail could not be measured -- a common sign of a battery nearing the end of its life.");
-  ajouter_texte("R7.hs.action",
+  ajouter_texte(table, "R7.hs.action",
                 "Une batterie neuve resoudrait le probleme. En attendant, gardez le cable branche.",
                 "A new battery would fix the problem. In the meantime, keep the cable plugged in.");
-  ajouter_texte("R8.charge.titre",
+  ajouter_texte(table, "R8.charge.titre",
                 "Beaucoup de programmes se lancent tout seuls a l'ouverture de session",
                 "A lot of programs launch themselves when you log in");
-  ajouter_texte("R8.charge.explication",
+  ajouter_texte(table, "R8.charge.explication",
                 "{0} programme(s)/service(s) demarrent automatiquement avec votre session. Ils consomment de la memoire et ralentissent l'ouverture de session.",
                 "{0} program(s)/service(s) start automatically with your session. They use up memory and slow down login.");
-  ajouter_texte("R8.charge.action",
+  ajouter_texte(table, "R8.charge.action",
                 "La plupart peuvent etre desactives sans risque : ils resteront installes et fonctionneront quand vous les ouvrirez vous-meme.",
                 "Most of them can be turned off with no risk: they will stay installed and will work fine whenever you open them yourself.");
-  ajouter_texte("R9.physique.titre",
+  ajouter_texte(table, "R9.physique.titre",
                 "Le probleme ne vient pas d'un logiciel, mais du refroidissement",
                 "The problem is not software, it is the cooling");
-  ajouter_texte("R9.physique.explication",
+  ajouter_texte(table, "R9.physique.explication",
                 "Votre ordinateur montre des signes de surchauffe ({0}). Pourtant, aucun programme ne consomme anormalement en ce moment : la charge n'est que de {1}%. Quand une machine chauffe alors qu'elle ne fait presque rien, la cause est mecanique et non logicielle.",
                 "Your computer is showing signs of overheating ({0}). Yet no program is using an unusual amount right now: the load is only {1}%. When a machine heats up while doing almost nothing, the cause is mechanical, not software.");
-  ajouter_texte("R9.physique.preuve",
+  ajouter_texte(table, "R9.physique.preuve",
                 "{0} evenement(s) de protection thermique sur 14 jours",
                 "{0} thermal-protection event(s) over 14 days");
-  ajouter_texte("R9.physique.action",
+  ajouter_texte(table, "R9.physique.action",
                 "Depoussierez les grilles d'aeration avec une bombe a air sec, appareil eteint et debranche, en exterieur. Ne posez jamais un portable sur un lit ou un coussin. IMPORTANT : aucun logiciel ne peut corriger ce probleme.",
                 "Dust out the air vents with a can of compressed air, with the device switched off, unplugged, and outdoors. Never rest a laptop on a bed or cushion. IMPORTANT: no software can fix this.");
-  ajouter_texte("R11.titre",
+  ajouter_texte(table, "R11.titre",
                 "Des fichiers installes par des paquets systeme ont ete modifies ou abimes",
                 "Files installed by system packages have been altered or damaged");
-  ajouter_texte("R11.explication",
+  ajouter_texte(table, "R11.explication",
                 "La verification d'integrite des paquets ({0}) a trouve {1} fichier(s) different(s) de ce que le paquet d'origine avait installe. C'est une cause possible de bugs qui semblent sans logique.",
                 "The package integrity check ({0}) found {1} file(s) different from what the original package installed. This is a possible cause of bugs that seem to make no sense.");
-  ajouter_texte("R11.action",
+  ajouter_texte(table, "R11.action",
                 "Reinstallez les paquets concernes pour restaurer les fichiers d'origine : {0}",
                 "Reinstall the affected packages to restore the original files: {0}");
-  ajouter_texte("bilan.programmes.point",
+  ajouter_texte(table, "bilan.programmes.point",
                 "Programmes qui s'emballent",
                 "Runaway programs");
-  ajouter_texte("bilan.programmes.top",
+  ajouter_texte(table, "bilan.programmes.top",
                 "le plus actif : {0} a {1}% d'un coeur",
                 "most active: {0} at {1}% of one core");
-  ajouter_texte("bilan.programmes.vide",
+  ajouter_texte(table, "bilan.programmes.vide",
                 "aucun programme notable pendant la mesure",
                 "no notable program during the measurement");
-  ajouter_texte("bilan.memoire.point",
+  ajouter_texte(table, "bilan.memoire.point",
                 "Memoire vive",
                 "Working memory (RAM)");
-  ajouter_texte("bilan.memoire.mesure",
+  ajouter_texte(table, "bilan.memoire.mesure",
                 "{0} Go libres sur {1} Go ({2}%)",
                 "{0} GB free out of {1} GB ({2}%)");
-  ajouter_texte("bilan.navigateur.point",
+  ajouter_texte(table, "bilan.navigateur.point",
                 "Navigateur Internet",
                 "Web browser");
-  ajouter_texte("bilan.navigateur.mesure",
+  ajouter_texte(table, "bilan.navigateur.mesure",
                 "{0} : {1} Go ({2}% de la memoire), {3} pages chargees",
                 "{0}: {1} GB ({2}% of memory), {3} pages loaded");
-  ajouter_texte("bilan.navigateur.aucun",
+  ajouter_texte(table, "bilan.navigateur.aucun",
                 "aucun navigateur ouvert pendant l'analyse",
                 "no browser open during the scan");
-  ajouter_texte("bilan.eco_navigateur.point",
+  ajouter_texte(table, "bilan.eco_navigateur.point",
                 "Economie de memoire du navigateur",
                 "Browser memory saving");
-  ajouter_texte("bilan.eco_navigateur.actif",
+  ajouter_texte(table, "bilan.eco_navigateur.actif",
                 "activee",
                 "on");
-  ajouter_texte("bilan.eco_navigateur.inactif",
+  ajouter_texte(table, "bilan.eco_navigateur.inactif",
                 "desactivee",
                 "off");
-  ajouter_texte("bilan.eco_navigateur.inconnu",
+  ajouter_texte(table, "bilan.eco_navigateur.inconnu",
                 "reglage non lisible (jamais modifie, ou navigateur ferme)",
                 "setting unreadable (never changed, or browser closed)");
-  ajouter_texte("bilan.redemarrage.point",
+  ajouter_texte(table, "bilan.redemarrage.point",
                 "Redemarrage",
                 "Restart");
-  ajouter_texte("bilan.redemarrage.mesure",
+  ajouter_texte(table, "bilan.redemarrage.mesure",
                 "allume depuis {0} jours",
                 "on for {0} days");
-  ajouter_texte("bilan.chaleur.point",
+  ajouter_texte(table, "bilan.chaleur.point",
                 "Surchauffe et ralentissements",
                 "Overheating and slowdowns");
-  ajouter_texte("bilan.chaleur.mesure",
+  ajouter_texte(table, "bilan.chaleur.mesure",
                 "{0} evenement(s) de protection thermique en 14 jours",
                 "{0} thermal-protection event(s) in 14 days");
-  ajouter_texte("bilan.arrets.point",
+  ajouter_texte(table, "bilan.arrets.point",
                 "Arrets anormaux",
                 "Abnormal shutdowns");
-  ajouter_texte("bilan.arrets.mesure",
+  ajouter_texte(table, "bilan.arrets.mesure",
                 "{0} arret(s) anormal(aux) en 30 jours",
                 "{0} abnormal shutdown(s) in 30 days");
-  ajouter_texte("bilan.arrets.indetermine",
+  ajouter_texte(table, "bilan.arrets.indetermine",
                 "journal systeme illisible, resultat non fiable",
                 "system journal unreadable, result unreliable");
-  ajouter_texte("bilan.disque_espace.point",
+  ajouter_texte(table, "bilan.disque_espace.point",
                 "Espace libre sur le disque",
                 "Free disk space");
-  ajouter_texte("bilan.disque_espace.mesure",
+  ajouter_texte(table, "bilan.disque_espace.mesure",
                 "{0} Go libres ({1}%)",
                 "{0} GB free ({1}%)");
-  ajouter_texte("bilan.disque_sante.point",
+  ajouter_texte(table, "bilan.disque_sante.point",
                 "Sante du disque",
                 "Drive health");
-  ajouter_texte("bilan.disque_sante.ok",
+  ajouter_texte(table, "bilan.disque_sante.ok",
                 "aucun defaut signale par SMART",
                 "no fault reported by SMART");
-  ajouter_texte("bilan.disque_sante.impossible",
+  ajouter_texte(table, "bilan.disque_sante.impossible",
                 "verification SMART impossible sur cette machine",
                 "SMART check not possible on this machine");
-  ajouter_texte("bilan.batterie.point",
+  ajouter_texte(table, "bilan.batterie.point",
                 "Batterie",
                 "Battery");
-  ajouter_texte("bilan.batterie.fixe",
+  ajouter_texte(table, "bilan.batterie.fixe",
                 "ordinateur fixe (pas de batterie detectee)",
                 "desktop computer (no battery detected)");
-  ajouter_texte("bilan.batterie.mesure",
+  ajouter_texte(table, "bilan.batterie.mesure",
                 "usure {0}% (il reste {1}% de la capacite d'origine)",
                 "wear {0}% ({1}% of original capacity remaining)");
-  ajouter_texte("bilan.batterie.non_mesurable",
+  ajouter_texte(table, "bilan.batterie.non_mesurable",
                 "detail d'usure indisponible (charge actuelle : {0}%)",
                 "wear detail unavailable (current charge: {0}%)");
-  ajouter_texte("bilan.demarrage.point",
+  ajouter_texte(table, "bilan.demarrage.point",
                 "Programmes lances a l'ouverture de session",
                 "Programs launched at login");
-  ajouter_texte("bilan.demarrage.mesure",
+  ajouter_texte(table, "bilan.demarrage.mesure",
                 "{0} entree(s) active(s)",
                 "{0} active entry/entries");
-  ajouter_texte("bilan.paquets.point",
+  ajouter_texte(table, "bilan.paquets.point",
                 "Integrite des paquets systeme",
                 "System package integrity");
-  ajouter_texte("bilan.paquets.ok",
+  ajouter_texte(table, "bilan.paquets.ok",
                 "aucun fichier altere detecte",
                 "no altered file detected");
-  ajouter_texte("bilan.paquets.altere",
+  ajouter_texte(table, "bilan.paquets.altere",
                 "{0} fichier(s) altere(s)",
                 "{0} altered file(s)");
-  ajouter_texte("bilan.paquets.impossible",
+  ajouter_texte(table, "bilan.paquets.impossible",
                 "outil de verification absent ou verification trop longue",
                 "verification tool missing or check took too long");
-  ajouter_texte("bilan.charge_globale.point",
+  ajouter_texte(table, "bilan.charge_globale.point",
                 "Charge globale de la machine",
                 "Overall machine load");
-  ajouter_texte("bilan.charge_globale.mesure",
+  ajouter_texte(table, "bilan.charge_globale.mesure",
                 "{0}% pendant les {1} secondes de mesure",
                 "{0}% over the {1} seconds of measurement");
+  return table;
 }
 
-}  // namespace sorvane
+}  // namespace
+
+const TableTextes& table_textes() {
+  static const TableTextes TABLE = construire_table();
+  return TABLE;
+}
+
+}  // namespace sorvane::moteur
