@@ -1,7 +1,7 @@
-#include "moteur.h"
+#include "bridge/moteur.h"
 
 #include "bridge/stockage.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

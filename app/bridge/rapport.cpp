@@ -1,6 +1,6 @@
-#include "rapport.h"
+#include "bridge/rapport.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <QRegularExpression>
 

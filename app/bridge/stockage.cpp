@@ -1,4 +1,4 @@
-#include "stockage.h"
+#include "bridge/stockage.h"
 
 #include "bridge/erreur.h"
 

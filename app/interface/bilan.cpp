@@ -1,6 +1,6 @@
 #include "interface/bilan.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 

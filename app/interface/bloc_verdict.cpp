@@ -1,6 +1,6 @@
 #include "interface/bloc_verdict.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"

@@ -1,6 +1,6 @@
 #include "interface/boites_carte.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/actions_systeme.h"
+#include "actions/actions_systeme.h"
 #include "bridge/rapport.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "interface/choix_bouton.h"
 
-#include "bridge/actions_systeme.h"
+#include "actions/actions_systeme.h"
 #include "interface/theme.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "interface/fenetre_detail_case.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 

@@ -7,7 +7,7 @@
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/fenetre_detail_case.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"

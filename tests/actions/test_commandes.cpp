@@ -1,7 +1,7 @@
 // The Linux operations against real processes and fake system commands.
 
-#include "bridge/actions_systeme.h"
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme.h"
+#include "actions/actions_systeme_commun.h"
 #include "environnement_actions.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // output parsing, checked here since they cannot run on this machine, and the
 // choices the Linux backend makes before calling the system.
 
-#include "bridge/actions_systeme.h"
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme.h"
+#include "actions/actions_systeme_commun.h"
 #include "environnement_actions.h"
 
 #include <QMap>

@@ -1,8 +1,8 @@
 // The processor-limit record: what the Windows build writes and reads back, and
 // that the Linux build, which applies no limit, neither writes nor trusts one.
 
-#include "bridge/actions_systeme.h"
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme.h"
+#include "actions/actions_systeme_commun.h"
 #include "environnement_actions.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The memory listing, on a fixture /proc tree for its rules and on the real
 // /proc for what it must never propose.
 
-#include "bridge/actions_systeme.h"
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme.h"
+#include "actions/actions_systeme_commun.h"
 #include "environnement_actions.h"
 #include "common/composants_bureau.h"
 

@@ -1,5 +1,5 @@
 #include "environnement.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <set>
 #include <string>

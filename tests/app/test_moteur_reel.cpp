@@ -1,6 +1,6 @@
 #include "bridge/moteur.h"
 #include "environnement.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <QSignalSpy>
 

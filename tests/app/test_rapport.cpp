@@ -1,5 +1,5 @@
 #include "bridge/rapport.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <gtest/gtest.h>
 

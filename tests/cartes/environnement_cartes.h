@@ -1,11 +1,11 @@
 #pragma once
 
 #include "../actions/environnement_actions.h"
-#include "bridge/actions_systeme.h"
+#include "actions/actions_systeme.h"
 #include "bridge/rapport.h"
 #include "interface/boites_carte.h"
 #include "interface/carte_constat.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <QPushButton>
 

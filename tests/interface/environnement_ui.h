@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../app/environnement.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "i18n.h"
+#include "bridge/i18n.h"
 
 #include <QByteArray>
 #include <QDir>

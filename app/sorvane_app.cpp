@@ -1,7 +1,7 @@
 #include "bridge/moteur.h"
 #include "bridge/stockage.h"
 #include "interface/fenetre_principale.h"
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
 

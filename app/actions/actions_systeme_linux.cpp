@@ -1,5 +1,5 @@
-#include "bridge/actions_systeme.h"
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme.h"
+#include "actions/actions_systeme_commun.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 // arguments, what is parsed from its output, what is recorded. The backends
 // only run what these functions settle.
 
-#include "bridge/actions_systeme.h"
+#include "actions/actions_systeme.h"
 
 #include <QByteArray>
 #include <QString>

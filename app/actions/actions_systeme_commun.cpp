@@ -1,4 +1,4 @@
-#include "bridge/actions_systeme_commun.h"
+#include "actions/actions_systeme_commun.h"
 
 #include "bridge/stockage.h"
 #include "common/composants_bureau.h"
