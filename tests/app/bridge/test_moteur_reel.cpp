@@ -1,8 +1,10 @@
 #include "bridge/moteur.h"
-#include "environnement.h"
+#include "support/environnement.h"
 #include "bridge/i18n.h"
 
 #include <QSignalSpy>
+
+namespace sorvane {
 
 namespace {
 
@@ -67,3 +69,4 @@ TEST_F(MoteurReel, LeRapportEstCeluiQueLeMoteurAEcrit) {
 }
 
 }  // namespace
+}  // namespace sorvane

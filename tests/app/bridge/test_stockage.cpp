@@ -1,6 +1,6 @@
 #include "bridge/erreur.h"
 #include "bridge/stockage.h"
-#include "environnement.h"
+#include "support/environnement.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cmath>
+
+namespace sorvane {
 
 namespace {
 
@@ -243,3 +245,4 @@ TEST_F(Stockage, DernierScanToleresLesFichiersAbimes) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sorvane {
+
 namespace {
 
 // The box of the pixels where the opaque blue logo was drawn.
@@ -58,3 +60,4 @@ TEST(Mascotte, EtatsEtCouleurs) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,22 +1,58 @@
 #pragma once
 
-#include "../actions/environnement_actions.h"
 #include "actions/actions_systeme.h"
+#include "bridge/i18n.h"
 #include "bridge/rapport.h"
 #include "interface/boites_carte.h"
 #include "interface/carte_constat.h"
-#include "bridge/i18n.h"
+#include "support/environnement.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
+
+namespace sorvane {
 
 inline void PrintTo(const BoiteCarte& b, std::ostream* flux) {
   *flux << '{' << static_cast<int>(b.genre) << ", " << b.titre.toStdString() << ", " << b.message.toStdString() << ", "
         << b.libelle_oui.toStdString() << '}';
 }
+
+// Runs `reponse` on the next modal box that opens, so that a test can go
+// through code that blocks on one.
+inline void repondre_au_prochain_modal(std::function<void(QWidget*)> reponse) {
+  auto* minuterie = new QTimer;
+  minuterie->setInterval(20);
+  QObject::connect(minuterie, &QTimer::timeout, [minuterie, reponse] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      minuterie->stop();
+      minuterie->deleteLater();
+      reponse(modal);
+    }
+  });
+  minuterie->start();
+}
+
+// The isolated folders, with the interface always starting in French.
+class EnvironnementUi : public EnvironnementIsole {
+ protected:
+  void SetUp() override {
+    EnvironnementIsole::SetUp();
+    definir_langue("fr");
+  }
+
+  void TearDown() override {
+    definir_langue("fr");
+    EnvironnementIsole::TearDown();
+  }
+};
 
 inline Constat constat(const QString& regle, const QString& reparation, const QString& technique = {},
                        const QString& ou = {}, int gravite = 2) {
@@ -34,14 +70,14 @@ inline Constat constat(const QString& regle, const QString& reparation, const QS
 
 inline QPushButton* bouton_de(const CarteConstat& carte) { return carte.findChild<QPushButton*>("boutonReparer"); }
 
-// The isolated folders and fake commands of the system actions' tests, with
-// only the fake commands on PATH, the interface in French, and every box of
-// the cards answered from a list given in advance (a question left without an
-// answer is declined) and kept for the test to read.
-class EnvironnementCartes : public EnvironnementActions {
+// The isolated folders and fake commands, with only the fake commands on PATH,
+// the interface in French, an X11 session, and every box of the cards answered
+// from a list given in advance (a question left without an answer is declined)
+// and kept for the test to read.
+class EnvironnementCartes : public EnvironnementCommandes {
  protected:
   void SetUp() override {
-    EnvironnementActions::SetUp();
+    EnvironnementCommandes::SetUp();
     path_des_seules_commandes();
     definir_langue("fr");
     ancienne_session_ = qgetenv("XDG_SESSION_TYPE");
@@ -60,7 +96,7 @@ class EnvironnementCartes : public EnvironnementActions {
     CarteConstat::lister_gourmands = lister_processus_gourmands;
     qputenv("XDG_SESSION_TYPE", ancienne_session_);
     definir_langue("fr");
-    EnvironnementActions::TearDown();
+    EnvironnementCommandes::TearDown();
   }
 
   // Clicks `bouton` with the questions' answers, in order; returns the boxes
@@ -78,3 +114,5 @@ class EnvironnementCartes : public EnvironnementActions {
   std::deque<bool> reponses_;
   QByteArray ancienne_session_;
 };
+
+}  // namespace sorvane

@@ -3,7 +3,8 @@
 
 #include "actions/actions_systeme.h"
 #include "actions/actions_systeme_commun.h"
-#include "environnement_actions.h"
+#include "impression.h"
+#include "support/environnement.h"
 #include "common/composants_bureau.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+namespace sorvane {
 
 namespace {
 
@@ -113,8 +116,8 @@ TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
   ASSERT_TRUE(QFile::link(programme, dossier.filePath("gnome-shell")));
   ASSERT_TRUE(QFile::link(programme, dossier.filePath("ordinaire")));
   QProcess fantome, ordinaire;
-  fantome.start(dossier.filePath("gnome-shell"), {"--occuper-memoire"});
-  ordinaire.start(dossier.filePath("ordinaire"), {"--occuper-memoire"});
+  fantome.start(dossier.filePath("gnome-shell"), {OPTION_OCCUPER_MEMOIRE});
+  ordinaire.start(dossier.filePath("ordinaire"), {OPTION_OCCUPER_MEMOIRE});
   ASSERT_TRUE(fantome.waitForStarted());
   ASSERT_TRUE(ordinaire.waitForStarted());
   const auto taille = [](qint64 pid) {
@@ -138,3 +141,4 @@ TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
 }
 
 }  // namespace
+}  // namespace sorvane

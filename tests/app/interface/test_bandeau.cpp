@@ -1,4 +1,4 @@
-#include "environnement_ui.h"
+#include "environnement_interface.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include <memory>
+
+namespace sorvane {
 
 namespace {
 
@@ -184,3 +186,4 @@ TEST_F(Verdict, ProgresDeLAnalyse) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,5 +1,5 @@
 #include "bridge/moteur.h"
-#include "environnement_ui.h"
+#include "environnement_interface.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/fenetre_principale.h"
@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+
+namespace sorvane {
 
 namespace {
 
@@ -323,3 +325,4 @@ TEST(DernierScan, Libelle) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -3,16 +3,19 @@
 
 #include "actions/actions_systeme.h"
 #include "actions/actions_systeme_commun.h"
-#include "environnement_actions.h"
+#include "impression.h"
+#include "support/environnement.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+namespace sorvane {
+
 namespace {
 
-class Enregistrement : public EnvironnementActions {
+class Enregistrement : public EnvironnementCommandes {
  protected:
   QString chemin() const { return application() + "/limite_cpu.json"; }
 
@@ -80,3 +83,4 @@ TEST_F(Enregistrement, SurLinuxRienNEstAppliqueNiEnregistreNiCru) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,8 +1,10 @@
-#include "environnement.h"
+#include "support/environnement.h"
 #include "bridge/i18n.h"
 
 #include <set>
 #include <string>
+
+namespace sorvane {
 
 namespace {
 
@@ -141,3 +143,4 @@ TEST_F(Langue, UnFichierIllisibleLaisseLaLangueActive) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,7 +1,7 @@
 // The fix buttons against real child processes and fake system commands: what
 // the user is asked, what runs, and what the button says afterwards.
 
-#include "environnement_cartes.h"
+#include "environnement_interface.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+namespace sorvane {
 
 namespace {
 
@@ -43,22 +45,16 @@ class Fermeture : public EnvironnementCartes {
  protected:
   void SetUp() override {
     EnvironnementCartes::SetUp();
-    enfant_.start("/bin/sleep", {"60"});
-    ASSERT_TRUE(enfant_.waitForStarted());
-  }
-  void TearDown() override {
-    enfant_.kill();
-    enfant_.waitForFinished();
-    EnvironnementCartes::TearDown();
+    ASSERT_TRUE(enfant_.demarre());
   }
 
   QString technique(const QString& nom) const {
-    return nom + QStringLiteral(" (PID %1) : 99.0% d'un coeur, 49.5% machine").arg(enfant_.processId());
+    return nom + QStringLiteral(" (PID %1) : 99.0% d'un coeur, 49.5% machine").arg(enfant_.pid());
   }
-  bool vivant() { return !enfant_.waitForFinished(300); }
-  bool tue() { return enfant_.waitForFinished(5000) && enfant_.exitStatus() == QProcess::CrashExit; }
+  bool vivant() { return enfant_.vivant(); }
+  bool tue() { return enfant_.tue(); }
 
-  QProcess enfant_;
+  Dormeur enfant_;
 };
 
 TEST_F(Fermeture, RefuseeRienNeChangeAccepteeLeProgrammeEstFerme) {
@@ -96,8 +92,7 @@ TEST_F(Fermeture, UnProgrammeDejaPartiOuRemplaceCompteCommeFerme) {
   attendu_marque(bouton_de(remplace), "Fermé");
 
   CarteConstat parti(constat("R1-gros-consommateur", "ASSISTEE", technique("sleep")));
-  enfant_.kill();
-  ASSERT_TRUE(enfant_.waitForFinished(5000));
+  ASSERT_TRUE(enfant_.arreter());
   const auto boites = cliquer(bouton_de(parti), {true});
   ASSERT_EQ(boites.size(), 1u) << "no error for a program that has ended";
   attendu_marque(bouton_de(parti), "Fermé");
@@ -302,7 +297,7 @@ class Memoire : public Fermeture {
   void candidat(qint64 mo) {
     CarteConstat::lister_gourmands = [this, mo](int limite) {
       EXPECT_EQ(limite, 3);
-      return std::vector<ProcessusGourmand>{{"sleep", enfant_.processId(), mo}, {"autre", 1, 10}};
+      return std::vector<ProcessusGourmand>{{"sleep", enfant_.pid(), mo}, {"autre", 1, 10}};
     };
   }
   void aucun_candidat() {
@@ -533,3 +528,4 @@ TEST_F(VraiesBoites, LEchecEstLaBoiteCritiqueEnTexteBrut) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,4 +1,4 @@
-#include "environnement_ui.h"
+#include "environnement_interface.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 #include <memory>
+
+namespace sorvane {
 
 namespace {
 
@@ -79,3 +81,4 @@ TEST_F(Confirmation, LesMessagesSontDuTexteSimple) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -2,7 +2,8 @@
 
 #include "actions/actions_systeme.h"
 #include "actions/actions_systeme_commun.h"
-#include "environnement_actions.h"
+#include "impression.h"
+#include "support/environnement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,53 +16,46 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace sorvane {
+
 namespace {
 
 using Appels = std::vector<QStringList>;
 
 // Fermeture
 
-class Fermeture : public EnvironnementActions {
+class Fermeture : public EnvironnementCommandes {
  protected:
   void SetUp() override {
-    EnvironnementActions::SetUp();
-    enfant_.start("/bin/sleep", {"60"});
-    ASSERT_TRUE(enfant_.waitForStarted());
+    EnvironnementCommandes::SetUp();
+    ASSERT_TRUE(enfant_.demarre());
   }
-  void TearDown() override {
-    enfant_.kill();
-    enfant_.waitForFinished();
-    EnvironnementActions::TearDown();
-  }
-  bool vivant() { return !enfant_.waitForFinished(300); }
 
-  QProcess enfant_;
+  Dormeur enfant_;
 };
 
 TEST_F(Fermeture, ParSonNumeroQuandIlPorteEncoreLeNom) {
-  const ResultatAction r = fermer_programme("sleep", enfant_.processId());
+  const ResultatAction r = fermer_programme("sleep", enfant_.pid());
   EXPECT_TRUE(r.ok) << r.erreur.toStdString();
-  ASSERT_TRUE(enfant_.waitForFinished(5000));
-  EXPECT_EQ(enfant_.exitStatus(), QProcess::CrashExit);
+  EXPECT_TRUE(enfant_.tue());
 }
 
 TEST_F(Fermeture, UnNumeroPasseAUnAutreProgrammeNEstPasTouche) {
   // A report read back days later: the number now belongs to another program.
-  const ResultatAction r = fermer_programme("firefox", enfant_.processId());
+  const ResultatAction r = fermer_programme("firefox", enfant_.pid());
   EXPECT_TRUE(r.ok);
-  EXPECT_TRUE(vivant());
-  EXPECT_TRUE(fermer_programme("slee", enfant_.processId()).ok);
-  EXPECT_TRUE(vivant()) << "names are compared whole";
+  EXPECT_TRUE(enfant_.vivant());
+  EXPECT_TRUE(fermer_programme("slee", enfant_.pid()).ok);
+  EXPECT_TRUE(enfant_.vivant()) << "names are compared whole";
 }
 
 TEST_F(Fermeture, SansNumeroOuDejaTermineRienNEstFaitNiSignale) {
   EXPECT_TRUE(fermer_programme("sleep", std::nullopt).ok);
   EXPECT_TRUE(fermer_programme("sleep", 0).ok);
-  EXPECT_TRUE(vivant());
+  EXPECT_TRUE(enfant_.vivant());
 
-  const qint64 ancien = enfant_.processId();
-  enfant_.kill();
-  ASSERT_TRUE(enfant_.waitForFinished(5000));
+  const qint64 ancien = enfant_.pid();
+  ASSERT_TRUE(enfant_.arreter());
   const ResultatAction r = fermer_programme("sleep", ancien);
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(r.erreur.isEmpty());
@@ -71,7 +65,7 @@ TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
   // Closing a process of another user. As root, a child gives up its rights and
   // tries on this test's own process; otherwise the test tries on process 1.
   const bool root = ::geteuid() == 0;
-  const qint64 cible = root ? enfant_.processId() : 1;
+  const qint64 cible = root ? enfant_.pid() : 1;
   QFile stat(QString("/proc/%1/stat").arg(cible));
   ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
   const QString nom = _nom_depuis_stat(QString::fromUtf8(stat.readAll())).value_or(QString{});
@@ -92,12 +86,12 @@ TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
   ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
   ASSERT_TRUE(WIFEXITED(etat));
   EXPECT_EQ(WEXITSTATUS(etat), 0) << "1: reported as closed, 2: another text, 3: could not give up root";
-  EXPECT_TRUE(vivant());
+  EXPECT_TRUE(enfant_.vivant());
 }
 
 // Redémarrage, hibernation
 
-class Commandes : public EnvironnementActions {};
+class Commandes : public EnvironnementCommandes {};
 
 TEST_F(Commandes, RedemarrageProgrammeEtAnnule) {
   faux_programme("shutdown");
@@ -280,3 +274,4 @@ TEST_F(Commandes, PremierProgrammeQuiDemarre) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,5 +1,5 @@
 #include "bridge/moteur.h"
-#include "environnement.h"
+#include "support/environnement.h"
 #include "bridge/i18n.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 
 #include <tuple>
 #include <vector>
+
+namespace sorvane {
 
 namespace {
 
@@ -296,3 +298,4 @@ TEST_F(Travail, QuitterPendantUneAnalyseArreteLeMoteurSansAbandonner) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -1,6 +1,6 @@
 // What a card offers for each finding, and how the card lays out its texts.
 
-#include "environnement_cartes.h"
+#include "environnement_interface.h"
 #include "interface/choix_bouton.h"
 #include "interface/theme.h"
 
@@ -8,6 +8,8 @@
 #include <QLayout>
 
 #include <gtest/gtest.h>
+
+namespace sorvane {
 
 namespace {
 
@@ -160,3 +162,4 @@ TEST_F(Carte, BoutonBadgeOuRien) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -4,11 +4,14 @@
 
 #include "actions/actions_systeme.h"
 #include "actions/actions_systeme_commun.h"
-#include "environnement_actions.h"
+#include "impression.h"
+#include "support/environnement.h"
 
 #include <QMap>
 
 #include <gtest/gtest.h>
+
+namespace sorvane {
 
 namespace {
 
@@ -219,3 +222,4 @@ TEST(Resultat, TexteDUnEchec) {
 }
 
 }  // namespace
+}  // namespace sorvane

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace sorvane {
+
 namespace {
 
 Json constat(int gravite, const char* regle = "R1-processus-bloque", const char* technique = "") {
@@ -171,3 +173,4 @@ TEST(Rapport, ResumeDansLaLangueDeLInterface) {
 }
 
 }  // namespace
+}  // namespace sorvane
