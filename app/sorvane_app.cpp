@@ -1,7 +1,6 @@
-#include "bridge/moteur.h"
-#include "bridge/stockage.h"
-#include "interface/fenetre_principale.h"
 #include "bridge/i18n.h"
+#include "bridge/moteur.h"
+#include "interface/fenetre_principale.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
 
@@ -12,6 +11,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  using namespace sorvane;
   charger_langue();
 #ifdef Q_OS_WIN
   // Groups the windows under the application's own icon in the taskbar.

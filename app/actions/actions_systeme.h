@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sorvane {
+
 // What the fix buttons do to the system. Every operation is a thin wrapper
 // around one system command or interface, called on the interface thread after
 // the user has confirmed; none asks the user anything itself. Each platform has
@@ -144,3 +146,5 @@ void definir_limite_cpu(int pourcentage);
 // hibernate, hybrid sleep and suspend-then-hibernate), so that a restart is a
 // true restart. Asks for administrator rights. Fails on refusal or error.
 ResultatAction desactiver_hibernation();
+
+}  // namespace sorvane

@@ -14,13 +14,15 @@
 #include <cmath>
 #include <limits>
 
+namespace sorvane {
+
 namespace {
 
 QString _texte(std::string_view texte) { return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())); }
 
 bool _exclu_windows(const QString& nom) {
   const QString minuscule = nom.toLower();
-  return std::any_of(std::begin(_EXCLUS_FERMETURE), std::end(_EXCLUS_FERMETURE),
+  return std::any_of(std::begin(EXCLUS_FERMETURE), std::end(EXCLUS_FERMETURE),
                      [&](std::string_view exclu) { return minuscule == _texte(exclu); });
 }
 
@@ -136,7 +138,7 @@ std::vector<ProcessusGourmand> _lister_processus_gourmands_linux(const QString& 
 }
 
 QString _commande_liste_windows(qint64 pid_application, int limite) {
-  const auto demandes = static_cast<qint64>(std::max(0, limite)) + static_cast<qint64>(std::size(_EXCLUS_FERMETURE));
+  const auto demandes = static_cast<qint64>(std::max(0, limite)) + static_cast<qint64>(std::size(EXCLUS_FERMETURE));
   return QStringLiteral(
              "Get-Process | Where-Object { $_.MainWindowHandle -ne 0 -and $_.Id -ne %1 } | "
              "Sort-Object WorkingSet64 -Descending | Select-Object -First %2 ProcessName, Id, "
@@ -347,3 +349,5 @@ ResultatAction _resultat(const Execution& execution, const QString& programme) {
                                    ? programme + QStringLiteral(" s'est arrêté brutalement")
                                    : programme + QStringLiteral(" : code de sortie %1").arg(execution.code));
 }
+
+}  // namespace sorvane

@@ -18,9 +18,11 @@
 
 class QProcess;
 
+namespace sorvane {
+
 // Windows process names never proposed for closing, in lower case: the shell
 // and the pieces of the desktop.
-inline constexpr std::string_view _EXCLUS_FERMETURE[] = {
+inline constexpr std::string_view EXCLUS_FERMETURE[] = {
     "dwm",
     "explorer",
     "searchhost",
@@ -126,3 +128,5 @@ Execution _executer(const QString& programme, const QStringList& arguments, std:
 // A failure for a run that did not start, did not end or exited non-zero, with
 // the first line of its error output when it wrote one.
 ResultatAction _resultat(const Execution& execution, const QString& programme);
+
+}  // namespace sorvane

@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+namespace sorvane {
+
 namespace {
 
 constexpr std::chrono::milliseconds DELAI_COMMANDE{10000};
@@ -138,3 +140,5 @@ ResultatAction desactiver_hibernation() {
   // says why on its error output, which becomes the failure's text.
   return _executer_trouve(QStringLiteral("pkexec"), _arguments_hibernation_linux(), DELAI_AUTORISATION);
 }
+
+}  // namespace sorvane

@@ -11,6 +11,8 @@
 // Needs windows.h before it.
 #include <shellapi.h>
 
+namespace sorvane {
+
 namespace {
 
 constexpr std::chrono::milliseconds DELAI_COMMANDE{10000};
@@ -150,3 +152,5 @@ ResultatAction desactiver_hibernation() {
   if (code != 0) return ResultatAction::echec(QStringLiteral("powercfg : code de sortie %1").arg(code));
   return ResultatAction::reussite();
 }
+
+}  // namespace sorvane

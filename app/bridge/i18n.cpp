@@ -14,13 +14,15 @@
 #include <system_error>
 #include <unordered_map>
 
+namespace sorvane {
+
 namespace {
 
 // Written by the interface thread, read once per analysis by the worker that
 // builds the engine's command line: an index is enough and needs no lock.
 std::atomic<int> _langue_active{0};
 
-constexpr Texte _TEXTES[] = {
+constexpr Texte TEXTES[] = {
     {"app.bouton_analyser",
      "Analyser mon ordinateur",
      "Analyze my computer"},
@@ -485,7 +487,7 @@ constexpr Texte _TEXTES[] = {
 const std::unordered_map<std::string_view, const Texte*>& _index() {
   static const std::unordered_map<std::string_view, const Texte*> index = [] {
     std::unordered_map<std::string_view, const Texte*> i;
-    for (const Texte& texte : _TEXTES) i.emplace(texte.cle, &texte);
+    for (const Texte& texte : TEXTES) i.emplace(texte.cle, &texte);
     return i;
   }();
   return index;
@@ -545,7 +547,7 @@ ValeurTexte::ValeurTexte(std::string_view n, double v) : nom(n) {
   valeur = erreur == std::errc{} ? QString::fromLatin1(tampon, fin - tampon) : QString::number(v, 'f');
 }
 
-std::span<const Texte> textes_interface() { return _TEXTES; }
+std::span<const Texte> textes_interface() { return TEXTES; }
 
 QString t(std::string_view cle, std::initializer_list<ValeurTexte> valeurs) {
   const auto& index = _index();
@@ -606,3 +608,5 @@ QString charger_langue() {
   if (indice >= 0) _langue_active.store(indice);
   return langue_courante();
 }
+
+}  // namespace sorvane

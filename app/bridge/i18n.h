@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+namespace sorvane {
+
 // The application's own texts, in French and English. The diagnostic's texts
 // come from the engine in the language of its run and are never looked up here.
 
@@ -59,3 +61,5 @@ QString charger_langue();
 
 // ~/AppData/Local/Sorvane/langue.json; the folder is created on the way.
 QString chemin_fichier_langue();
+
+}  // namespace sorvane

@@ -23,15 +23,17 @@
 #include <windows.h>
 #endif
 
+namespace sorvane {
+
 namespace {
 
 // Enough for any line an engine writes; a longer run of bytes without a line
 // break is dropped rather than held in memory.
-constexpr qsizetype _LIGNE_MAX = 64 * 1024;
+constexpr qsizetype LIGNE_MAX = 64 * 1024;
 // The reason of a failure comes from the head of the error output.
-constexpr qsizetype _ERREURS_MAX = 64 * 1024;
-constexpr int _ATTENTE_LECTURE_MS = 100;
-constexpr int _ATTENTE_FIN_MS = 10'000;
+constexpr qsizetype ERREURS_MAX = 64 * 1024;
+constexpr int ATTENTE_LECTURE_MS = 100;
+constexpr int ATTENTE_FIN_MS = 10'000;
 
 QString _nom_moteur() {
 #ifdef Q_OS_WIN
@@ -68,7 +70,7 @@ void _decouper_lignes(QByteArray& tampon, bool fin_du_flux, Traiter&& traiter) {
     traiter(QString::fromUtf8(tampon));
     tampon.clear();
   }
-  if (tampon.size() > _LIGNE_MAX) tampon.clear();
+  if (tampon.size() > LIGNE_MAX) tampon.clear();
 }
 
 QString _message_interrompu(const QString& raison) {
@@ -77,13 +79,13 @@ QString _message_interrompu(const QString& raison) {
 
 // The registry of running workers. It lives on the interface thread, as a
 // child of the application object, and is touched on no other thread.
-class _Registre : public QObject {
+class Registre : public QObject {
  public:
   std::vector<QPointer<QThread>> travaux;
 
   // An application that ends without quitting its event loop still stops its
   // workers before the registry goes.
-  ~_Registre() override { arreter(std::chrono::seconds(5)); }
+  ~Registre() override { arreter(std::chrono::seconds(5)); }
 
   void retirer(QThread* thread) {
     const auto trouve = std::find(travaux.begin(), travaux.end(), thread);
@@ -122,11 +124,11 @@ class _Registre : public QObject {
   }
 };
 
-QPointer<_Registre> _registre_actuel;
+QPointer<Registre> _registre_actuel;
 
-_Registre& _registre() {
+Registre& _registre() {
   if (!_registre_actuel) {
-    _registre_actuel = new _Registre;
+    _registre_actuel = new Registre;
     if (auto* application = QCoreApplication::instance()) {
       _registre_actuel->setParent(application);
       // Destroying a running QThread aborts the program: when the application
@@ -238,7 +240,7 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
     sortie += processus.readAllStandardOutput();
     _decouper_lignes(sortie, fin_du_flux, traiter_ligne);
     const QByteArray recu = processus.readAllStandardError();
-    if (erreurs.size() < _ERREURS_MAX) erreurs += recu.left(_ERREURS_MAX - erreurs.size());
+    if (erreurs.size() < ERREURS_MAX) erreurs += recu.left(ERREURS_MAX - erreurs.size());
   };
 
   bool expire = false;
@@ -256,12 +258,12 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
       interrompu = true;
       break;
     }
-    processus.waitForReadyRead(static_cast<int>(std::min<qint64>(reste, _ATTENTE_LECTURE_MS)));
+    processus.waitForReadyRead(static_cast<int>(std::min<qint64>(reste, ATTENTE_LECTURE_MS)));
     relever(false);
   }
   if (expire || interrompu) {
     processus.kill();  // SIGKILL; one that has just gone is no failure
-    processus.waitForFinished(_ATTENTE_FIN_MS);
+    processus.waitForFinished(ATTENTE_FIN_MS);
   }
   relever(true);
 
@@ -274,9 +276,9 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
   if (processus.exitStatus() == QProcess::CrashExit || code != 0)
     throw ErreurAnalyse(_message_interrompu(raison_interruption(QString::fromUtf8(erreurs), code)));
 
-  const RapportLu lu = _lire_dernier_rapport(pas_avant);
-  _purger_anciens_rapports();
-  _mettre_a_jour_historique(lu.document);
+  const RapportLu lu = lire_dernier_rapport(pas_avant);
+  purger_anciens_rapports();
+  mettre_a_jour_historique(lu.document);
   Rapport rapport = Rapport::depuis_json(lu.document);
   rapport.chemin_txt = lu.chemin_txt;
   return rapport;
@@ -301,7 +303,7 @@ void AnalyseThread::run() {
 
 void garder_en_vie(QThread* thread) {
   if (!thread) return;
-  _Registre& registre = _registre();
+  Registre& registre = _registre();
   if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) != registre.travaux.end()) return;
   registre.travaux.emplace_back(thread);
   registre.surveiller_fin(thread);
@@ -313,7 +315,7 @@ void detacher(QThread* thread) {
   // own is made again at once.
   QObject::disconnect(thread, nullptr, nullptr, nullptr);
   if (!_registre_actuel) return;
-  _Registre& registre = *_registre_actuel;
+  Registre& registre = *_registre_actuel;
   if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) == registre.travaux.end()) return;
   registre.surveiller_fin(thread);
   // Had it finished in between, its `finished` went nowhere: drop it now.
@@ -335,3 +337,5 @@ std::size_t travaux_en_cours() {
       std::count_if(_registre_actuel->travaux.begin(), _registre_actuel->travaux.end(),
                     [](const QPointer<QThread>& t) { return !t.isNull(); }));
 }
+
+}  // namespace sorvane

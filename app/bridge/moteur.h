@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace sorvane {
+
 // Runs the diagnostic engine as a child process and turns what it leaves
 // behind into a Rapport, or every way it can fail into one message for the
 // user.
@@ -92,3 +94,5 @@ bool arreter_travaux(std::chrono::milliseconds delai = std::chrono::seconds(5));
 
 // The number of workers in the registry.
 std::size_t travaux_en_cours();
+
+}  // namespace sorvane

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace sorvane {
+
 namespace {
 
 QString _texte(const Json& objet, const char* cle, const QString& defaut = {}) {
@@ -169,3 +171,5 @@ QString Rapport::resume() const {
   else if (nb_vigilances > 1) morceaux << t("resume.vigilances_n", {{"n", nb_vigilances}});
   return morceaux.join(t("resume.jointure"));
 }
+
+}  // namespace sorvane

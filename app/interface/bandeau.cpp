@@ -1,4 +1,5 @@
 #include "interface/bandeau.h"
+#include "interface/bandeau_detail.h"
 
 #include "bridge/i18n.h"
 #include "interface/interface.h"
@@ -12,7 +13,35 @@
 
 #include <algorithm>
 
-const std::array<GroupeBandeau, 4>& GROUPES_BANDEAU() {
+namespace sorvane {
+
+namespace {
+
+// How much a line's state weighs when a tile takes its state.
+int _priorite_etat_bandeau(const QString& etat) {
+  if (etat == u"ALERTE") return 4;
+  if (etat == u"NON EVALUE") return 3;
+  if (etat == u"INFO") return 2;
+  if (etat == u"OK") return 1;
+  return 0;
+}
+
+}  // namespace
+
+namespace detail {
+
+QString _pire_etat(const std::vector<Controle>& lignes) {
+  const Controle* pire = nullptr;
+  for (const Controle& ligne : lignes) {
+    if (ligne.etat == u"SANS OBJET") continue;
+    if (!pire || _priorite_etat_bandeau(ligne.etat) > _priorite_etat_bandeau(pire->etat)) pire = &ligne;
+  }
+  return pire ? pire->etat : QStringLiteral("SANS OBJET");
+}
+
+}  // namespace detail
+
+const std::array<GroupeBandeau, 4>& groupes_bandeau() {
   static const std::array<GroupeBandeau, 4> groupes{{
       {"place", "bandeau.place", {"disque_espace", "disque_sante"}},
       {"memoire", "bandeau.memoire", {"memoire", "navigateur", "programmes", "eco_navigateur"}},
@@ -52,23 +81,6 @@ std::vector<QString> CLE_VERS_PREFIXES(const QString& cle) {
   return {};
 }
 
-int _priorite_etat_bandeau(const QString& etat) {
-  if (etat == u"ALERTE") return 4;
-  if (etat == u"NON EVALUE") return 3;
-  if (etat == u"INFO") return 2;
-  if (etat == u"OK") return 1;
-  return 0;
-}
-
-QString _pire_etat(const std::vector<Controle>& lignes) {
-  const Controle* pire = nullptr;
-  for (const Controle& ligne : lignes) {
-    if (ligne.etat == u"SANS OBJET") continue;
-    if (!pire || _priorite_etat_bandeau(ligne.etat) > _priorite_etat_bandeau(pire->etat)) pire = &ligne;
-  }
-  return pire ? pire->etat : QStringLiteral("SANS OBJET");
-}
-
 std::vector<Controle> lignes_du_groupe(const std::vector<Controle>& controles, const GroupeBandeau& groupe) {
   std::vector<Controle> lignes;
   for (const Controle& controle : controles) {
@@ -102,9 +114,9 @@ QString _libelle(std::string_view cle) { return t(cle); }
 QFrame* construire_bandeau(const std::vector<Controle>& controles, const OuvrirDetail& ouvrir_detail) {
   QHBoxLayout* rangee = nullptr;
   QFrame* cadre = _cadre_bandeau(rangee);
-  for (const GroupeBandeau& groupe : GROUPES_BANDEAU()) {
+  for (const GroupeBandeau& groupe : groupes_bandeau()) {
     std::vector<Controle> lignes = lignes_du_groupe(controles, groupe);
-    const QString etat = _pire_etat(lignes);
+    const QString etat = detail::_pire_etat(lignes);
     const std::string_view cle_libelle = groupe.cle_libelle;
     auto* tuile = new TuileBandeau(_libelle(cle_libelle), etat, [ouvrir_detail, cle_libelle, lignes] {
       if (ouvrir_detail) ouvrir_detail(cle_libelle, lignes);
@@ -118,7 +130,7 @@ QFrame* construire_bandeau(const std::vector<Controle>& controles, const OuvrirD
 QFrame* construire_bandeau_repos() {
   QHBoxLayout* rangee = nullptr;
   QFrame* cadre = _cadre_bandeau(rangee);
-  for (const GroupeBandeau& groupe : GROUPES_BANDEAU()) {
+  for (const GroupeBandeau& groupe : groupes_bandeau()) {
     auto* tuile = new TuileBandeau(_libelle(groupe.cle_libelle), QStringLiteral("SANS OBJET"), [] {});
     tuile->setCursor(Qt::ArrowCursor);
     rangee->addWidget(tuile, 1);
@@ -127,3 +139,5 @@ QFrame* construire_bandeau_repos() {
       ->addWidget(texte(t("bandeau.pas_encore"), theme::T_PETIT, theme::TEXTE_DISCRET, false, true));
   return cadre;
 }
+
+}  // namespace sorvane

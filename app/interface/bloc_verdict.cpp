@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace sorvane {
+
 namespace {
 constexpr int COTE_MASCOTTE = 100;
 constexpr int LARGEUR_COIN = 150;
@@ -107,3 +109,5 @@ void BlocVerdict::retraduire_analyse() {
   else
     detail_->setText(t("verdict.analyse_detail"));
 }
+
+}  // namespace sorvane

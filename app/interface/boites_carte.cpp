@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace sorvane {
+
 namespace {
 
 RepondeurBoites& _repondeur() {
@@ -69,3 +71,5 @@ void proposer_adresse(QWidget* parent, const QString& adresse) {
   boite.setDefaultButton(ok);
   boite.exec();
 }
+
+}  // namespace sorvane

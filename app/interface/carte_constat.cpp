@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+namespace sorvane {
+
 namespace {
 
 const QString CONFIRMER = QStringLiteral("Confirmer");
@@ -77,6 +79,10 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
     rangee_bouton->addWidget(bouton);
     colonne->addLayout(rangee_bouton);
   }
+}
+
+void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
+  lister_gourmands_ = lister ? std::move(lister) : ListerGourmands(lister_processus_gourmands);
 }
 
 QPushButton* CarteConstat::_bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire) {
@@ -195,7 +201,7 @@ void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
 }
 
 void CarteConstat::_gerer_memoire(QPushButton* bouton) {
-  const std::vector<ProcessusGourmand> candidats = lister_gourmands(3);
+  const std::vector<ProcessusGourmand> candidats = lister_gourmands_(3);
   if (candidats.empty()) {
     _ouvrir_gestionnaire_taches(bouton);
     return;
@@ -261,3 +267,5 @@ void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
   }
   _marquer(bouton, t("action.desactiver_hibernation.fait"));
 }
+
+}  // namespace sorvane

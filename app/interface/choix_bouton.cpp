@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+namespace sorvane {
+
 namespace {
 
 // A close is only offered when it can reach the program the finding names.
@@ -40,3 +42,5 @@ ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom) {
   choix.secondaire = constat.reparation == u"ASSISTEE" || *action == u"reglages_navigateur";
   return choix;
 }
+
+}  // namespace sorvane

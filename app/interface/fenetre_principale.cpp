@@ -33,6 +33,8 @@
 #include <cmath>
 #include <tuple>
 
+namespace sorvane {
+
 namespace {
 
 const QString LOUPE = QStringLiteral("🔍  ");
@@ -212,7 +214,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   const std::vector<Constat> vigilances = rapport.vigilances();
   const int nb_problemes = static_cast<int>(problemes.size());
   const int nb_vigilances = static_cast<int>(vigilances.size());
-  const QString etat = etat_pour(nb_problemes, nb_vigilances);
+  const QString etat = etat_mascotte(nb_problemes, nb_vigilances);
   if (rapport.tout_va_bien()) {
     verdict_->afficher(etat, t("verdict.tout_va_bien"), t("verdict.rien_a_faire"));
   } else if (nb_problemes > 0) {
@@ -233,10 +235,10 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   for (const Constat& constat : rapport.tries()) {
     auto* carte = new CarteConstat(constat);
     // Two findings of one rule: the later card, at the place of the first.
-    auto meme = std::find_if(_cartes_par_regle.begin(), _cartes_par_regle.end(),
+    auto meme = std::find_if(cartes_par_regle_.begin(), cartes_par_regle_.end(),
                              [&](const auto& entree) { return entree.first == constat.regle; });
-    if (meme != _cartes_par_regle.end()) meme->second = carte;
-    else _cartes_par_regle.emplace_back(constat.regle, carte);
+    if (meme != cartes_par_regle_.end()) meme->second = carte;
+    else cartes_par_regle_.emplace_back(constat.regle, carte);
     _fondre(carte, delai);
     delai += PAS_FONDU_MS;
   }
@@ -303,7 +305,7 @@ void FenetrePrincipale::_fondre(QWidget* element, int delai_ms) {
 void FenetrePrincipale::_vider() {
   animations_.clear();
   bandeau_repos_ = nullptr;
-  _cartes_par_regle.clear();
+  cartes_par_regle_.clear();
   while (constats_->count() > 1) {
     QLayoutItem* item = constats_->takeAt(0);
     if (QWidget* w = item->widget()) {
@@ -337,7 +339,7 @@ void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::v
 
 CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
   for (const QString& prefixe : CLE_VERS_PREFIXES(cle))
-    for (const auto& [regle, carte] : _cartes_par_regle)
+    for (const auto& [regle, carte] : cartes_par_regle_)
       if (carte && regle.startsWith(prefixe)) return carte;
   return nullptr;
 }
@@ -397,3 +399,5 @@ void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
   // The notice that monitoring stays on comes here, once monitoring exists.
   evenement->accept();
 }
+
+}  // namespace sorvane

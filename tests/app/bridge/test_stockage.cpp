@@ -1,5 +1,6 @@
 #include "bridge/erreur.h"
 #include "bridge/stockage.h"
+#include "bridge/stockage_detail.h"
 #include "support/environnement.h"
 
 #include <QDateTime>
@@ -33,7 +34,7 @@ class Stockage : public EnvironnementIsole {
 
   QString message_echec(double pas_avant) {
     try {
-      _lire_dernier_rapport(pas_avant);
+      lire_dernier_rapport(pas_avant);
     } catch (const ErreurAnalyse& e) {
       return e.message();
     }
@@ -45,13 +46,13 @@ const QString PAS_DE_RESULTAT = QString::fromUtf8(
     "L'analyse n'a pas produit de résultat.\n\nCela arrive si l'analyse a été interrompue. Réessayez.");
 
 TEST_F(Stockage, DossierDesDonneesSuitXdgDataHome) {
-  EXPECT_EQ(_dossier_donnees_app(), donnees() + "/Sorvane");
+  EXPECT_EQ(detail::_dossier_donnees_app(), donnees() + "/Sorvane");
   EXPECT_EQ(dossier_rapports(), donnees() + "/Sorvane/Rapports");
   EXPECT_TRUE(QFileInfo(rapports()).isDir());
   qputenv("XDG_DATA_HOME", "");
-  EXPECT_EQ(_dossier_donnees_app(), home() + "/.local/share/Sorvane");
+  EXPECT_EQ(detail::_dossier_donnees_app(), home() + "/.local/share/Sorvane");
   qunsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(_dossier_donnees_app(), home() + "/.local/share/Sorvane");
+  EXPECT_EQ(detail::_dossier_donnees_app(), home() + "/.local/share/Sorvane");
 }
 
 TEST_F(Stockage, DossierDesReglagesDansUnDossierApplicationInscriptible) {
@@ -85,7 +86,7 @@ TEST_F(Stockage, PrendLeRapportLePlusRecentDeCetteAnalyse) {
   deposer("Diagnostic-pc-2026-12-15_0901.json", "\xEF\xBB\xBF{\"n\": 2}", 0.1);
   deposer("autre.json", R"({"n": 3})");
   deposer("Diagnostic-pc.JSON", R"({"n": 4})");
-  const RapportLu lu = _lire_dernier_rapport(debut);
+  const RapportLu lu = lire_dernier_rapport(debut);
   EXPECT_EQ(lu.document.dump(), R"({"n":2})");
   EXPECT_EQ(lu.chemin_txt, rapports() + "/Diagnostic-pc-2026-12-15_0901.txt");
 }
@@ -110,7 +111,7 @@ TEST_F(Stockage, LaPurgeGardeLesVingtPlusRecentsDeChaqueSorte) {
   deposer("dernier.json", "{}", 500);
   deposer("historique.json", "[]", 500);
   deposer("notes.txt", "", 500);
-  _purger_anciens_rapports();
+  purger_anciens_rapports();
   QDir d(rapports());
   const QStringList documents = d.entryList({"Diagnostic-*.json"}, QDir::Files, QDir::Name);
   const QStringList textes = d.entryList({"Diagnostic-*.txt"}, QDir::Files, QDir::Name);
@@ -156,7 +157,7 @@ TEST_F(Stockage, InstantaneEtHistoriqueGardentLeDocumentTelQuel) {
     "Ratio": 0.85
   }
 })";
-  _mettre_a_jour_historique(Json::parse(document));
+  mettre_a_jour_historique(Json::parse(document));
   EXPECT_EQ(lire(rapports() + "/dernier.json"), document);
   EXPECT_EQ(lire(rapports() + "/historique.json"), QByteArray(R"([
   {
@@ -175,7 +176,7 @@ TEST_F(Stockage, UnHistoriqueAbimeRepartDeZeroUnBonGrandit) {
   const Json sans_date = Json::parse(R"({"Machine": {"NomPC": "pc"}, "Constats": []})");
   for (const QByteArray& abime : {QByteArray(R"({"a": 1})"), QByteArray("n'importe quoi"), QByteArray("")}) {
     ecrire(rapports() + "/historique.json", abime);
-    _mettre_a_jour_historique(sans_date);
+    mettre_a_jour_historique(sans_date);
     const Json historique = lire_json(rapports() + "/historique.json");
     ASSERT_TRUE(historique.is_array());
     ASSERT_EQ(historique.size(), 1u);
@@ -184,13 +185,13 @@ TEST_F(Stockage, UnHistoriqueAbimeRepartDeZeroUnBonGrandit) {
   Json cent = Json::array();
   for (int i = 0; i < 100; ++i) cent.push_back(Json{{"date", std::to_string(i)}});
   ecrire_json(rapports() + "/historique.json", cent);
-  _mettre_a_jour_historique(sans_date);
+  mettre_a_jour_historique(sans_date);
   EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 101u);
 }
 
 TEST_F(Stockage, UnInstantaneImpossibleAEcrireRemonte) {
   QDir().mkpath(rapports() + "/dernier.json/bloque");  // a folder in the file's place
-  EXPECT_THROW(_mettre_a_jour_historique(Json::object()), std::runtime_error);
+  EXPECT_THROW(mettre_a_jour_historique(Json::object()), std::runtime_error);
 }
 
 TEST_F(Stockage, RechargeLeDernierResultat) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-Constat exemple(int gravite, const char* regle, const char* reparation, const char* titre, const char* explication,
+sorvane::Constat exemple(int gravite, const char* regle, const char* reparation, const char* titre, const char* explication,
                 const char* action, const char* ou, const char* technique) {
-  Constat c;
+  sorvane::Constat c;
   c.gravite = gravite;
   c.regle = regle;
   c.reparation = reparation;
@@ -29,6 +29,7 @@ Constat exemple(int gravite, const char* regle, const char* reparation, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace sorvane;
   QApplication application(argc, argv);
   application.setStyle(QStringLiteral("Fusion"));
   application.setPalette(theme::palette_sombre());

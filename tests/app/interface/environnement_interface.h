@@ -93,7 +93,7 @@ class EnvironnementCartes : public EnvironnementCommandes {
 
   void TearDown() override {
     repondre_aux_boites_carte({});
-    CarteConstat::lister_gourmands = lister_processus_gourmands;
+    CarteConstat::definir_lister_gourmands({});
     qputenv("XDG_SESSION_TYPE", ancienne_session_);
     definir_langue("fr");
     EnvironnementCommandes::TearDown();

@@ -1,5 +1,6 @@
 #include "environnement_interface.h"
 #include "interface/bandeau.h"
+#include "interface/bandeau_detail.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
 #include "interface/fenetre_detail_case.h"
@@ -46,14 +47,14 @@ TEST(Bandeau, EtatDUneTuile) {
       {lignes({"BIZARRE", "SANS OBJET"}), "BIZARRE"},
       {lignes({"BIZARRE", "OK"}), "OK"},
   };
-  for (const auto& [l, attendu] : cas) EXPECT_EQ(_pire_etat(l), attendu);
+  for (const auto& [l, attendu] : cas) EXPECT_EQ(detail::_pire_etat(l), attendu);
 }
 
 TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   const std::vector<Controle> controles{ligne("redemarrage", "ALERTE"), ligne("paquets", "NON EVALUE"),
                                         ligne("redemarrages", "OK"), ligne("fichiers", "OK"),
                                         ligne("inconnue", "ALERTE")};
-  const auto& groupes = GROUPES_BANDEAU();
+  const auto& groupes = groupes_bandeau();
   EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
   EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 2u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());

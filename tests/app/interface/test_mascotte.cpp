@@ -51,12 +51,12 @@ TEST(Mascotte, HaloSeulSansLogo) {
 }
 
 TEST(Mascotte, EtatsEtCouleurs) {
-  EXPECT_EQ(COULEUR_HALO("inconnu"), COULEUR_HALO("repos"));
-  EXPECT_EQ(COULEUR_HALO("repos"), QColor(theme::TEXTE_DISCRET));
-  EXPECT_EQ(COULEUR_HALO("analyse"), QColor(theme::ACCENT));
-  EXPECT_EQ(etat_pour(0, 0), "serein");
-  EXPECT_EQ(etat_pour(1, 5), "probleme");
-  EXPECT_EQ(etat_pour(0, 2), "vigilance");
+  EXPECT_EQ(couleur_halo("inconnu"), couleur_halo("repos"));
+  EXPECT_EQ(couleur_halo("repos"), QColor(theme::TEXTE_DISCRET));
+  EXPECT_EQ(couleur_halo("analyse"), QColor(theme::ACCENT));
+  EXPECT_EQ(etat_mascotte(0, 0), "serein");
+  EXPECT_EQ(etat_mascotte(1, 5), "probleme");
+  EXPECT_EQ(etat_mascotte(0, 2), "vigilance");
 }
 
 }  // namespace

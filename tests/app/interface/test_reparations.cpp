@@ -295,13 +295,13 @@ TEST_F(Navigateur, SansNavigateurLAdresseEstDonneeACopier) {
 class Memoire : public Fermeture {
  protected:
   void candidat(qint64 mo) {
-    CarteConstat::lister_gourmands = [this, mo](int limite) {
+    CarteConstat::definir_lister_gourmands([this, mo](int limite) {
       EXPECT_EQ(limite, 3);
       return std::vector<ProcessusGourmand>{{"sleep", enfant_.pid(), mo}, {"autre", 1, 10}};
-    };
+    });
   }
   void aucun_candidat() {
-    CarteConstat::lister_gourmands = [](int) { return std::vector<ProcessusGourmand>{}; };
+    CarteConstat::definir_lister_gourmands([](int) { return std::vector<ProcessusGourmand>{}; });
   }
 };
 

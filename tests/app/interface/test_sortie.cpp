@@ -20,6 +20,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  using namespace sorvane;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
   QTemporaryDir racine;

@@ -1,5 +1,6 @@
 #include "environnement_interface.h"
 #include "interface/interface.h"
+#include "interface/interface_detail.h"
 #include "interface/theme.h"
 
 #include <QKeyEvent>
@@ -29,7 +30,7 @@ TEST(Accentuer, MarquesEtEchappement) {
       {"**a\nb**", "**a\nb**"},
       {"<< <b> >>", b + "&lt;b&gt;</b>"},
   };
-  for (const auto& [entree, attendu] : cas) EXPECT_EQ(_accentuer(QString::fromUtf8(entree), c), attendu) << entree;
+  for (const auto& [entree, attendu] : cas) EXPECT_EQ(detail::_accentuer(QString::fromUtf8(entree), c), attendu) << entree;
 }
 
 TEST(Libelles, LeTexteSimpleNInterpreteJamaisDeBalises) {
