@@ -1,5 +1,5 @@
 #include "bridge/i18n.h"
-#include "bridge/moteur.h"
+#include "bridge/travaux.h"
 #include "interface/fenetre_principale.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"

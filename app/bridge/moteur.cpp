@@ -3,12 +3,9 @@
 #include "bridge/stockage.h"
 #include "bridge/i18n.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,7 +14,6 @@
 #include <cerrno>
 #include <charconv>
 #include <string>
-#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -75,69 +71,6 @@ void _decouper_lignes(QByteArray& tampon, bool fin_du_flux, Traiter&& traiter) {
 
 QString _message_interrompu(const QString& raison) {
   return QStringLiteral("L'analyse s'est interrompue.\n\n") + raison;
-}
-
-// The registry of running workers. It lives on the interface thread, as a
-// child of the application object, and is touched on no other thread.
-class Registre : public QObject {
- public:
-  std::vector<QPointer<QThread>> travaux;
-
-  // An application that ends without quitting its event loop still stops its
-  // workers before the registry goes.
-  ~Registre() override { arreter(std::chrono::seconds(5)); }
-
-  void retirer(QThread* thread) {
-    const auto trouve = std::find(travaux.begin(), travaux.end(), thread);
-    // A thread detached just as it finished may be reported twice.
-    if (!thread || trouve == travaux.end()) return;
-    travaux.erase(trouve);
-    thread->deleteLater();
-  }
-
-  void surveiller_fin(QThread* thread) {
-    QPointer<QThread> p(thread);
-    connect(thread, &QThread::finished, this, [this, p] { retirer(p.data()); });
-  }
-
-  bool arreter(std::chrono::milliseconds delai) {
-    const QDeadlineTimer echeance(delai);
-    const std::vector<QPointer<QThread>> copie = travaux;
-    for (const QPointer<QThread>& thread : copie) {
-      if (!thread) continue;
-      detacher(thread);
-      thread->requestInterruption();
-    }
-    bool tous_finis = true;
-    for (const QPointer<QThread>& thread : copie) {
-      if (!thread) continue;
-      if (!thread->wait(echeance)) {
-        tous_finis = false;
-        continue;
-      }
-      // Finished: nothing runs on it any more, so it is deleted here rather
-      // than by an event loop that may never run again.
-      travaux.erase(std::find(travaux.begin(), travaux.end(), thread), travaux.end());
-      delete thread.data();
-    }
-    return tous_finis;
-  }
-};
-
-QPointer<Registre> _registre_actuel;
-
-Registre& _registre() {
-  if (!_registre_actuel) {
-    _registre_actuel = new Registre;
-    if (auto* application = QCoreApplication::instance()) {
-      _registre_actuel->setParent(application);
-      // Destroying a running QThread aborts the program: when the application
-      // quits, running engines are stopped and their workers waited for.
-      QObject::connect(application, &QCoreApplication::aboutToQuit, _registre_actuel.data(),
-                       [] { arreter_travaux(); });
-    }
-  }
-  return *_registre_actuel;
 }
 
 }  // namespace
@@ -299,43 +232,6 @@ void AnalyseThread::run() {
   } catch (...) {
     emit echoue(QStringLiteral("Une erreur inattendue est survenue.\n(%1)").arg(QStringLiteral("erreur inconnue")));
   }
-}
-
-void garder_en_vie(QThread* thread) {
-  if (!thread) return;
-  Registre& registre = _registre();
-  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) != registre.travaux.end()) return;
-  registre.travaux.emplace_back(thread);
-  registre.surveiller_fin(thread);
-}
-
-void detacher(QThread* thread) {
-  if (!thread || !thread->isRunning()) return;
-  // Qt cannot cut every connection but one, so all are cut and the registry's
-  // own is made again at once.
-  QObject::disconnect(thread, nullptr, nullptr, nullptr);
-  if (!_registre_actuel) return;
-  Registre& registre = *_registre_actuel;
-  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) == registre.travaux.end()) return;
-  registre.surveiller_fin(thread);
-  // Had it finished in between, its `finished` went nowhere: drop it now.
-  if (!thread->isRunning()) {
-    QPointer<QThread> p(thread);
-    QMetaObject::invokeMethod(&registre, [p] { if (_registre_actuel) _registre_actuel->retirer(p.data()); },
-                              Qt::QueuedConnection);
-  }
-}
-
-bool arreter_travaux(std::chrono::milliseconds delai) {
-  if (!_registre_actuel) return true;
-  return _registre_actuel->arreter(delai);
-}
-
-std::size_t travaux_en_cours() {
-  if (!_registre_actuel) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(_registre_actuel->travaux.begin(), _registre_actuel->travaux.end(),
-                    [](const QPointer<QThread>& t) { return !t.isNull(); }));
 }
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "interface/fenetre_principale.h"
 
 #include "bridge/moteur.h"
+#include "bridge/travaux.h"
 #include "bridge/stockage.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"

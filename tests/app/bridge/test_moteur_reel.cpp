@@ -1,4 +1,5 @@
 #include "bridge/moteur.h"
+#include "bridge/travaux.h"
 #include "support/environnement.h"
 #include "bridge/i18n.h"
 

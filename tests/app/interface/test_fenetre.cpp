@@ -1,4 +1,5 @@
 #include "bridge/moteur.h"
+#include "bridge/travaux.h"
 #include "environnement_interface.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
