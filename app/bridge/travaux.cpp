@@ -84,8 +84,10 @@ bool Registre::arreter(std::chrono::milliseconds delai) {
       continue;
     }
     // Finished: nothing runs on it any more, so it is deleted here rather
-    // than by an event loop that may never run again.
-    travaux_.erase(std::find(travaux_.begin(), travaux_.end(), thread), travaux_.end());
+    // than by an event loop that may never run again. Only its own entry
+    // goes: those still running stay, to be deleted once they end.
+    if (const auto trouve = std::find(travaux_.begin(), travaux_.end(), thread); trouve != travaux_.end())
+      travaux_.erase(trouve);
     delete thread.data();
   }
   return tous_finis;
