@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <optional>
-#include <span>
-#include <string_view>
 #include <vector>
 
 namespace sorvane {
@@ -14,60 +12,8 @@ namespace sorvane {
 // What the fix buttons do to the system. Every operation is a thin wrapper
 // around one system command or interface, called on the interface thread after
 // the user has confirmed; none asks the user anything itself. Each platform has
-// its own backend file behind these declarations.
-
-// One row of a fixed table of texts. The texts are UTF-8.
-struct CoupleTexte {
-  std::string_view cle;
-  std::string_view valeur;
-};
-
-// Rule identifier to the action behind its fix button. A rule that is not here
-// gets no fix button.
-inline constexpr CoupleTexte ACTIONS[] = {
-    {"R1-processus-bloque", "fermer_programme"},
-    {"R1-gros-consommateur", "fermer_programme"},
-    {"R2-memoire-saturee", "ouvrir_gestionnaire_taches"},
-    {"R2-swap-actif", "ouvrir_gestionnaire_taches"},
-    {"R2-compression-memoire", "ouvrir_gestionnaire_taches"},
-    {"R3-faux-redemarrage", "desactiver_hibernation"},
-    {"R3-uptime-eleve", "redemarrer"},
-    {"R5-plantages", "desactiver_hibernation"},
-    {"R6-disque-plein", "liberer_disque"},
-    {"R6-disque-limite", "liberer_disque"},
-    {"R8-demarrage-charge", "ouvrir_demarrage"},
-    {"R10-navigateur-gourmand", "reglages_navigateur"},
-    {"R4-frequence-basse", "plan_alimentation"},
-    {"R4-bridage-thermique", "limiter_cpu"},
-};
-
-// Action to its button label: fixed French texts, the same in both languages.
-inline constexpr CoupleTexte LIBELLES_ACTION[] = {
-    {"fermer_programme", "Fermer ce programme"},
-    {"redemarrer", "Redémarrer maintenant"},
-    {"liberer_disque", "Faire de la place"},
-    {"ouvrir_demarrage", "Voir la liste"},
-    {"reglages_navigateur", "Ouvrir le réglage"},
-    {"ouvrir_gestionnaire_taches", "Voir ce qui consomme"},
-    {"plan_alimentation", "Remettre sur Équilibré"},
-    {"limiter_cpu", "Réduire la charge du processeur"},
-    {"desactiver_hibernation", "Désactiver le démarrage rapide"},
-};
-
-// Browser key of an R10 finding to the browser's own page on memory or
-// performance.
-inline constexpr CoupleTexte REGLAGES_NAVIGATEUR[] = {
-    {"msedge", "edge://settings/system"},
-    {"chrome", "chrome://settings/performance"},
-    {"chromium", "chrome://settings/performance"},
-    {"brave", "brave://settings/system"},
-    {"vivaldi", "vivaldi://settings/webpages"},
-    {"opera", "opera://settings"},
-    {"firefox", "about:performance"},
-};
-
-// The value of `cle` in one of the tables above, or none.
-std::optional<QString> chercher(std::span<const CoupleTexte> table, const QString& cle);
+// its own backend file behind these declarations; what they decide without
+// touching the system is in actions/decisions.h.
 
 // The percentage the processor-limit window proposes when no limit is recorded.
 inline constexpr int VALEUR_DEFAUT_LIMITE_CPU = 75;
@@ -107,9 +53,8 @@ ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid = 
 
 // Whether closing this desktop component would end the user's whole graphical
 // session (and every unsaved document with it): the close handler then offers a
-// restart instead. `type_session` is the value of XDG_SESSION_TYPE.
-bool porte_la_session(const QString& nom, const QString& type_session);
-// The same for the session this application runs in.
+// restart instead. For the session this application runs in; the rule itself
+// is porte_la_session in actions/decisions.h.
 bool porte_la_session(const QString& nom);
 
 // Schedules a restart of the computer in `delai_secondes` (whole minutes on

@@ -1,8 +1,8 @@
 #include "actions/actions_systeme.h"
-#include "actions/actions_systeme_commun.h"
+#include "actions/decisions.h"
+#include "actions/execution.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,7 +30,7 @@ ResultatAction _executer_trouve(const QString& programme, const QStringList& arg
                                 std::chrono::milliseconds delai) {
   const QString chemin = QStandardPaths::findExecutable(programme);
   if (chemin.isEmpty()) return _introuvable(programme);
-  return _resultat(_executer(chemin, arguments, delai), programme);
+  return resultat_execution(executer_programme(chemin, arguments, delai), programme);
 }
 
 // Started and left to live on its own; its chatter goes nowhere.
@@ -48,14 +48,14 @@ bool _lancer_detache(const QString& chemin, const QStringList& arguments) {
 // fails to start leaves the turn to the next one.
 bool _lancer_le_premier(const std::vector<QStringList>& commandes) {
   const auto presentes =
-      _commandes_presentes(commandes, [](const QString& nom) { return QStandardPaths::findExecutable(nom); });
+      commandes_presentes(commandes, [](const QString& nom) { return QStandardPaths::findExecutable(nom); });
   for (const QStringList& commande : presentes)
     if (_lancer_detache(commande.first(), commande.mid(1))) return true;
   return false;
 }
 
 ResultatAction _ouvrir_dans_le_navigateur(const QString& adresse) {
-  for (const QString& programme : _programmes_navigateur(adresse, false)) {
+  for (const QString& programme : programmes_navigateur(adresse, false)) {
     const QString chemin = QStandardPaths::findExecutable(programme);
     if (!chemin.isEmpty() && _lancer_detache(chemin, {adresse})) return ResultatAction::reussite();
   }
@@ -86,47 +86,45 @@ ResultatAction _ouvrir_avec_xdg_open(const QString& cible, std::chrono::millisec
   execution.termine = true;
   execution.code = processus->exitStatus() == QProcess::NormalExit ? processus->exitCode() : -1;
   execution.erreurs = processus->readAllStandardError();
-  return _resultat(execution, QStringLiteral("xdg-open"));
+  return resultat_execution(execution, QStringLiteral("xdg-open"));
 }
 
 }  // namespace
 
 std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
-  return _lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), limite);
+  return lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), limite);
 }
 
 ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
-  if (!pid || !_pid_signalable(*pid)) return ResultatAction::reussite();
+  if (!pid || !pid_signalable(*pid)) return ResultatAction::reussite();
   // The number may come from a report read back from storage, long after the
   // program it named has ended: the system may have given it to another
   // program since. Only a process that still bears the finding's name is
   // closed; otherwise the program is gone, which is what the user wanted. The
   // moment between this check and the signal is too short to matter.
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(*pid));
-  if (!stat.open(QIODevice::ReadOnly)) return ResultatAction::reussite();
-  const auto nom_actuel = _nom_depuis_stat(QString::fromUtf8(stat.readAll()));
+  const auto nom_actuel = nom_processus(QStringLiteral("/proc"), *pid);
   if (!nom_actuel || *nom_actuel != nom) return ResultatAction::reussite();
   if (::kill(static_cast<pid_t>(*pid), SIGKILL) == 0 || errno == ESRCH) return ResultatAction::reussite();
   return ResultatAction::echec(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 ResultatAction programmer_redemarrage(int delai_secondes) {
-  return _executer_trouve(QStringLiteral("shutdown"), _arguments_redemarrage_linux(delai_secondes), DELAI_COMMANDE);
+  return _executer_trouve(QStringLiteral("shutdown"), arguments_redemarrage_linux(delai_secondes), DELAI_COMMANDE);
 }
 
 ResultatAction annuler_redemarrage() {
-  return _executer_trouve(QStringLiteral("shutdown"), _arguments_annulation_linux(), DELAI_COMMANDE);
+  return _executer_trouve(QStringLiteral("shutdown"), arguments_annulation_linux(), DELAI_COMMANDE);
 }
 
 ResultatAction ouvrir_chemin_ou_url(const QString& cible, std::chrono::milliseconds delai) {
   // xdg-open has no handler for these and would only fail.
-  if (_adresse_interne_navigateur(cible)) return _ouvrir_dans_le_navigateur(cible);
+  if (adresse_interne_navigateur(cible)) return _ouvrir_dans_le_navigateur(cible);
   return _ouvrir_avec_xdg_open(cible, delai);
 }
 
-bool ouvrir_gestionnaire_taches() { return _lancer_le_premier(_moniteurs_linux()); }
+bool ouvrir_gestionnaire_taches() { return _lancer_le_premier(moniteurs_linux()); }
 
-bool definir_plan_alimentation_equilibre() { return _lancer_le_premier(_reglages_energie_linux()); }
+bool definir_plan_alimentation_equilibre() { return _lancer_le_premier(reglages_energie_linux()); }
 
 // Nothing here ever applies a limit. A record found in the settings folder was
 // left by the Windows build on a removable drive and says nothing of this
@@ -138,7 +136,7 @@ void definir_limite_cpu(int) {}
 ResultatAction desactiver_hibernation() {
   // pkexec exits 126 when the user dismisses or fails the password dialog and
   // says why on its error output, which becomes the failure's text.
-  return _executer_trouve(QStringLiteral("pkexec"), _arguments_hibernation_linux(), DELAI_AUTORISATION);
+  return _executer_trouve(QStringLiteral("pkexec"), arguments_hibernation_linux(), DELAI_AUTORISATION);
 }
 
 }  // namespace sorvane

@@ -1,5 +1,6 @@
 #include "actions/actions_systeme.h"
-#include "actions/actions_systeme_commun.h"
+#include "actions/decisions.h"
+#include "actions/execution.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -32,7 +33,7 @@ void _sans_console(QProcess& processus) {
 
 Execution _lancer(const QString& programme, const QStringList& arguments,
                   std::chrono::milliseconds delai = DELAI_COMMANDE) {
-  return _executer(programme, arguments, delai, _sans_console);
+  return executer_programme(programme, arguments, delai, _sans_console);
 }
 
 QString _message_systeme(DWORD code) {
@@ -69,7 +70,7 @@ ResultatAction _ouvrir_dans_le_navigateur(const QString& adresse) {
   const QString parametre = QLatin1Char('"') + adresse + QLatin1Char('"');
   DWORD erreur = ERROR_FILE_NOT_FOUND;
   // The shell finds the browsers through their App Paths, wherever installed.
-  for (const QString& programme : _programmes_navigateur(adresse, true))
+  for (const QString& programme : programmes_navigateur(adresse, true))
     if (_ouvrir_par_le_shell(programme, parametre, erreur)) return ResultatAction::reussite();
   return ResultatAction::echec(_message_systeme(erreur));
 }
@@ -80,32 +81,32 @@ std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
   if (limite <= 0) return {};
   const Execution execution =
       _lancer(QStringLiteral("powershell"), {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
-                                             _commande_liste_windows(QCoreApplication::applicationPid(), limite)});
+                                             commande_liste_windows(QCoreApplication::applicationPid(), limite)});
   if (!execution.demarre || !execution.termine) return {};
-  return _lire_liste_windows(execution.sortie, limite);
+  return lire_liste_windows(execution.sortie, limite);
 }
 
 ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
-  const Execution execution = _lancer(QStringLiteral("taskkill"), _arguments_taskkill(nom, pid));
+  const Execution execution = _lancer(QStringLiteral("taskkill"), arguments_taskkill(nom, pid));
   if (execution.demarre && execution.termine && execution.code == PROCESSUS_INTROUVABLE)
     return ResultatAction::reussite();
-  return _resultat(execution, QStringLiteral("taskkill"));
+  return resultat_execution(execution, QStringLiteral("taskkill"));
 }
 
 ResultatAction programmer_redemarrage(int delai_secondes) {
-  return _resultat(_lancer(QStringLiteral("shutdown"), _arguments_redemarrage_windows(delai_secondes)),
+  return resultat_execution(_lancer(QStringLiteral("shutdown"), arguments_redemarrage_windows(delai_secondes)),
                    QStringLiteral("shutdown"));
 }
 
 ResultatAction annuler_redemarrage() {
-  const Execution execution = _lancer(QStringLiteral("shutdown"), _arguments_annulation_windows());
+  const Execution execution = _lancer(QStringLiteral("shutdown"), arguments_annulation_windows());
   if (execution.demarre && execution.termine && execution.code == AUCUN_ARRET_EN_COURS)
     return ResultatAction::reussite();
-  return _resultat(execution, QStringLiteral("shutdown"));
+  return resultat_execution(execution, QStringLiteral("shutdown"));
 }
 
 ResultatAction ouvrir_chemin_ou_url(const QString& cible, std::chrono::milliseconds) {
-  if (_adresse_interne_navigateur(cible)) return _ouvrir_dans_le_navigateur(cible);
+  if (adresse_interne_navigateur(cible)) return _ouvrir_dans_le_navigateur(cible);
   DWORD erreur = 0;
   if (_ouvrir_par_le_shell(cible, {}, erreur)) return ResultatAction::reussite();
   return ResultatAction::echec(_message_systeme(erreur));
@@ -119,21 +120,21 @@ bool ouvrir_gestionnaire_taches() {
 }
 
 bool definir_plan_alimentation_equilibre() {
-  const Execution execution = _lancer(QStringLiteral("powercfg"), _arguments_plan_equilibre_windows());
+  const Execution execution = _lancer(QStringLiteral("powercfg"), arguments_plan_equilibre_windows());
   return execution.demarre && execution.termine && execution.code == 0;
 }
 
-std::optional<int> limite_cpu_active() { return _lire_limite_cpu(_chemin_limite_cpu()); }
+std::optional<int> limite_cpu_active() { return lire_limite_cpu(chemin_limite_cpu()); }
 
 void definir_limite_cpu(int pourcentage) {
   const int borne = borner_limite_cpu(pourcentage);
-  for (const QStringList& arguments : _commandes_limite_cpu_windows(borne))
+  for (const QStringList& arguments : commandes_limite_cpu_windows(borne))
     _lancer(QStringLiteral("powercfg"), arguments);
-  _enregistrer_limite_cpu(_chemin_limite_cpu(), borne);
+  enregistrer_limite_cpu(chemin_limite_cpu(), borne);
 }
 
 ResultatAction desactiver_hibernation() {
-  const std::wstring parametres = _arguments_hibernation_windows().join(QLatin1Char(' ')).toStdWString();
+  const std::wstring parametres = arguments_hibernation_windows().join(QLatin1Char(' ')).toStdWString();
   SHELLEXECUTEINFOW execution{};
   execution.cbSize = sizeof(execution);
   execution.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;

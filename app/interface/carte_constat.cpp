@@ -1,5 +1,6 @@
 #include "interface/carte_constat.h"
 
+#include "actions/decisions.h"
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "bridge/i18n.h"
@@ -192,7 +193,7 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
 
 void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
   const QString cle = constat_.navigateur().value_or(QStringLiteral("msedge"));
-  const QString adresse = chercher(REGLAGES_NAVIGATEUR, cle).value_or(QString{});
+  const QString adresse = reglage_navigateur(cle).value_or(QString{});
   if (!ouvrir_chemin_ou_url(adresse).ok) {
     proposer_adresse(this, adresse);
     return;

@@ -3,7 +3,7 @@
 // choices the Linux backend makes before calling the system.
 
 #include "actions/actions_systeme.h"
-#include "actions/actions_systeme_commun.h"
+#include "actions/decisions.h"
 #include "impression.h"
 #include "support/environnement.h"
 
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace sorvane {
-
 namespace {
 
 using Liste = std::vector<ProcessusGourmand>;
@@ -22,15 +21,17 @@ TEST(Tables, UneRegleSansActionNaPasDeBouton) {
   EXPECT_EQ(chercher(ACTIONS, "R1-activite-normale"), std::nullopt);
   EXPECT_EQ(chercher(LIBELLES_ACTION, "plan_alimentation"), QString::fromUtf8("Remettre sur Équilibré"));
   // Chromium's finding opens the settings page Chromium understands.
-  EXPECT_EQ(chercher(REGLAGES_NAVIGATEUR, "chromium"), "chrome://settings/performance");
+  EXPECT_EQ(reglage_navigateur("chromium"), "chrome://settings/performance");
+  EXPECT_EQ(reglage_navigateur("msedge"), "edge://settings/system");
+  EXPECT_EQ(reglage_navigateur("safari"), std::nullopt);
 }
 
 TEST(ListeWindows, LaCommandeDemandeDeQuoiCompenserLesExclus) {
-  EXPECT_EQ(_commande_liste_windows(4321, 3),
+  EXPECT_EQ(commande_liste_windows(4321, 3),
             "Get-Process | Where-Object { $_.MainWindowHandle -ne 0 -and $_.Id -ne 4321 } | Sort-Object "
             "WorkingSet64 -Descending | Select-Object -First 10 ProcessName, Id, "
             "@{n='Mo';e={[math]::Round($_.WorkingSet64/1MB,0)}} | ConvertTo-Json");
-  EXPECT_TRUE(_commande_liste_windows(7, 5).contains("-First 12 "));
+  EXPECT_TRUE(commande_liste_windows(7, 5).contains("-First 12 "));
 }
 
 TEST(ListeWindows, LectureDeLaSortie) {
@@ -65,20 +66,20 @@ TEST(ListeWindows, LectureDeLaSortie) {
        {{QString::fromUtf8("caf\xef\xbf\xbd"), 1, 2}}},
       {"limite nulle", trois, 0, {}},
   };
-  for (const auto& c : cas) EXPECT_EQ(_lire_liste_windows(c.sortie, c.limite), c.attendu) << c.nom;
+  for (const auto& c : cas) EXPECT_EQ(lire_liste_windows(c.sortie, c.limite), c.attendu) << c.nom;
 }
 
 TEST(CommandesWindows, ArgumentsDesCommandes) {
   const QMap<QString, std::pair<QStringList, QStringList>> cas = {
       {"taskkill par numéro, jamais par nom quand il est connu",
-       {_arguments_taskkill("chrome", 4242), {"/PID", "4242", "/F"}}},
+       {arguments_taskkill("chrome", 4242), {"/PID", "4242", "/F"}}},
       {"taskkill par nom sans numéro",
-       {_arguments_taskkill("SearchHost", std::nullopt), {"/IM", "SearchHost.exe", "/F"}}},
-      {"taskkill numéro 0 vaut absence", {_arguments_taskkill("dwm", 0), {"/IM", "dwm.exe", "/F"}}},
-      {"redémarrage en secondes", {_arguments_redemarrage_windows(60), {"/r", "/t", "60"}}},
-      {"annulation", {_arguments_annulation_windows(), {"/a"}}},
-      {"plan équilibré", {_arguments_plan_equilibre_windows(), {"/setactive", "SCHEME_BALANCED"}}},
-      {"hibernation", {_arguments_hibernation_windows(), {"/hibernate", "off"}}},
+       {arguments_taskkill("SearchHost", std::nullopt), {"/IM", "SearchHost.exe", "/F"}}},
+      {"taskkill numéro 0 vaut absence", {arguments_taskkill("dwm", 0), {"/IM", "dwm.exe", "/F"}}},
+      {"redémarrage en secondes", {arguments_redemarrage_windows(60), {"/r", "/t", "60"}}},
+      {"annulation", {arguments_annulation_windows(), {"/a"}}},
+      {"plan équilibré", {arguments_plan_equilibre_windows(), {"/setactive", "SCHEME_BALANCED"}}},
+      {"hibernation", {arguments_hibernation_windows(), {"/hibernate", "off"}}},
   };
   for (auto it = cas.begin(); it != cas.end(); ++it)
     EXPECT_EQ(it.value().first, it.value().second) << it.key().toStdString();
@@ -91,20 +92,20 @@ TEST(CommandesWindows, LimiteProcesseurBorneeSurSecteurEtBatterie) {
   const std::vector<QStringList> a_30 = {QStringList{"/setacvalueindex"} + reglage("50"),
                                          QStringList{"/setdcvalueindex"} + reglage("50"),
                                          {"/setactive", "SCHEME_CURRENT"}};
-  EXPECT_EQ(_commandes_limite_cpu_windows(30), a_30);
-  EXPECT_EQ(_commandes_limite_cpu_windows(120)[1], QStringList{"/setdcvalueindex"} + reglage("100"));
-  EXPECT_EQ(_commandes_limite_cpu_windows(75)[0], QStringList{"/setacvalueindex"} + reglage("75"));
+  EXPECT_EQ(commandes_limite_cpu_windows(30), a_30);
+  EXPECT_EQ(commandes_limite_cpu_windows(120)[1], QStringList{"/setdcvalueindex"} + reglage("100"));
+  EXPECT_EQ(commandes_limite_cpu_windows(75)[0], QStringList{"/setacvalueindex"} + reglage("75"));
 }
 
 TEST(CommandesLinux, RedemarrageEnMinutesArrondiesAuDessus) {
   const std::pair<int, const char*> cas[] = {{60, "+1"}, {61, "+2"}, {0, "+1"}, {1, "+1"}, {120, "+2"}, {-5, "+1"}};
   for (const auto& [secondes, minutes] : cas)
-    EXPECT_EQ(_arguments_redemarrage_linux(secondes), (QStringList{"-r", minutes})) << secondes;
-  EXPECT_EQ(_arguments_annulation_linux(), QStringList{"-c"});
+    EXPECT_EQ(arguments_redemarrage_linux(secondes), (QStringList{"-r", minutes})) << secondes;
+  EXPECT_EQ(arguments_annulation_linux(), QStringList{"-c"});
 }
 
 TEST(CommandesLinux, HibernationMasqueeAvecLesDroitsAdministrateur) {
-  EXPECT_EQ(_arguments_hibernation_linux(), (QStringList{"systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
+  EXPECT_EQ(arguments_hibernation_linux(), (QStringList{"systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
                                                          "suspend-then-hibernate.target"}));
 }
 
@@ -113,7 +114,7 @@ TEST(DecisionsFermeture, NumerosQueKillPeutRecevoir) {
   // the user; 2^32-1 would wrap to -1 in a pid_t.
   const std::pair<qint64, bool> cas[] = {{1234, true},        {0, false},         {-1, false},        {-1234, false},
                                          {4294967295, false}, {2147483647, true}, {2147483648, false}};
-  for (const auto& [pid, attendu] : cas) EXPECT_EQ(_pid_signalable(pid), attendu) << pid;
+  for (const auto& [pid, attendu] : cas) EXPECT_EQ(pid_signalable(pid), attendu) << pid;
 }
 
 TEST(DecisionsFermeture, ComposantsQuiPortentLaSession) {
@@ -161,25 +162,25 @@ TEST(Ouverture, ProgrammesDesAdressesInternesDesNavigateurs) {
       {"file:///home/a/about:x", {}, {}},
   };
   for (const auto& c : cas) {
-    EXPECT_EQ(_programmes_navigateur(c.adresse, false), c.linux_) << c.adresse;
-    EXPECT_EQ(_programmes_navigateur(c.adresse, true), c.windows) << c.adresse;
-    EXPECT_EQ(_adresse_interne_navigateur(c.adresse), !c.linux_.isEmpty()) << c.adresse;
+    EXPECT_EQ(programmes_navigateur(c.adresse, false), c.linux_) << c.adresse;
+    EXPECT_EQ(programmes_navigateur(c.adresse, true), c.windows) << c.adresse;
+    EXPECT_EQ(adresse_interne_navigateur(c.adresse), !c.linux_.isEmpty()) << c.adresse;
   }
 }
 
 TEST(Lancement, CommandesPresentesDansLOrdre) {
   const QStringList installes = {"ksysguard", "mate-system-monitor", "x-terminal-emulator", "gnome-control-center"};
   const auto trouver = [&](const QString& nom) { return installes.contains(nom) ? "/bin/" + nom : QString{}; };
-  EXPECT_EQ(_commandes_presentes(_moniteurs_linux(), trouver),
+  EXPECT_EQ(commandes_presentes(moniteurs_linux(), trouver),
             (std::vector<QStringList>{{"/bin/ksysguard"}, {"/bin/mate-system-monitor"}}))
       << "a terminal without htop would only show an error";
-  EXPECT_EQ(_commandes_presentes(_reglages_energie_linux(), trouver),
+  EXPECT_EQ(commandes_presentes(reglages_energie_linux(), trouver),
             (std::vector<QStringList>{{"/bin/gnome-control-center", "power"}}));
 
   const auto avec_htop = [&](const QString& nom) {
     return nom == "htop" || nom == "x-terminal-emulator" ? "/usr/bin/" + nom : QString{};
   };
-  EXPECT_EQ(_commandes_presentes(_moniteurs_linux(), avec_htop),
+  EXPECT_EQ(commandes_presentes(moniteurs_linux(), avec_htop),
             (std::vector<QStringList>{{"/usr/bin/x-terminal-emulator", "-e", "htop"}}));
 }
 
@@ -215,7 +216,7 @@ TEST(Resultat, TexteDUnEchec) {
       {reussi, ResultatAction::reussite()},
   };
   for (const auto& [execution, attendu] : cas) {
-    const ResultatAction obtenu = _resultat(execution, "shutdown");
+    const ResultatAction obtenu = resultat_execution(execution, "shutdown");
     EXPECT_EQ(obtenu.ok, attendu.ok) << attendu.erreur.toStdString();
     EXPECT_EQ(obtenu.erreur, attendu.erreur);
   }

@@ -5,7 +5,6 @@
 #include <string>
 
 namespace sorvane {
-
 namespace {
 
 class Langue : public EnvironnementIsole {

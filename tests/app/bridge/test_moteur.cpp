@@ -17,7 +17,6 @@
 #include <vector>
 
 namespace sorvane {
-
 namespace {
 
 using namespace std::chrono_literals;

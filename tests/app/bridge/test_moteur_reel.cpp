@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 
 namespace sorvane {
-
 namespace {
 
 class MoteurReel : public EnvironnementIsole {};

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 namespace sorvane {
-
 namespace {
 
 Json constat(int gravite, const char* regle = "R1-processus-bloque", const char* technique = "") {

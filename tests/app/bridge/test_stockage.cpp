@@ -12,7 +12,6 @@
 #include <cmath>
 
 namespace sorvane {
-
 namespace {
 
 double maintenant() {

@@ -15,7 +15,6 @@
 #include <memory>
 
 namespace sorvane {
-
 namespace {
 
 Controle ligne(const char* cle, const char* etat, const char* point = "point") {

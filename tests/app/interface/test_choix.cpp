@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace sorvane {
-
 namespace {
 
 using G = ChoixBouton::Genre;

@@ -17,7 +17,6 @@
 #include <memory>
 
 namespace sorvane {
-
 namespace {
 
 using nlohmann::ordered_json;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 namespace sorvane {
-
 namespace {
 
 // The box of the pixels where the opaque blue logo was drawn.

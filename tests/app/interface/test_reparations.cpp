@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 namespace sorvane {
-
 namespace {
 
 using Appels = std::vector<QStringList>;

@@ -11,7 +11,6 @@
 #include <memory>
 
 namespace sorvane {
-
 namespace {
 
 TEST(Accentuer, MarquesEtEchappement) {

@@ -1,26 +1,45 @@
-// The Linux operations against real processes and fake system commands.
+// The Linux operations against real processes, the real /proc and fake system
+// commands.
 
 #include "actions/actions_systeme.h"
-#include "actions/actions_systeme_commun.h"
+#include "actions/decisions.h"
+#include "actions/execution.h"
+#include "common/composants_bureau.h"
+#include "common/lecture.h"
 #include "impression.h"
 #include "support/environnement.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace sorvane {
-
 namespace {
 
 using Appels = std::vector<QStringList>;
+using Liste = std::vector<ProcessusGourmand>;
+
+// The resident memory of a process in MiB, 0 when it cannot be read.
+qint64 mo_de(qint64 pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray texte = status.readAll();
+  return vmrss_ko(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size()))).value_or(0) / 1024;
+}
+
 
 // Fermeture
 
@@ -66,9 +85,9 @@ TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
   // tries on this test's own process; otherwise the test tries on process 1.
   const bool root = ::geteuid() == 0;
   const qint64 cible = root ? enfant_.pid() : 1;
-  QFile stat(QString("/proc/%1/stat").arg(cible));
-  ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
-  const QString nom = _nom_depuis_stat(QString::fromUtf8(stat.readAll())).value_or(QString{});
+  const auto nom_lu = nom_processus("/proc", cible);
+  ASSERT_TRUE(nom_lu);
+  const QString nom = *nom_lu;
   if (!root) {
     const ResultatAction r = fermer_programme(nom, cible);
     EXPECT_FALSE(r.ok);
@@ -271,6 +290,78 @@ TEST_F(Commandes, PremierProgrammeQuiDemarre) {
       EXPECT_EQ(attendre_appels(c.attendu.size()), c.attendu) << c.nom;
     }
   }
+}
+
+// Mémoire
+
+TEST(ProcReel, JamaisLApplicationNiLeBureauNiLeNoyau) {
+  const qint64 moi = QCoreApplication::applicationPid();
+  // Otherwise leaving this process out would prove nothing.
+  ASSERT_GT(mo_de(moi), 0);
+
+  const Liste liste = lister_processus_gourmands(100000);
+  ASSERT_FALSE(liste.empty());
+  EXPECT_TRUE(std::is_sorted(liste.begin(), liste.end(), [](const auto& a, const auto& b) { return a.mo > b.mo; }));
+  for (const auto& p : liste) {
+    EXPECT_NE(p.pid, moi);
+    EXPECT_EQ(trouver_fantome(p.nom.toStdString()), nullptr) << p.nom.toStdString();
+    EXPECT_GT(p.mo, 0);
+    QFile s(QString("/proc/%1/status").arg(p.pid));
+    // A kernel thread has no VmRSS line; a process gone meanwhile is skipped.
+    if (s.open(QIODevice::ReadOnly)) {
+      EXPECT_TRUE(s.readAll().contains("VmRSS:")) << p.nom.toStdString();
+    }
+  }
+  EXPECT_LE(lister_processus_gourmands(2).size(), 2u);
+}
+
+// The same program started under two names, one of them a desktop component's:
+// only the other is proposed.
+TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString programme = QCoreApplication::applicationFilePath();
+  ASSERT_TRUE(QFile::link(programme, dossier.filePath("gnome-shell")));
+  ASSERT_TRUE(QFile::link(programme, dossier.filePath("ordinaire")));
+  QProcess fantome, ordinaire;
+  fantome.start(dossier.filePath("gnome-shell"), {OPTION_OCCUPER_MEMOIRE});
+  ordinaire.start(dossier.filePath("ordinaire"), {OPTION_OCCUPER_MEMOIRE});
+  ASSERT_TRUE(fantome.waitForStarted());
+  ASSERT_TRUE(ordinaire.waitForStarted());
+  QDeadlineTimer limite(10000);
+  while ((mo_de(fantome.processId()) < 32 || mo_de(ordinaire.processId()) < 32) && !limite.hasExpired())
+    QThread::msleep(20);
+
+  const Liste liste = lister_processus_gourmands(100000);
+  const auto present = [&](qint64 pid) {
+    return std::any_of(liste.begin(), liste.end(), [&](const auto& p) { return p.pid == pid; });
+  };
+  EXPECT_TRUE(present(ordinaire.processId()));
+  EXPECT_FALSE(present(fantome.processId()));
+  fantome.kill();
+  ordinaire.kill();
+  fantome.waitForFinished();
+  ordinaire.waitForFinished();
+}
+
+
+// Limite du processeur
+
+class LimiteLinux : public EnvironnementIsole {
+ protected:
+  QString chemin() const { return application() + "/limite_cpu.json"; }
+};
+
+TEST_F(LimiteLinux, SurLinuxRienNEstAppliqueNiEnregistreNiCru) {
+  definir_limite_cpu(60);
+  definir_limite_cpu(30);
+  EXPECT_FALSE(QFile::exists(chemin()));
+  EXPECT_EQ(limite_cpu_active(), std::nullopt);
+  // Left by the Windows build on a removable drive: it limits nothing here.
+  ecrire(chemin(), R"({"pourcentage": 60})");
+  EXPECT_EQ(limite_cpu_active(), std::nullopt);
+  definir_limite_cpu(100);
+  EXPECT_EQ(lire(chemin()), QByteArray(R"({"pourcentage": 60})"));
 }
 
 }  // namespace
