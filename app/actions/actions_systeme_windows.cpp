@@ -95,7 +95,7 @@ ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
 
 ResultatAction programmer_redemarrage(int delai_secondes) {
   return resultat_execution(_lancer(QStringLiteral("shutdown"), arguments_redemarrage_windows(delai_secondes)),
-                   QStringLiteral("shutdown"));
+                            QStringLiteral("shutdown"));
 }
 
 ResultatAction annuler_redemarrage() {
