@@ -2,6 +2,7 @@
 
 #include "bridge/stockage.h"
 #include "bridge/i18n.h"
+#include "common/lecture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <limits>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -40,14 +41,9 @@ QString _nom_moteur() {
 }
 
 std::optional<int> _entier(const QString& texte) {
-  const std::string s = texte.trimmed().toStdString();
-  const char* debut = s.data();
-  const char* fin = s.data() + s.size();
-  if (debut != fin && *debut == '+') ++debut;
-  int n = 0;
-  const auto [ptr, erreur] = std::from_chars(debut, fin, n);
-  if (debut == fin || erreur != std::errc{} || ptr != fin) return std::nullopt;
-  return n;
+  const auto n = lire_entier_souple(texte.toStdString());
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*n);
 }
 
 // Splits what has arrived into lines ending at a line feed, a carriage return

@@ -51,36 +51,6 @@ const std::array<GroupeBandeau, 4>& groupes_bandeau() {
   return groupes;
 }
 
-std::vector<QString> CLE_VERS_PREFIXES(const QString& cle) {
-  struct Entree {
-    const char* cle;
-    std::vector<const char*> prefixes;
-  };
-  // "R1-" with its dash, so that the R10 findings stay out of "programmes".
-  static const std::vector<Entree> table{
-      {"programmes", {"R1-"}},
-      {"memoire", {"R2-"}},
-      {"navigateur", {"R10-"}},
-      {"redemarrages", {"R3-"}},
-      {"redemarrage", {"R3-"}},
-      {"chaleur", {"R4-", "R9-"}},
-      {"arrets", {"R5-"}},
-      {"disque_espace", {"R6-disque-plein", "R6-disque-limite"}},
-      {"disque_sante", {"R6-disque-sante"}},
-      {"batterie", {"R7-"}},
-      {"demarrage_auto", {"R8-"}},
-      {"fichiers", {"R11-"}},
-      {"paquets", {"R11-"}},
-  };
-  for (const Entree& entree : table) {
-    if (cle != QLatin1String(entree.cle)) continue;
-    std::vector<QString> prefixes;
-    for (const char* p : entree.prefixes) prefixes.push_back(QString::fromLatin1(p));
-    return prefixes;
-  }
-  return {};
-}
-
 std::vector<Controle> lignes_du_groupe(const std::vector<Controle>& controles, const GroupeBandeau& groupe) {
   std::vector<Controle> lignes;
   for (const Controle& controle : controles) {

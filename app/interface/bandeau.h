@@ -27,10 +27,6 @@ struct GroupeBandeau {
 // "paquets".
 const std::array<GroupeBandeau, 4>& groupes_bandeau();
 
-// The beginnings of the rule identifiers of the findings that explain a check
-// line, in order; empty for a key that no finding explains.
-std::vector<QString> CLE_VERS_PREFIXES(const QString& cle);
-
 // The lines of a tile, in report order.
 std::vector<Controle> lignes_du_groupe(const std::vector<Controle>& controles, const GroupeBandeau& groupe);
 

@@ -2,6 +2,7 @@
 
 #include "bridge/moteur.h"
 #include "bridge/travaux.h"
+#include "common/controles.h"
 #include "bridge/stockage.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
@@ -339,9 +340,12 @@ void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::v
 }
 
 CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
-  for (const QString& prefixe : CLE_VERS_PREFIXES(cle))
+  const CleControle* controle = trouver_cle_controle(cle.toStdString());
+  if (!controle) return nullptr;
+  for (std::string_view prefixe : controle->prefixes_constats)
     for (const auto& [regle, carte] : cartes_par_regle_)
-      if (carte && regle.startsWith(prefixe)) return carte;
+      if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
+        return carte;
   return nullptr;
 }
 

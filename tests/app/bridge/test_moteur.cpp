@@ -79,6 +79,7 @@ TEST_F(Moteur, RelaieLesLignesDeProgresEtRendLeRapport) {
          "printf 'PROGRES|4|13|A|B\\n'\n"
          "printf 'PROGRES|5|13\\n'\n"
          "printf 'PROGRES|x|13|Pas un nombre\\n'\n"
+         "printf 'PROGRES|99999999999|13|Trop grand\\n'\n"
          "printf 'Autre chose\\n'\n"
          "printf 'PROGRES| 6 |13|Espaces\\r'\n"
          "printf 'PROGRES|7|13|Caf\\303\\251 \\377\\n'\n" +

@@ -47,7 +47,7 @@ TEST(Constat, GraviteEnNombreEnFractionOuEnTexte) {
   for (const auto& [brut, attendu] : lisibles)
     EXPECT_EQ(Constat::depuis_json(Json{{"Gravite", Json::parse(brut)}}).gravite, attendu) << brut;
 
-  for (const char* brut : {"\"2.5\"", "\"trois\"", "true", "[3]", "{}", "1e300", "\"\""})
+  for (const char* brut : {"\"2.5\"", "\"trois\"", "true", "[3]", "{}", "1e300", "\"\"", "\"99999999999\""})
     EXPECT_THROW(Constat::depuis_json(Json{{"Gravite", Json::parse(brut)}}), std::runtime_error) << brut;
 }
 

@@ -57,10 +57,6 @@ TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
   EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 2u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());
-  EXPECT_EQ(CLE_VERS_PREFIXES("redemarrage"), std::vector<QString>{"R3-"});
-  EXPECT_EQ(CLE_VERS_PREFIXES("paquets"), std::vector<QString>{"R11-"});
-  EXPECT_EQ(CLE_VERS_PREFIXES("chaleur"), (std::vector<QString>{"R4-", "R9-"}));
-  EXPECT_TRUE(CLE_VERS_PREFIXES("eco_navigateur").empty());
 }
 
 class Tuiles : public EnvironnementUi {};

@@ -288,6 +288,29 @@ TEST_F(Fenetre, LeBilanMeneAuxCartes) {
   EXPECT_EQ(titre, "Économie de mémoire du navigateur");
 }
 
+// Both engines' keys lead to the card that explains their line, each key's
+// rules in their order whatever the order of the cards.
+TEST_F(Fenetre, LesClesDesDeuxMoteursMenentAuxCartes) {
+  FenetrePrincipale& f = avec_rapport(document(
+      {{3, "R9-refroidissement-physique", "Poussière"}, {2, "R4-bridage-thermique", "Bridage"},
+       {2, "R3-uptime-eleve", "Redémarrage"}, {1, "R11-paquets-abimes", "Paquets"}},
+      {}));
+  const std::pair<const char*, const char*> cas[] = {
+      {"redemarrage", "Redémarrage"}, {"redemarrages", "Redémarrage"}, {"chaleur", "Bridage"},
+      {"paquets", "Paquets"},         {"fichiers", "Paquets"},         {"eco_navigateur", nullptr},
+      {"charge_globale", nullptr},    {"inconnue", nullptr},
+  };
+  for (const auto& [cle, titre] : cas) {
+    CarteConstat* carte = f._carte_pour_point(cle);
+    if (!titre) {
+      EXPECT_EQ(carte, nullptr) << cle;
+      continue;
+    }
+    ASSERT_NE(carte, nullptr) << cle;
+    EXPECT_EQ(carte->constat().titre, QString::fromUtf8(titre)) << cle;
+  }
+}
+
 TEST_F(Fenetre, FermerPendantLAnalyseNeLivreRien) {
   moteur(UN_PROBLEME_DEUX_VIGILANCES);
   FenetrePrincipale& f = fenetre();
