@@ -1,6 +1,12 @@
 #include "support/environnement.h"
 #include "bridge/i18n.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <set>
 #include <string>
 
@@ -16,15 +22,58 @@ class Langue : public EnvironnementIsole {
   QString fichier() const { return home() + "/AppData/Local/Sorvane/langue.json"; }
 };
 
-TEST(Catalogue, TientSesCentCinquanteTroisLignesCompletes) {
-  const auto textes = textes_interface();
-  EXPECT_EQ(textes.size(), 153u);
+const Texte* trouver(std::string_view cle) {
+  for (const Texte& texte : textes_interface())
+    if (texte.cle == cle) return &texte;
+  return nullptr;
+}
+
+TEST(Catalogue, ChaqueLigneEstUniqueEtDansLesDeuxLangues) {
   std::set<std::string_view> cles;
-  for (const Texte& texte : textes) {
+  for (const Texte& texte : textes_interface()) {
     EXPECT_TRUE(cles.insert(texte.cle).second) << texte.cle;
     EXPECT_FALSE(texte.fr.empty()) << texte.cle;
     EXPECT_FALSE(texte.en.empty()) << texte.cle;
   }
+}
+
+// The application's sources, read as text: every key written in a call of t()
+// is in the catalogue with both its texts. A missing one would show as the key
+// itself on screen.
+TEST(Catalogue, ChaqueCleDemandeeParLeCodeExiste) {
+  static const QRegularExpression appel_litteral(QStringLiteral(R"re(\bt\(\s*"([^"]+)")re"));
+  static const QRegularExpression appel_calcule(QStringLiteral(R"re(\bt\(\s*[^"\s)])re"));
+  std::set<std::string> cles;
+  QStringList cles_calculees;
+  int fichiers = 0;
+  QDirIterator parcours(SORVANE_SOURCES_APP, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (parcours.hasNext()) {
+    const QString chemin = parcours.next();
+    const QString relatif = QDir(SORVANE_SOURCES_APP).relativeFilePath(chemin);
+    QFile fichier(chemin);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly)) << chemin.toStdString();
+    const QString texte = QString::fromUtf8(fichier.readAll());
+    ++fichiers;
+    for (auto it = appel_litteral.globalMatch(texte); it.hasNext();) cles.insert(it.next().captured(1).toStdString());
+    // The catalogue's own declaration and definition of t() aside.
+    if (relatif.startsWith("bridge/i18n.")) continue;
+    if (appel_calcule.match(texte).hasMatch()) cles_calculees << relatif;
+  }
+  ASSERT_GT(fichiers, 20) << SORVANE_SOURCES_APP;
+  EXPECT_GT(cles.size(), 40u);
+  for (const std::string& cle : cles) {
+    const Texte* texte = trouver(cle);
+    if (!texte) {
+      ADD_FAILURE() << "absent du catalogue : " << cle;
+      continue;
+    }
+    EXPECT_FALSE(texte->fr.empty()) << cle;
+    EXPECT_FALSE(texte->en.empty()) << cle;
+  }
+  // Keys made at run time come from a table that a test of its own checks (the
+  // banner's tiles); a new place that makes one needs its table checked too.
+  cles_calculees.sort();
+  EXPECT_EQ(cles_calculees, (QStringList{"interface/bandeau.cpp", "interface/fenetre_principale.cpp"}));
 }
 
 struct Echantillon {

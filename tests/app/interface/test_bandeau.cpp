@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace sorvane {
@@ -57,6 +58,19 @@ TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
   EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 2u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());
+}
+
+// The tiles' words are looked up at run time from the table: each must be in
+// the catalogue, in both languages.
+TEST(Bandeau, LesMotsDesTuilesSontAuCatalogue) {
+  const auto textes = textes_interface();
+  for (const GroupeBandeau& groupe : groupes_bandeau()) {
+    const auto texte = std::find_if(textes.begin(), textes.end(),
+                                    [&](const Texte& t) { return t.cle == groupe.cle_libelle; });
+    ASSERT_NE(texte, textes.end()) << groupe.cle_libelle;
+    EXPECT_FALSE(texte->fr.empty()) << groupe.cle_libelle;
+    EXPECT_FALSE(texte->en.empty()) << groupe.cle_libelle;
+  }
 }
 
 class Tuiles : public EnvironnementUi {};
