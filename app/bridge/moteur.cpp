@@ -1,7 +1,7 @@
 #include "bridge/moteur.h"
 
-#include "bridge/stockage.h"
 #include "bridge/i18n.h"
+#include "bridge/stockage.h"
 #include "common/lecture.h"
 
 #include <QDir>

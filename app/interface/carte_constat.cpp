@@ -1,9 +1,9 @@
 #include "interface/carte_constat.h"
 
 #include "actions/decisions.h"
+#include "bridge/i18n.h"
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
-#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 

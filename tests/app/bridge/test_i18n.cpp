@@ -1,5 +1,5 @@
-#include "support/environnement.h"
 #include "bridge/i18n.h"
+#include "support/environnement.h"
 
 #include <QDir>
 #include <QDirIterator>

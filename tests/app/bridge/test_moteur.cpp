@@ -1,7 +1,7 @@
+#include "bridge/i18n.h"
 #include "bridge/moteur.h"
 #include "bridge/travaux.h"
 #include "support/environnement.h"
-#include "bridge/i18n.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "bridge/rapport.h"
 #include "bridge/i18n.h"
+#include "bridge/rapport.h"
 
 #include <gtest/gtest.h>
 

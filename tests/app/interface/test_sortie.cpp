@@ -2,10 +2,10 @@
 // once, the engine be stopped and no running worker be destroyed (Qt aborts
 // the program on that). Its own program, since it ends its application.
 #include "bridge/moteur.h"
-#include "bridge/travaux.h"
 #include "bridge/stockage.h"
-#include "interface/fenetre_principale.h"
+#include "bridge/travaux.h"
 #include "interface/bloc_verdict.h"
+#include "interface/fenetre_principale.h"
 
 #include <QApplication>
 #include <QDir>
