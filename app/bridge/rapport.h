@@ -73,7 +73,6 @@ struct Rapport {
   QString resume() const;
 };
 
-
 // The severity as the document writes it: a whole number, a number with a
 // fraction (cut toward zero) or a text holding a whole number. None for
 // anything else.

@@ -40,7 +40,6 @@ qint64 mo_de(qint64 pid) {
   return vmrss_ko(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size()))).value_or(0) / 1024;
 }
 
-
 // Fermeture
 
 class Fermeture : public EnvironnementCommandes {
@@ -343,7 +342,6 @@ TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
   fantome.waitForFinished();
   ordinaire.waitForFinished();
 }
-
 
 // Limite du processeur
 
