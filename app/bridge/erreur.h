@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace sorvane {
+
 // The failure of an analysis. Its text is already worded for the user and is
 // shown as it is, line breaks included.
 class ErreurAnalyse : public std::runtime_error {
@@ -15,3 +17,5 @@ class ErreurAnalyse : public std::runtime_error {
  private:
   QString message_;
 };
+
+}  // namespace sorvane

@@ -1,37 +1,36 @@
-#include "moteur.h"
+#include "bridge/moteur.h"
 
+#include "bridge/i18n.h"
 #include "bridge/stockage.h"
-#include "interface/i18n.h"
+#include "common/lecture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <limits>
 #include <string>
-#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
+namespace sorvane {
+
 namespace {
 
 // Enough for any line an engine writes; a longer run of bytes without a line
 // break is dropped rather than held in memory.
-constexpr qsizetype _LIGNE_MAX = 64 * 1024;
+constexpr qsizetype LIGNE_MAX = 64 * 1024;
 // The reason of a failure comes from the head of the error output.
-constexpr qsizetype _ERREURS_MAX = 64 * 1024;
-constexpr int _ATTENTE_LECTURE_MS = 100;
-constexpr int _ATTENTE_FIN_MS = 10'000;
+constexpr qsizetype ERREURS_MAX = 64 * 1024;
+constexpr int ATTENTE_LECTURE_MS = 100;
+constexpr int ATTENTE_FIN_MS = 10'000;
 
 QString _nom_moteur() {
 #ifdef Q_OS_WIN
@@ -42,14 +41,9 @@ QString _nom_moteur() {
 }
 
 std::optional<int> _entier(const QString& texte) {
-  const std::string s = texte.trimmed().toStdString();
-  const char* debut = s.data();
-  const char* fin = s.data() + s.size();
-  if (debut != fin && *debut == '+') ++debut;
-  int n = 0;
-  const auto [ptr, erreur] = std::from_chars(debut, fin, n);
-  if (debut == fin || erreur != std::errc{} || ptr != fin) return std::nullopt;
-  return n;
+  const auto n = lire_entier_souple(texte.toStdString());
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*n);
 }
 
 // Splits what has arrived into lines ending at a line feed, a carriage return
@@ -68,74 +62,11 @@ void _decouper_lignes(QByteArray& tampon, bool fin_du_flux, Traiter&& traiter) {
     traiter(QString::fromUtf8(tampon));
     tampon.clear();
   }
-  if (tampon.size() > _LIGNE_MAX) tampon.clear();
+  if (tampon.size() > LIGNE_MAX) tampon.clear();
 }
 
 QString _message_interrompu(const QString& raison) {
   return QStringLiteral("L'analyse s'est interrompue.\n\n") + raison;
-}
-
-// The registry of running workers. It lives on the interface thread, as a
-// child of the application object, and is touched on no other thread.
-class _Registre : public QObject {
- public:
-  std::vector<QPointer<QThread>> travaux;
-
-  // An application that ends without quitting its event loop still stops its
-  // workers before the registry goes.
-  ~_Registre() override { arreter(std::chrono::seconds(5)); }
-
-  void retirer(QThread* thread) {
-    const auto trouve = std::find(travaux.begin(), travaux.end(), thread);
-    // A thread detached just as it finished may be reported twice.
-    if (!thread || trouve == travaux.end()) return;
-    travaux.erase(trouve);
-    thread->deleteLater();
-  }
-
-  void surveiller_fin(QThread* thread) {
-    QPointer<QThread> p(thread);
-    connect(thread, &QThread::finished, this, [this, p] { retirer(p.data()); });
-  }
-
-  bool arreter(std::chrono::milliseconds delai) {
-    const QDeadlineTimer echeance(delai);
-    const std::vector<QPointer<QThread>> copie = travaux;
-    for (const QPointer<QThread>& thread : copie) {
-      if (!thread) continue;
-      detacher(thread);
-      thread->requestInterruption();
-    }
-    bool tous_finis = true;
-    for (const QPointer<QThread>& thread : copie) {
-      if (!thread) continue;
-      if (!thread->wait(echeance)) {
-        tous_finis = false;
-        continue;
-      }
-      // Finished: nothing runs on it any more, so it is deleted here rather
-      // than by an event loop that may never run again.
-      travaux.erase(std::find(travaux.begin(), travaux.end(), thread), travaux.end());
-      delete thread.data();
-    }
-    return tous_finis;
-  }
-};
-
-QPointer<_Registre> _registre_actuel;
-
-_Registre& _registre() {
-  if (!_registre_actuel) {
-    _registre_actuel = new _Registre;
-    if (auto* application = QCoreApplication::instance()) {
-      _registre_actuel->setParent(application);
-      // Destroying a running QThread aborts the program: when the application
-      // quits, running engines are stopped and their workers waited for.
-      QObject::connect(application, &QCoreApplication::aboutToQuit, _registre_actuel.data(),
-                       [] { arreter_travaux(); });
-    }
-  }
-  return *_registre_actuel;
 }
 
 }  // namespace
@@ -238,7 +169,7 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
     sortie += processus.readAllStandardOutput();
     _decouper_lignes(sortie, fin_du_flux, traiter_ligne);
     const QByteArray recu = processus.readAllStandardError();
-    if (erreurs.size() < _ERREURS_MAX) erreurs += recu.left(_ERREURS_MAX - erreurs.size());
+    if (erreurs.size() < ERREURS_MAX) erreurs += recu.left(ERREURS_MAX - erreurs.size());
   };
 
   bool expire = false;
@@ -256,12 +187,12 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
       interrompu = true;
       break;
     }
-    processus.waitForReadyRead(static_cast<int>(std::min<qint64>(reste, _ATTENTE_LECTURE_MS)));
+    processus.waitForReadyRead(static_cast<int>(std::min<qint64>(reste, ATTENTE_LECTURE_MS)));
     relever(false);
   }
   if (expire || interrompu) {
     processus.kill();  // SIGKILL; one that has just gone is no failure
-    processus.waitForFinished(_ATTENTE_FIN_MS);
+    processus.waitForFinished(ATTENTE_FIN_MS);
   }
   relever(true);
 
@@ -274,9 +205,9 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
   if (processus.exitStatus() == QProcess::CrashExit || code != 0)
     throw ErreurAnalyse(_message_interrompu(raison_interruption(QString::fromUtf8(erreurs), code)));
 
-  const RapportLu lu = _lire_dernier_rapport(pas_avant);
-  _purger_anciens_rapports();
-  _mettre_a_jour_historique(lu.document);
+  const RapportLu lu = lire_dernier_rapport(pas_avant);
+  purger_anciens_rapports();
+  mettre_a_jour_historique(lu.document);
   Rapport rapport = Rapport::depuis_json(lu.document);
   rapport.chemin_txt = lu.chemin_txt;
   return rapport;
@@ -299,39 +230,4 @@ void AnalyseThread::run() {
   }
 }
 
-void garder_en_vie(QThread* thread) {
-  if (!thread) return;
-  _Registre& registre = _registre();
-  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) != registre.travaux.end()) return;
-  registre.travaux.emplace_back(thread);
-  registre.surveiller_fin(thread);
-}
-
-void detacher(QThread* thread) {
-  if (!thread || !thread->isRunning()) return;
-  // Qt cannot cut every connection but one, so all are cut and the registry's
-  // own is made again at once.
-  QObject::disconnect(thread, nullptr, nullptr, nullptr);
-  if (!_registre_actuel) return;
-  _Registre& registre = *_registre_actuel;
-  if (std::find(registre.travaux.begin(), registre.travaux.end(), thread) == registre.travaux.end()) return;
-  registre.surveiller_fin(thread);
-  // Had it finished in between, its `finished` went nowhere: drop it now.
-  if (!thread->isRunning()) {
-    QPointer<QThread> p(thread);
-    QMetaObject::invokeMethod(&registre, [p] { if (_registre_actuel) _registre_actuel->retirer(p.data()); },
-                              Qt::QueuedConnection);
-  }
-}
-
-bool arreter_travaux(std::chrono::milliseconds delai) {
-  if (!_registre_actuel) return true;
-  return _registre_actuel->arreter(delai);
-}
-
-std::size_t travaux_en_cours() {
-  if (!_registre_actuel) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(_registre_actuel->travaux.begin(), _registre_actuel->travaux.end(),
-                    [](const QPointer<QThread>& t) { return !t.isNull(); }));
-}
+}  // namespace sorvane

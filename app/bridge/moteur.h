@@ -8,9 +8,10 @@
 #include <QThread>
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <optional>
+
+namespace sorvane {
 
 // Runs the diagnostic engine as a child process and turns what it leaves
 // behind into a Rapport, or every way it can fail into one message for the
@@ -57,7 +58,8 @@ Rapport analyser(const RapporterProgres& rapporter_progres = {},
                  std::chrono::milliseconds delai = DELAI_MAX_ANALYSE);
 
 // The analysis worker. Create it without a parent, connect its signals, hand it
-// to garder_en_vie, then start it: the registry deletes it once it has finished.
+// to garder_en_vie (bridge/travaux.h), then start it: the registry deletes it
+// once it has finished.
 class AnalyseThread : public QThread {
   Q_OBJECT
 
@@ -76,19 +78,4 @@ class AnalyseThread : public QThread {
   std::chrono::milliseconds delai_;
 };
 
-// Keeps a worker alive from just before its start until it has finished, even
-// when the window that made it is gone; then deletes it. Interface thread only;
-// needs a QCoreApplication, whose end stops the workers still running.
-void garder_en_vie(QThread* thread);
-
-// Cuts a running worker off from the window that is closing: its results go
-// nowhere and the window never waits. Absent or finished threads are ignored.
-void detacher(QThread* thread);
-
-// Detaches every running worker, asks each to stop and waits for them, at most
-// `delai` in all. True when none is left running. Called when the application
-// quits, so that no running QThread is ever destroyed.
-bool arreter_travaux(std::chrono::milliseconds delai = std::chrono::seconds(5));
-
-// The number of workers in the registry.
-std::size_t travaux_en_cours();
+}  // namespace sorvane

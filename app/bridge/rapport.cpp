@@ -1,15 +1,18 @@
-#include "rapport.h"
+#include "bridge/rapport.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
+#include "common/lecture.h"
+#include "common/navigateurs.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+
+namespace sorvane {
 
 namespace {
 
@@ -51,15 +54,9 @@ std::optional<int> lire_gravite(const Json& valeur) {
     return static_cast<int>(d);
   }
   if (valeur.is_string()) {
-    const QString texte = QString::fromStdString(valeur.get_ref<const std::string&>()).trimmed();
-    const std::string ascii = texte.toStdString();
-    const char* debut = ascii.data();
-    const char* fin = ascii.data() + ascii.size();
-    if (debut != fin && *debut == '+') ++debut;
-    int n = 0;
-    const auto [ptr, erreur] = std::from_chars(debut, fin, n);
-    if (erreur != std::errc{} || ptr != fin || debut == fin) return std::nullopt;
-    return n;
+    const auto n = lire_entier_souple(valeur.get_ref<const std::string&>());
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(*n);
   }
   return std::nullopt;
 }
@@ -98,19 +95,13 @@ std::optional<qint64> Constat::pid_processus() const {
   static const QRegularExpression motif(QStringLiteral(R"(\(PID\s+(\d+)\))"));
   const auto correspondance = motif.match(technique);
   if (!correspondance.hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qint64 pid = correspondance.captured(1).toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return pid;
+  return lire_entier(correspondance.captured(1).toStdString());
 }
 
 std::optional<QString> Constat::navigateur() const {
-  // Tried in this order, each as written: "msedge" before "chrome", "chrome"
-  // before "chromium" (which does not contain it).
-  static const char* const cles[] = {"msedge", "chrome", "chromium", "firefox", "brave", "vivaldi", "opera"};
-  for (const char* cle : cles)
-    if (technique.contains(QLatin1String(cle))) return QString::fromLatin1(cle);
-  return std::nullopt;
+  const auto cle = navigateur_dans(technique.toStdString());
+  if (!cle) return std::nullopt;
+  return QString::fromLatin1(cle->data(), static_cast<qsizetype>(cle->size()));
 }
 
 Controle Controle::depuis_json(const Json& brut) {
@@ -169,3 +160,5 @@ QString Rapport::resume() const {
   else if (nb_vigilances > 1) morceaux << t("resume.vigilances_n", {{"n", nb_vigilances}});
   return morceaux.join(t("resume.jointure"));
 }
+
+}  // namespace sorvane

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace sorvane {
+
 // The application's reading of one report document. Reading is tolerant: a key
 // that is missing, null or of the wrong type takes its default, so that a
 // document from an older or newer engine still shows. Only a document that is
@@ -71,9 +73,11 @@ struct Rapport {
   QString resume() const;
 };
 
-Q_DECLARE_METATYPE(Rapport)
-
 // The severity as the document writes it: a whole number, a number with a
 // fraction (cut toward zero) or a text holding a whole number. None for
 // anything else.
 std::optional<int> lire_gravite(const Json& valeur);
+
+}  // namespace sorvane
+
+Q_DECLARE_METATYPE(sorvane::Rapport)

@@ -1,6 +1,7 @@
-#include "stockage.h"
+#include "bridge/stockage.h"
 
 #include "bridge/erreur.h"
+#include "bridge/stockage_detail.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,14 +19,16 @@
 #include <stdexcept>
 #include <string>
 
+namespace sorvane {
+
 namespace {
 
 std::mutex _verrou_application;
 QString _dossier_application_impose;
 
-const QString _DERNIER = QStringLiteral("dernier.json");
-const QString _HISTORIQUE = QStringLiteral("historique.json");
-const QString _DERNIER_SCAN = QStringLiteral("dernier_scan.json");
+const QString DERNIER = QStringLiteral("dernier.json");
+const QString HISTORIQUE = QStringLiteral("historique.json");
+const QString DERNIER_SCAN = QStringLiteral("dernier_scan.json");
 
 QString _dossier_appdata() { return QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane"); }
 
@@ -54,6 +57,38 @@ QString _texte_ou_vide(const Json& objet, const char* cle) {
   const auto valeur = objet.find(cle);
   return valeur != objet.end() && valeur->is_string() ? QString::fromStdString(valeur->get<std::string>())
                                                       : QString{};
+}
+
+// The history entry of one document.
+Json _entree_historique(const Json& donnees) {
+  Json entree = Json::object();
+  QString date;
+  if (donnees.is_object())
+    if (const auto machine = donnees.find("Machine"); machine != donnees.end() && machine->is_object())
+      if (const auto d = machine->find("DateAnalyse"); d != machine->end())
+        date = _texte_ou_vide(*d, "DateTime");
+  entree["date"] = date.toStdString();
+  int problemes = 0;
+  int vigilances = 0;
+  std::set<std::string> regles;
+  if (donnees.is_object())
+    if (const auto constats = donnees.find("Constats"); constats != donnees.end() && constats->is_array())
+      for (const Json& constat : *constats) {
+        if (!constat.is_object()) continue;
+        if (const auto g = constat.find("Gravite"); g != constat.end()) {
+          const auto gravite = lire_gravite(*g);
+          if (gravite == 3) ++problemes;
+          if (gravite == 2) ++vigilances;
+        }
+        if (const auto r = constat.find("Regle"); r != constat.end() && r->is_string() && !r->get_ref<const std::string&>().empty())
+          regles.insert(r->get<std::string>());
+      }
+  entree["problemes"] = problemes;
+  entree["vigilances"] = vigilances;
+  // A std::set of UTF-8 strings is in code-point order.
+  entree["regles"] = Json::array();
+  for (const std::string& regle : regles) entree["regles"].push_back(regle);
+  return entree;
 }
 
 }  // namespace
@@ -88,14 +123,18 @@ QString dossier_donnees() {
   return repli;
 }
 
+namespace detail {
+
 QString _dossier_donnees_app() {
   const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
   if (!xdg.isEmpty()) return QDir(xdg).filePath(QStringLiteral("Sorvane"));
   return QDir::homePath() + QStringLiteral("/.local/share/Sorvane");
 }
 
+}  // namespace detail
+
 QString dossier_rapports() {
-  const QString dossier = QDir(_dossier_donnees_app()).filePath(QStringLiteral("Rapports"));
+  const QString dossier = QDir(detail::_dossier_donnees_app()).filePath(QStringLiteral("Rapports"));
   if (!QDir().mkpath(dossier))
     throw std::runtime_error(_erreur_fichier(dossier, QStringLiteral("dossier impossible à créer")));
   return dossier;
@@ -123,7 +162,7 @@ void ecrire_json(const QString& chemin, const Json& donnees) {
   if (!fichier.commit()) throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
 }
 
-RapportLu _lire_dernier_rapport(double pas_avant) {
+RapportLu lire_dernier_rapport(double pas_avant) {
   const QString dossier = dossier_rapports();
   const QFileInfoList documents = _rapports(dossier, QStringLiteral("Diagnostic-*.json"));
   // A document older than this run is never its result: showing the previous
@@ -144,7 +183,7 @@ RapportLu _lire_dernier_rapport(double pas_avant) {
   return lu;
 }
 
-void _purger_anciens_rapports(int garder) {
+void purger_anciens_rapports(int garder) {
   QString dossier;
   try {
     dossier = dossier_rapports();
@@ -157,42 +196,11 @@ void _purger_anciens_rapports(int garder) {
   }
 }
 
-Json _entree_historique(const Json& donnees) {
-  Json entree = Json::object();
-  QString date;
-  if (donnees.is_object())
-    if (const auto machine = donnees.find("Machine"); machine != donnees.end() && machine->is_object())
-      if (const auto d = machine->find("DateAnalyse"); d != machine->end())
-        date = _texte_ou_vide(*d, "DateTime");
-  entree["date"] = date.toStdString();
-  int problemes = 0;
-  int vigilances = 0;
-  std::set<std::string> regles;
-  if (donnees.is_object())
-    if (const auto constats = donnees.find("Constats"); constats != donnees.end() && constats->is_array())
-      for (const Json& constat : *constats) {
-        if (!constat.is_object()) continue;
-        if (const auto g = constat.find("Gravite"); g != constat.end()) {
-          const auto gravite = lire_gravite(*g);
-          if (gravite == 3) ++problemes;
-          if (gravite == 2) ++vigilances;
-        }
-        if (const auto r = constat.find("Regle"); r != constat.end() && r->is_string() && !r->get_ref<const std::string&>().empty())
-          regles.insert(r->get<std::string>());
-      }
-  entree["problemes"] = problemes;
-  entree["vigilances"] = vigilances;
-  // A std::set of UTF-8 strings is in code-point order.
-  entree["regles"] = Json::array();
-  for (const std::string& regle : regles) entree["regles"].push_back(regle);
-  return entree;
-}
-
-void _mettre_a_jour_historique(const Json& donnees) {
+void mettre_a_jour_historique(const Json& donnees) {
   const QDir dossier(dossier_rapports());
-  ecrire_json(dossier.filePath(_DERNIER), donnees);
+  ecrire_json(dossier.filePath(DERNIER), donnees);
   Json historique = Json::array();
-  const QString chemin = dossier.filePath(_HISTORIQUE);
+  const QString chemin = dossier.filePath(HISTORIQUE);
   if (QFileInfo::exists(chemin)) {
     try {
       historique = lire_json(chemin);
@@ -208,7 +216,7 @@ void _mettre_a_jour_historique(const Json& donnees) {
 std::optional<Rapport> charger_dernier_rapport() {
   try {
     const QString dossier = dossier_rapports();
-    const QString chemin = QDir(dossier).filePath(_DERNIER);
+    const QString chemin = QDir(dossier).filePath(DERNIER);
     if (!QFileInfo(chemin).isFile()) return std::nullopt;
     Rapport rapport = Rapport::depuis_json(lire_json(chemin));
     QDir d(dossier);
@@ -223,24 +231,24 @@ std::optional<Rapport> charger_dernier_rapport() {
 }
 
 void enregistrer_dernier_scan() {
-  const QString dossier = _dossier_donnees_app();
+  const QString dossier = detail::_dossier_donnees_app();
   if (!QDir().mkpath(dossier)) return;
   const double maintenant =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   // {"horodatage": 1754550000.25}: a space after the colon, nothing more.
   const std::string texte = "{\"horodatage\": " + Json(maintenant).dump() + "}";
-  QSaveFile fichier(QDir(dossier).filePath(_DERNIER_SCAN));
+  QSaveFile fichier(QDir(dossier).filePath(DERNIER_SCAN));
   if (!fichier.open(QIODevice::WriteOnly)) return;
   fichier.write(texte.data(), static_cast<qint64>(texte.size()));
   fichier.commit();
 }
 
 std::optional<double> lire_dernier_scan() {
-  const QString dossier = _dossier_donnees_app();
+  const QString dossier = detail::_dossier_donnees_app();
   QDir().mkpath(dossier);
   Json donnees;
   try {
-    donnees = lire_json(QDir(dossier).filePath(_DERNIER_SCAN));
+    donnees = lire_json(QDir(dossier).filePath(DERNIER_SCAN));
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -256,3 +264,5 @@ std::optional<double> lire_dernier_scan() {
     return std::nullopt;
   return secondes;
 }
+
+}  // namespace sorvane

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace sorvane {
+
 // Where the application keeps what outlives it: the engine's reports, the
 // snapshot of the last result, the history and the time of the last analysis.
 
@@ -21,9 +23,6 @@ void definir_dossier_application(const QString& dossier);
 // ~/AppData/Local/Sorvane (created). Worked out again at each call.
 QString dossier_donnees();
 
-// $XDG_DATA_HOME/Sorvane, or ~/.local/share/Sorvane.
-QString _dossier_donnees_app();
-
 // <data folder>/Rapports, created with its parents at each call; throws
 // std::runtime_error when it cannot be.
 QString dossier_rapports();
@@ -35,18 +34,15 @@ struct RapportLu {
 
 // The newest report document modified at or after pas_avant (seconds since
 // the epoch), and the path of its text report. Throws ErreurAnalyse.
-RapportLu _lire_dernier_rapport(double pas_avant);
+RapportLu lire_dernier_rapport(double pas_avant);
 
 // Keeps the `garder` most recently modified documents and, separately, text
 // reports; every other file of the folder is left alone.
-void _purger_anciens_rapports(int garder = RAPPORTS_GARDES);
+void purger_anciens_rapports(int garder = RAPPORTS_GARDES);
 
 // Writes dernier.json and appends one summary to historique.json. Write
 // failures throw std::runtime_error.
-void _mettre_a_jour_historique(const Json& donnees);
-
-// The history entry of one document.
-Json _entree_historique(const Json& donnees);
+void mettre_a_jour_historique(const Json& donnees);
 
 // The last successful result, or none when there is none or it cannot be read.
 std::optional<Rapport> charger_dernier_rapport();
@@ -60,3 +56,5 @@ Json lire_json(const QString& chemin);
 // Writes with two spaces of indentation, non-ASCII as it is, no final line
 // break; atomically, so that a failed write leaves the old file whole.
 void ecrire_json(const QString& chemin, const Json& donnees);
+
+}  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "interface/bandeau.h"
+#include "interface/bandeau_detail.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 #include "interface/tuile_bandeau.h"
@@ -12,46 +13,11 @@
 
 #include <algorithm>
 
-const std::array<GroupeBandeau, 4>& GROUPES_BANDEAU() {
-  static const std::array<GroupeBandeau, 4> groupes{{
-      {"place", "bandeau.place", {"disque_espace", "disque_sante"}},
-      {"memoire", "bandeau.memoire", {"memoire", "navigateur", "programmes", "eco_navigateur"}},
-      {"demarrage", "bandeau.demarrage", {"demarrage_auto", "redemarrages", "redemarrage"}},
-      {"systeme", "bandeau.systeme", {"arrets", "chaleur", "batterie", "fichiers", "paquets", "charge_globale"}},
-  }};
-  return groupes;
-}
+namespace sorvane {
 
-std::vector<QString> CLE_VERS_PREFIXES(const QString& cle) {
-  struct Entree {
-    const char* cle;
-    std::vector<const char*> prefixes;
-  };
-  // "R1-" with its dash, so that the R10 findings stay out of "programmes".
-  static const std::vector<Entree> table{
-      {"programmes", {"R1-"}},
-      {"memoire", {"R2-"}},
-      {"navigateur", {"R10-"}},
-      {"redemarrages", {"R3-"}},
-      {"redemarrage", {"R3-"}},
-      {"chaleur", {"R4-", "R9-"}},
-      {"arrets", {"R5-"}},
-      {"disque_espace", {"R6-disque-plein", "R6-disque-limite"}},
-      {"disque_sante", {"R6-disque-sante"}},
-      {"batterie", {"R7-"}},
-      {"demarrage_auto", {"R8-"}},
-      {"fichiers", {"R11-"}},
-      {"paquets", {"R11-"}},
-  };
-  for (const Entree& entree : table) {
-    if (cle != QLatin1String(entree.cle)) continue;
-    std::vector<QString> prefixes;
-    for (const char* p : entree.prefixes) prefixes.push_back(QString::fromLatin1(p));
-    return prefixes;
-  }
-  return {};
-}
+namespace {
 
+// How much a line's state weighs when a tile takes its state.
 int _priorite_etat_bandeau(const QString& etat) {
   if (etat == u"ALERTE") return 4;
   if (etat == u"NON EVALUE") return 3;
@@ -60,6 +26,10 @@ int _priorite_etat_bandeau(const QString& etat) {
   return 0;
 }
 
+}  // namespace
+
+namespace detail {
+
 QString _pire_etat(const std::vector<Controle>& lignes) {
   const Controle* pire = nullptr;
   for (const Controle& ligne : lignes) {
@@ -67,6 +37,18 @@ QString _pire_etat(const std::vector<Controle>& lignes) {
     if (!pire || _priorite_etat_bandeau(ligne.etat) > _priorite_etat_bandeau(pire->etat)) pire = &ligne;
   }
   return pire ? pire->etat : QStringLiteral("SANS OBJET");
+}
+
+}  // namespace detail
+
+const std::array<GroupeBandeau, 4>& groupes_bandeau() {
+  static const std::array<GroupeBandeau, 4> groupes{{
+      {"place", "bandeau.place", {"disque_espace", "disque_sante"}},
+      {"memoire", "bandeau.memoire", {"memoire", "navigateur", "programmes", "eco_navigateur"}},
+      {"demarrage", "bandeau.demarrage", {"demarrage_auto", "redemarrages", "redemarrage"}},
+      {"systeme", "bandeau.systeme", {"arrets", "chaleur", "batterie", "fichiers", "paquets", "charge_globale"}},
+  }};
+  return groupes;
 }
 
 std::vector<Controle> lignes_du_groupe(const std::vector<Controle>& controles, const GroupeBandeau& groupe) {
@@ -102,9 +84,9 @@ QString _libelle(std::string_view cle) { return t(cle); }
 QFrame* construire_bandeau(const std::vector<Controle>& controles, const OuvrirDetail& ouvrir_detail) {
   QHBoxLayout* rangee = nullptr;
   QFrame* cadre = _cadre_bandeau(rangee);
-  for (const GroupeBandeau& groupe : GROUPES_BANDEAU()) {
+  for (const GroupeBandeau& groupe : groupes_bandeau()) {
     std::vector<Controle> lignes = lignes_du_groupe(controles, groupe);
-    const QString etat = _pire_etat(lignes);
+    const QString etat = detail::_pire_etat(lignes);
     const std::string_view cle_libelle = groupe.cle_libelle;
     auto* tuile = new TuileBandeau(_libelle(cle_libelle), etat, [ouvrir_detail, cle_libelle, lignes] {
       if (ouvrir_detail) ouvrir_detail(cle_libelle, lignes);
@@ -118,7 +100,7 @@ QFrame* construire_bandeau(const std::vector<Controle>& controles, const OuvrirD
 QFrame* construire_bandeau_repos() {
   QHBoxLayout* rangee = nullptr;
   QFrame* cadre = _cadre_bandeau(rangee);
-  for (const GroupeBandeau& groupe : GROUPES_BANDEAU()) {
+  for (const GroupeBandeau& groupe : groupes_bandeau()) {
     auto* tuile = new TuileBandeau(_libelle(groupe.cle_libelle), QStringLiteral("SANS OBJET"), [] {});
     tuile->setCursor(Qt::ArrowCursor);
     rangee->addWidget(tuile, 1);
@@ -127,3 +109,5 @@ QFrame* construire_bandeau_repos() {
       ->addWidget(texte(t("bandeau.pas_encore"), theme::T_PETIT, theme::TEXTE_DISCRET, false, true));
   return cadre;
 }
+
+}  // namespace sorvane

@@ -11,6 +11,8 @@
 
 class QFrame;
 
+namespace sorvane {
+
 // The banner of four tiles over the check summary, and the tables that sort
 // the summary's lines into tiles and tie them to the findings that explain them.
 
@@ -23,17 +25,7 @@ struct GroupeBandeau {
 // Storage, memory, startup, system. Both engines' keys are taken: the Windows
 // one writes "redemarrages" and "fichiers", the Linux one "redemarrage" and
 // "paquets".
-const std::array<GroupeBandeau, 4>& GROUPES_BANDEAU();
-
-// The beginnings of the rule identifiers of the findings that explain a check
-// line, in order; empty for a key that no finding explains.
-std::vector<QString> CLE_VERS_PREFIXES(const QString& cle);
-
-// How much a line's state weighs when a tile takes its state.
-int _priorite_etat_bandeau(const QString& etat);
-
-// A tile's state: its most telling line, "SANS OBJET" lines set aside.
-QString _pire_etat(const std::vector<Controle>& lignes);
+const std::array<GroupeBandeau, 4>& groupes_bandeau();
 
 // The lines of a tile, in report order.
 std::vector<Controle> lignes_du_groupe(const std::vector<Controle>& controles, const GroupeBandeau& groupe);
@@ -45,3 +37,5 @@ QFrame* construire_bandeau(const std::vector<Controle>& controles, const OuvrirD
 
 // The four tiles before any analysis: no states, no action.
 QFrame* construire_bandeau_repos();
+
+}  // namespace sorvane

@@ -1,6 +1,6 @@
 #include "interface/bilan.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -14,13 +14,15 @@
 
 #include <algorithm>
 
+namespace sorvane {
+
 namespace {
 
 // Presses anywhere on a row, its labels included (they ignore presses, which
 // then reach the row), run the row's action.
-class _ActionAuClic : public QObject {
+class ActionAuClic : public QObject {
  public:
-  _ActionAuClic(QWidget* cible, std::function<void()> action) : QObject(cible), action_(std::move(action)) {
+  ActionAuClic(QWidget* cible, std::function<void()> action) : QObject(cible), action_(std::move(action)) {
     cible->installEventFilter(this);
   }
 
@@ -43,17 +45,6 @@ QLabel* _pastille_etat(const QString& etat) {
                                       " font-weight: 700;")
                            .arg(theme::bilan_couleur(etat)));
   return badge;
-}
-
-}  // namespace
-
-QString ligne_compte_bilan(const std::vector<Controle>& controles) {
-  const int total = static_cast<int>(controles.size());
-  const int ok = static_cast<int>(
-      std::count_if(controles.begin(), controles.end(), [](const Controle& c) { return c.etat == u"OK"; }));
-  const int autres = total - ok;
-  if (autres == 0) return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
-  return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", autres}});
 }
 
 QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
@@ -87,7 +78,7 @@ QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
     lien->setWordWrap(false);
     rangee->addWidget(lien, 0, Qt::AlignVCenter);
     ligne->setCursor(Qt::PointingHandCursor);
-    new _ActionAuClic(ligne, std::move(action));
+    new ActionAuClic(ligne, std::move(action));
   }
   return ligne;
 }
@@ -104,6 +95,17 @@ QFrame* _carte_bilan(const std::vector<Controle>& controles, const LiensBilan& l
   colonne->addSpacing(6);
   for (const Controle& controle : controles) colonne->addWidget(_ligne_bilan(controle, liens));
   return carte;
+}
+
+}  // namespace
+
+QString ligne_compte_bilan(const std::vector<Controle>& controles) {
+  const int total = static_cast<int>(controles.size());
+  const int ok = static_cast<int>(
+      std::count_if(controles.begin(), controles.end(), [](const Controle& c) { return c.etat == u"OK"; }));
+  const int autres = total - ok;
+  if (autres == 0) return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
+  return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", autres}});
 }
 
 QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles, const LiensBilan& liens) {
@@ -137,3 +139,5 @@ QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles,
   QObject::connect(bouton, &QPushButton::clicked, carte, [carte] { carte->setVisible(carte->isHidden()); });
   return cadre;
 }
+
+}  // namespace sorvane

@@ -10,6 +10,8 @@
 class QFrame;
 class QWidget;
 
+namespace sorvane {
+
 // The check summary: a count line, a button, and the folded list of every
 // point examined. A line that a finding explains leads to that finding's card.
 
@@ -27,8 +29,7 @@ struct LiensBilan {
 
 QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles, const LiensBilan& liens);
 
-QFrame* _carte_bilan(const std::vector<Controle>& controles, const LiensBilan& liens);
-QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens);
-
 // The link text of a line, a fixed French text in both languages.
 inline const QString LIEN_DETAIL = QStringLiteral("Voir le détail  →");
+
+}  // namespace sorvane

@@ -1,6 +1,6 @@
 #include "interface/bloc_verdict.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace sorvane {
 
 namespace {
 constexpr int COTE_MASCOTTE = 100;
@@ -107,3 +109,5 @@ void BlocVerdict::retraduire_analyse() {
   else
     detail_->setText(t("verdict.analyse_detail"));
 }
+
+}  // namespace sorvane

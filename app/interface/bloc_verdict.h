@@ -8,6 +8,8 @@
 class QLabel;
 class QProgressBar;
 
+namespace sorvane {
+
 // The top of the main window: the mascot and one sentence, with the progress of
 // a running analysis and the time of the last one in the corner.
 class BlocVerdict : public QFrame {
@@ -47,3 +49,5 @@ class BlocVerdict : public QFrame {
   QProgressBar* progres_;
   QLabel* dernier_scan_label_;
 };
+
+}  // namespace sorvane

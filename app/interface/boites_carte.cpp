@@ -1,6 +1,6 @@
 #include "interface/boites_carte.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 
 #include <QClipboard>
@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include <utility>
+
+namespace sorvane {
 
 namespace {
 
@@ -69,3 +71,5 @@ void proposer_adresse(QWidget* parent, const QString& adresse) {
   boite.setDefaultButton(ok);
   boite.exec();
 }
+
+}  // namespace sorvane

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace sorvane {
+
 // The message boxes of the finding cards' fixes. They all pass through here so
 // that a test can answer them in advance instead of a person.
 
@@ -43,3 +45,5 @@ void signaler_echec(QWidget* parent, const QString& message, const QString& erre
 // to paste into the browser's address bar. The address is put on the clipboard
 // as well, and stays selectable in the box.
 void proposer_adresse(QWidget* parent, const QString& adresse);
+
+}  // namespace sorvane

@@ -1,8 +1,9 @@
 #include "interface/carte_constat.h"
 
+#include "actions/decisions.h"
+#include "bridge/i18n.h"
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
-#include "interface/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+namespace sorvane {
 
 namespace {
 
@@ -77,6 +80,10 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
     rangee_bouton->addWidget(bouton);
     colonne->addLayout(rangee_bouton);
   }
+}
+
+void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
+  lister_gourmands_ = lister ? std::move(lister) : ListerGourmands(lister_processus_gourmands);
 }
 
 QPushButton* CarteConstat::_bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire) {
@@ -186,7 +193,7 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
 
 void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
   const QString cle = constat_.navigateur().value_or(QStringLiteral("msedge"));
-  const QString adresse = chercher(REGLAGES_NAVIGATEUR, cle).value_or(QString{});
+  const QString adresse = reglage_navigateur(cle).value_or(QString{});
   if (!ouvrir_chemin_ou_url(adresse).ok) {
     proposer_adresse(this, adresse);
     return;
@@ -195,7 +202,7 @@ void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
 }
 
 void CarteConstat::_gerer_memoire(QPushButton* bouton) {
-  const std::vector<ProcessusGourmand> candidats = lister_gourmands(3);
+  const std::vector<ProcessusGourmand> candidats = lister_gourmands_(3);
   if (candidats.empty()) {
     _ouvrir_gestionnaire_taches(bouton);
     return;
@@ -261,3 +268,5 @@ void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
   }
   _marquer(bouton, t("action.desactiver_hibernation.fait"));
 }
+
+}  // namespace sorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/actions_systeme.h"
+#include "actions/actions_systeme.h"
 #include "bridge/rapport.h"
 
 #include <QFrame>
@@ -10,6 +10,8 @@
 #include <vector>
 
 class QPushButton;
+
+namespace sorvane {
 
 // One finding in the findings area: what was found and why it matters, what
 // to do and where, the technical line, and at most one fix button, which acts
@@ -23,9 +25,11 @@ class CarteConstat : public QFrame {
 
   const Constat& constat() const { return constat_; }
 
+  using ListerGourmands = std::function<std::vector<ProcessusGourmand>(int limite)>;
   // Where the memory fix finds its candidates; tests put their own child
-  // process in place of the machine's programs.
-  static inline std::function<std::vector<ProcessusGourmand>(int)> lister_gourmands = lister_processus_gourmands;
+  // process in place of the machine's programs. An empty function goes back to
+  // the machine's.
+  static void definir_lister_gourmands(ListerGourmands lister);
 
  private:
   QPushButton* _bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire);
@@ -45,5 +49,9 @@ class CarteConstat : public QFrame {
   // Closes one program by number and marks the button; a failure is shown.
   void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton);
 
+  static inline ListerGourmands lister_gourmands_ = lister_processus_gourmands;
+
   Constat constat_;
 };
+
+}  // namespace sorvane

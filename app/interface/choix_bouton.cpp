@@ -1,10 +1,11 @@
 #include "interface/choix_bouton.h"
 
-#include "bridge/actions_systeme.h"
+#include "actions/decisions.h"
 #include "interface/theme.h"
 
-#include <limits>
 #include <optional>
+
+namespace sorvane {
 
 namespace {
 
@@ -12,11 +13,11 @@ namespace {
 bool _fermeture_possible(const Constat& constat, bool fermeture_par_nom) {
   if (!constat.nom_processus()) return false;
   if (fermeture_par_nom) return true;
-  // 0 and negative numbers would address whole process groups: the system
-  // action ignores them, and the card would then claim a close that never
+  // A number the system action ignores (0 and negative numbers would address
+  // whole process groups) would make the card claim a close that never
   // happened.
   const auto pid = constat.pid_processus();
-  return pid && *pid > 0 && *pid <= std::numeric_limits<int>::max();
+  return pid && pid_signalable(*pid);
 }
 
 }  // namespace
@@ -40,3 +41,5 @@ ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom) {
   choix.secondaire = constat.reparation == u"ASSISTEE" || *action == u"reglages_navigateur";
   return choix;
 }
+
+}  // namespace sorvane

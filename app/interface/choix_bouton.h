@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace sorvane {
+
 // What a finding card offers under its texts: nothing, the badge of a case the
 // application does not handle yet, or a fix button for one action.
 struct ChoixBouton {
@@ -28,3 +30,5 @@ inline constexpr bool FERMETURE_PAR_NOM = false;
 
 // The card's offer for a finding, from its rule's action and its repair kind.
 ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom = FERMETURE_PAR_NOM);
+
+}  // namespace sorvane

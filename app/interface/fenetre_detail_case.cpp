@@ -1,6 +1,6 @@
 #include "interface/fenetre_detail_case.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -9,6 +9,38 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace sorvane {
+
+namespace {
+
+// One line of the dialog: sign, point and measure on a small card.
+QFrame* _ligne_point(const Controle& controle) {
+  auto* ligne = new QFrame;
+  ligne->setObjectName(QStringLiteral("ligne_point"));
+  ligne->setStyleSheet(theme::carte(ligne->objectName(), 12));
+  ombrer(ligne, 14, 2, 14);
+  auto* colonne = new QVBoxLayout(ligne);
+  colonne->setContentsMargins(14, 10, 14, 12);
+  colonne->setSpacing(4);
+
+  auto* entete = new QHBoxLayout;
+  entete->setSpacing(8);
+  QLabel* signe = texte(theme::bilan_icone(controle.etat), theme::T_TEXTE, theme::bilan_couleur(controle.etat), true);
+  signe->setObjectName(QStringLiteral("signe"));
+  signe->setFixedWidth(16);
+  if (controle.etat == u"NON EVALUE") {
+    signe->setToolTip(t("bilan.non_evalue_info"));
+    signe->setCursor(Qt::WhatsThisCursor);
+  }
+  entete->addWidget(signe);
+  entete->addWidget(texte(controle.point, theme::T_TEXTE, theme::TEXTE, true), 1);
+  colonne->addLayout(entete);
+  colonne->addWidget(texte(controle.mesure, theme::T_PETIT, theme::TEXTE_DOUX));
+  return ligne;
+}
+
+}  // namespace
 
 FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Controle>& sous_controles,
                                      QWidget* parent)
@@ -53,27 +85,4 @@ FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Con
   colonne->addLayout(pied);
 }
 
-QFrame* _ligne_point(const Controle& controle) {
-  auto* ligne = new QFrame;
-  ligne->setObjectName(QStringLiteral("ligne_point"));
-  ligne->setStyleSheet(theme::carte(ligne->objectName(), 12));
-  ombrer(ligne, 14, 2, 14);
-  auto* colonne = new QVBoxLayout(ligne);
-  colonne->setContentsMargins(14, 10, 14, 12);
-  colonne->setSpacing(4);
-
-  auto* entete = new QHBoxLayout;
-  entete->setSpacing(8);
-  QLabel* signe = texte(theme::bilan_icone(controle.etat), theme::T_TEXTE, theme::bilan_couleur(controle.etat), true);
-  signe->setObjectName(QStringLiteral("signe"));
-  signe->setFixedWidth(16);
-  if (controle.etat == u"NON EVALUE") {
-    signe->setToolTip(t("bilan.non_evalue_info"));
-    signe->setCursor(Qt::WhatsThisCursor);
-  }
-  entete->addWidget(signe);
-  entete->addWidget(texte(controle.point, theme::T_TEXTE, theme::TEXTE, true), 1);
-  colonne->addLayout(entete);
-  colonne->addWidget(texte(controle.mesure, theme::T_PETIT, theme::TEXTE_DOUX));
-  return ligne;
-}
+}  // namespace sorvane

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace sorvane {
+
 // What a banner tile gathers: its check lines with their measures, in the
 // same signs and colours as the tile.
 class FenetreDetailCase : public QDialog {
@@ -16,5 +18,4 @@ class FenetreDetailCase : public QDialog {
   FenetreDetailCase(const QString& titre, const std::vector<Controle>& sous_controles, QWidget* parent = nullptr);
 };
 
-// One line of the dialog: sign, point and measure on a small card.
-QFrame* _ligne_point(const Controle& controle);
+}  // namespace sorvane

@@ -1,13 +1,15 @@
 #include "interface/fenetre_principale.h"
 
+#include "bridge/i18n.h"
 #include "bridge/moteur.h"
 #include "bridge/stockage.h"
+#include "bridge/travaux.h"
+#include "common/controles.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/fenetre_detail_case.h"
-#include "interface/i18n.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
@@ -32,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+
+namespace sorvane {
 
 namespace {
 
@@ -212,7 +216,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   const std::vector<Constat> vigilances = rapport.vigilances();
   const int nb_problemes = static_cast<int>(problemes.size());
   const int nb_vigilances = static_cast<int>(vigilances.size());
-  const QString etat = etat_pour(nb_problemes, nb_vigilances);
+  const QString etat = etat_mascotte(nb_problemes, nb_vigilances);
   if (rapport.tout_va_bien()) {
     verdict_->afficher(etat, t("verdict.tout_va_bien"), t("verdict.rien_a_faire"));
   } else if (nb_problemes > 0) {
@@ -233,10 +237,10 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   for (const Constat& constat : rapport.tries()) {
     auto* carte = new CarteConstat(constat);
     // Two findings of one rule: the later card, at the place of the first.
-    auto meme = std::find_if(_cartes_par_regle.begin(), _cartes_par_regle.end(),
+    auto meme = std::find_if(cartes_par_regle_.begin(), cartes_par_regle_.end(),
                              [&](const auto& entree) { return entree.first == constat.regle; });
-    if (meme != _cartes_par_regle.end()) meme->second = carte;
-    else _cartes_par_regle.emplace_back(constat.regle, carte);
+    if (meme != cartes_par_regle_.end()) meme->second = carte;
+    else cartes_par_regle_.emplace_back(constat.regle, carte);
     _fondre(carte, delai);
     delai += PAS_FONDU_MS;
   }
@@ -303,7 +307,7 @@ void FenetrePrincipale::_fondre(QWidget* element, int delai_ms) {
 void FenetrePrincipale::_vider() {
   animations_.clear();
   bandeau_repos_ = nullptr;
-  _cartes_par_regle.clear();
+  cartes_par_regle_.clear();
   while (constats_->count() > 1) {
     QLayoutItem* item = constats_->takeAt(0);
     if (QWidget* w = item->widget()) {
@@ -336,9 +340,12 @@ void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::v
 }
 
 CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
-  for (const QString& prefixe : CLE_VERS_PREFIXES(cle))
-    for (const auto& [regle, carte] : _cartes_par_regle)
-      if (carte && regle.startsWith(prefixe)) return carte;
+  const CleControle* controle = trouver_cle_controle(cle.toStdString());
+  if (!controle) return nullptr;
+  for (std::string_view prefixe : controle->prefixes_constats)
+    for (const auto& [regle, carte] : cartes_par_regle_)
+      if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
+        return carte;
   return nullptr;
 }
 
@@ -397,3 +404,5 @@ void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
   // The notice that monitoring stays on comes here, once monitoring exists.
   evenement->accept();
 }
+
+}  // namespace sorvane

@@ -11,15 +11,18 @@
 #include <utility>
 #include <vector>
 
-class AnalyseThread;
-class BlocVerdict;
-class CarteConstat;
 class QAbstractAnimation;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace sorvane {
+
+class AnalyseThread;
+class BlocVerdict;
+class CarteConstat;
 
 inline const QString NOM_APPLICATION = QStringLiteral("Sorvane");
 
@@ -52,7 +55,7 @@ class FenetrePrincipale : public QWidget {
   // The items of the findings area, top to bottom.
   std::vector<QWidget*> elements() const;
   const std::vector<std::pair<QString, QPointer<CarteConstat>>>& cartes_par_regle() const {
-    return _cartes_par_regle;
+    return cartes_par_regle_;
   }
 
   CarteConstat* _carte_pour_point(const QString& cle) const;
@@ -97,7 +100,7 @@ class FenetrePrincipale : public QWidget {
   // to analyse again.
   bool deja_analyse_ = false;
   std::optional<QString> message_echec_;
-  std::vector<std::pair<QString, QPointer<CarteConstat>>> _cartes_par_regle;
+  std::vector<std::pair<QString, QPointer<CarteConstat>>> cartes_par_regle_;
   std::vector<QPointer<QAbstractAnimation>> animations_;
   QPointer<QFrame> bandeau_repos_;
 
@@ -112,3 +115,5 @@ class FenetrePrincipale : public QWidget {
   QPushButton* bouton_parametres_pro_;
   QPushButton* bouton_langue_;
 };
+
+}  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "interface/interface.h"
+#include "interface/interface_detail.h"
 
-#include "interface/i18n.h"
+#include "bridge/i18n.h"
 #include "interface/theme.h"
 
 #include <QColor>
@@ -16,6 +17,8 @@
 #include <dwmapi.h>
 #include <windows.h>
 #endif
+
+namespace sorvane {
 
 namespace {
 
@@ -50,9 +53,11 @@ QLabel* texte_riche(const QString& contenu, int taille, const char* couleur, con
   QLabel* label = _label({}, taille, couleur, false, centre);
   label->setTextFormat(Qt::RichText);
   const QString accent = couleur_accent.isEmpty() ? QString::fromLatin1(theme::ACCENT) : couleur_accent;
-  label->setText(QStringLiteral("<p style=\"line-height: 1.4; margin: 0;\">%1</p>").arg(_accentuer(contenu, accent)));
+  label->setText(QStringLiteral("<p style=\"line-height: 1.4; margin: 0;\">%1</p>").arg(detail::_accentuer(contenu, accent)));
   return label;
 }
+
+namespace detail {
 
 QString _accentuer(const QString& contenu, const QString& couleur_accent) {
   // Escaping comes first so that a program called "<b>" stays text; the
@@ -65,6 +70,8 @@ QString _accentuer(const QString& contenu, const QString& couleur_accent) {
   html.replace(etoiles, remplacement);
   return html;
 }
+
+}  // namespace detail
 
 void ombrer(QWidget* widget, int flou, int y, int opacite) {
   auto* ombre = new QGraphicsDropShadowEffect(widget);
@@ -104,3 +111,5 @@ void barre_titre_sombre([[maybe_unused]] QWidget* widget) {
   DwmSetWindowAttribute(fenetre, 19, &sombre, sizeof(sombre));
 #endif
 }
+
+}  // namespace sorvane

@@ -5,6 +5,8 @@
 class QLabel;
 class QWidget;
 
+namespace sorvane {
+
 // The widget helpers with which every window builds its labels, shadows,
 // message boxes and title bars in the same style.
 
@@ -17,10 +19,6 @@ QLabel* texte(const QString& contenu, int taille, const char* couleur, bool gras
 // accent text; everything else is escaped first, so any text is safe here.
 QLabel* texte_riche(const QString& contenu, int taille, const char* couleur, const QString& couleur_accent = {},
                     bool centre = false);
-
-// The emphasis marks of `contenu` as bold text in `couleur_accent`, the rest
-// HTML-escaped.
-QString _accentuer(const QString& contenu, const QString& couleur_accent);
 
 // The charter's only source of depth: a soft shadow below the widget.
 void ombrer(QWidget* widget, int flou = 28, int y = 6, int opacite = 26);
@@ -36,3 +34,5 @@ void informer(QWidget* parent, const QString& titre, const QString& message);
 // A dark native title bar on Windows, which style sheets cannot reach.
 // Nothing elsewhere.
 void barre_titre_sombre(QWidget* widget);
+
+}  // namespace sorvane

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <optional>
 
-QColor COULEUR_HALO(const QString& etat) {
+namespace sorvane {
+
+QColor couleur_halo(const QString& etat) {
   if (etat == u"analyse") return QColor(theme::ACCENT);
   if (etat == u"serein") return QColor(theme::VERT);
   if (etat == u"vigilance") return QColor(theme::ORANGE);
@@ -21,7 +23,7 @@ QColor COULEUR_HALO(const QString& etat) {
   return QColor(theme::TEXTE_DISCRET);
 }
 
-QString etat_pour(int nb_problemes, int nb_vigilances) {
+QString etat_mascotte(int nb_problemes, int nb_vigilances) {
   if (nb_problemes > 0) return QStringLiteral("probleme");
   if (nb_vigilances > 0) return QStringLiteral("vigilance");
   return QStringLiteral("serein");
@@ -52,7 +54,7 @@ QImage dessiner_mascotte(const QString& etat, int taille, qreal ratio, const QIm
 
   const QPointF centre(s / 2.0, s / 2.0);
   const qreal rayon = 0.56 * s;
-  QColor plein = COULEUR_HALO(etat);
+  QColor plein = couleur_halo(etat);
   QColor eteint = plein;
   plein.setAlpha(70);
   eteint.setAlpha(0);
@@ -85,3 +87,5 @@ QPixmap pixmap(const QString& etat, int taille) {
   const qreal ratio = ecran ? ecran->devicePixelRatio() : 1.0;
   return QPixmap::fromImage(dessiner_mascotte(etat, taille, ratio, image_mascotte()));
 }
+
+}  // namespace sorvane

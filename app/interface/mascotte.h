@@ -6,16 +6,18 @@
 #include <QPixmap>
 #include <QString>
 
+namespace sorvane {
+
 // The mascot: the application's logo, fixed, over a halo whose colour gives the
 // verdict at a glance. States: "repos", "analyse", "serein", "vigilance",
 // "probleme".
 
 // The halo's colour of a state; the grey of "repos" for an unknown one.
-QColor COULEUR_HALO(const QString& etat);
+QColor couleur_halo(const QString& etat);
 
 // "probleme" when there is a problem, else "vigilance" when there is something
 // to watch, else "serein".
-QString etat_pour(int nb_problemes, int nb_vigilances);
+QString etat_mascotte(int nb_problemes, int nb_vigilances);
 
 // The mascot `taille` logical pixels a side, drawn in the physical pixels of
 // the primary screen so that it stays sharp on scaled screens.
@@ -35,3 +37,5 @@ const QIcon& icone_application();
 
 // A side in physical pixels: rounded to the nearest, halves to the even one.
 int cote_physique(qreal cote);
+
+}  // namespace sorvane

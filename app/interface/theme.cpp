@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace theme {
+namespace sorvane::theme {
 
 QString accent_degrade() {
   return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(ACCENT_CYAN, ACCENT_BOUTON);
@@ -142,4 +142,4 @@ QPalette palette_sombre() {
   return p;
 }
 
-}  // namespace theme
+}  // namespace sorvane::theme

@@ -6,7 +6,7 @@
 // The visual charter: every colour, text size, window size and style sheet of
 // the interface, by the names the windows use. No window writes a colour of its
 // own.
-namespace theme {
+namespace sorvane::theme {
 
 // Colours, opaque.
 inline constexpr const char* FOND = "#0F1117";
@@ -75,4 +75,4 @@ QString pastille(int gravite);
 // whatever the system's theme.
 QPalette palette_sombre();
 
-}  // namespace theme
+}  // namespace sorvane::theme

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace sorvane {
+
 TuileBandeau::TuileBandeau(const QString& libelle, const QString& etat, std::function<void()> rappel,
                            QWidget* parent)
     : QFrame(parent), etat_(etat), rappel_(std::move(rappel)) {
@@ -30,3 +32,5 @@ void TuileBandeau::mousePressEvent(QMouseEvent* evenement) {
   if (rappel_) rappel_();
   QFrame::mousePressEvent(evenement);
 }
+
+}  // namespace sorvane

@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace sorvane {
+
 // One tile of the banner: a state sign and a word. A press calls `rappel`.
 class TuileBandeau : public QFrame {
   Q_OBJECT
@@ -28,3 +30,5 @@ class TuileBandeau : public QFrame {
   QLabel* signe_;
   QLabel* libelle_;
 };
+
+}  // namespace sorvane

@@ -1,0 +1,142 @@
+#include "actions/actions_systeme.h"
+#include "actions/decisions.h"
+#include "actions/execution.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <sys/types.h>
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds DELAI_COMMANDE{10000};
+// The administrator's password dialog waits for a person.
+constexpr std::chrono::milliseconds DELAI_AUTORISATION{120000};
+
+ResultatAction _introuvable(const QString& programme) {
+  return ResultatAction::echec(programme + QStringLiteral(" : programme introuvable"));
+}
+
+ResultatAction _executer_trouve(const QString& programme, const QStringList& arguments,
+                                std::chrono::milliseconds delai) {
+  const QString chemin = QStandardPaths::findExecutable(programme);
+  if (chemin.isEmpty()) return _introuvable(programme);
+  return resultat_execution(executer_programme(chemin, arguments, delai), programme);
+}
+
+// Started and left to live on its own; its chatter goes nowhere.
+bool _lancer_detache(const QString& chemin, const QStringList& arguments) {
+  QProcess processus;
+  processus.setProgram(chemin);
+  processus.setArguments(arguments);
+  processus.setStandardInputFile(QProcess::nullDevice());
+  processus.setStandardOutputFile(QProcess::nullDevice());
+  processus.setStandardErrorFile(QProcess::nullDevice());
+  return processus.startDetached();
+}
+
+// The first of the commands present that starts; a present program that
+// fails to start leaves the turn to the next one.
+bool _lancer_le_premier(const std::vector<QStringList>& commandes) {
+  const auto presentes =
+      commandes_presentes(commandes, [](const QString& nom) { return QStandardPaths::findExecutable(nom); });
+  for (const QStringList& commande : presentes)
+    if (_lancer_detache(commande.first(), commande.mid(1))) return true;
+  return false;
+}
+
+ResultatAction _ouvrir_dans_le_navigateur(const QString& adresse) {
+  for (const QString& programme : programmes_navigateur(adresse, false)) {
+    const QString chemin = QStandardPaths::findExecutable(programme);
+    if (!chemin.isEmpty() && _lancer_detache(chemin, {adresse})) return ResultatAction::reussite();
+  }
+  return ResultatAction::echec(QStringLiteral("aucun navigateur trouvé pour ouvrir ") + adresse);
+}
+
+ResultatAction _ouvrir_avec_xdg_open(const QString& cible, std::chrono::milliseconds delai) {
+  const QString chemin = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (chemin.isEmpty()) return _introuvable(QStringLiteral("xdg-open"));
+  auto processus = std::make_unique<QProcess>();
+  processus->setProgram(chemin);
+  processus->setArguments({cible});
+  processus->setStandardInputFile(QProcess::nullDevice());
+  processus->setStandardOutputFile(QProcess::nullDevice());
+  processus->start();
+  if (!processus->waitForStarted(static_cast<int>(delai.count())))
+    return ResultatAction::echec(QStringLiteral("xdg-open : ") + processus->errorString());
+  if (!processus->waitForFinished(static_cast<int>(delai.count()))) {
+    // Without a desktop it recognises, xdg-open runs the program itself and
+    // lasts as long as it: the target is being shown. It must not be killed,
+    // so it is left to end on its own and to be collected then.
+    QProcess* en_cours = processus.release();
+    QObject::connect(en_cours, &QProcess::finished, en_cours, &QObject::deleteLater);
+    return ResultatAction::reussite();
+  }
+  Execution execution;
+  execution.demarre = true;
+  execution.termine = true;
+  execution.code = processus->exitStatus() == QProcess::NormalExit ? processus->exitCode() : -1;
+  execution.erreurs = processus->readAllStandardError();
+  return resultat_execution(execution, QStringLiteral("xdg-open"));
+}
+
+}  // namespace
+
+std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
+  return lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), limite);
+}
+
+ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
+  if (!pid || !pid_signalable(*pid)) return ResultatAction::reussite();
+  // The number may come from a report read back from storage, long after the
+  // program it named has ended: the system may have given it to another
+  // program since. Only a process that still bears the finding's name is
+  // closed; otherwise the program is gone, which is what the user wanted. The
+  // moment between this check and the signal is too short to matter.
+  const auto nom_actuel = nom_processus(QStringLiteral("/proc"), *pid);
+  if (!nom_actuel || *nom_actuel != nom) return ResultatAction::reussite();
+  if (::kill(static_cast<pid_t>(*pid), SIGKILL) == 0 || errno == ESRCH) return ResultatAction::reussite();
+  return ResultatAction::echec(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+ResultatAction programmer_redemarrage(int delai_secondes) {
+  return _executer_trouve(QStringLiteral("shutdown"), arguments_redemarrage_linux(delai_secondes), DELAI_COMMANDE);
+}
+
+ResultatAction annuler_redemarrage() {
+  return _executer_trouve(QStringLiteral("shutdown"), arguments_annulation_linux(), DELAI_COMMANDE);
+}
+
+ResultatAction ouvrir_chemin_ou_url(const QString& cible, std::chrono::milliseconds delai) {
+  // xdg-open has no handler for these and would only fail.
+  if (adresse_interne_navigateur(cible)) return _ouvrir_dans_le_navigateur(cible);
+  return _ouvrir_avec_xdg_open(cible, delai);
+}
+
+bool ouvrir_gestionnaire_taches() { return _lancer_le_premier(moniteurs_linux()); }
+
+bool definir_plan_alimentation_equilibre() { return _lancer_le_premier(reglages_energie_linux()); }
+
+// Nothing here ever applies a limit. A record found in the settings folder was
+// left by the Windows build on a removable drive and says nothing of this
+// computer.
+std::optional<int> limite_cpu_active() { return std::nullopt; }
+
+void definir_limite_cpu(int) {}
+
+ResultatAction desactiver_hibernation() {
+  // pkexec exits 126 when the user dismisses or fails the password dialog and
+  // says why on its error output, which becomes the failure's text.
+  return _executer_trouve(QStringLiteral("pkexec"), arguments_hibernation_linux(), DELAI_AUTORISATION);
+}
+
+}  // namespace sorvane

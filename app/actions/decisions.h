@@ -1,0 +1,151 @@
+#pragma once
+
+// The decisions behind the system actions, free of any system call, process or
+// file, so that both platforms' forms can be checked on any machine: which
+// action a finding's button runs and under which label, which command with
+// which arguments, what is read from its output, what a record holds. The
+// backends only run what these functions settle.
+
+#include "actions/actions_systeme.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+// Buttons.
+
+// One row of a fixed table of texts. The texts are UTF-8.
+struct CoupleTexte {
+  std::string_view cle;
+  std::string_view valeur;
+};
+
+// Rule identifier to the action behind its fix button. A rule that is not here
+// gets no fix button.
+inline constexpr CoupleTexte ACTIONS[] = {
+    {"R1-processus-bloque", "fermer_programme"},
+    {"R1-gros-consommateur", "fermer_programme"},
+    {"R2-memoire-saturee", "ouvrir_gestionnaire_taches"},
+    {"R2-swap-actif", "ouvrir_gestionnaire_taches"},
+    {"R2-compression-memoire", "ouvrir_gestionnaire_taches"},
+    {"R3-faux-redemarrage", "desactiver_hibernation"},
+    {"R3-uptime-eleve", "redemarrer"},
+    {"R5-plantages", "desactiver_hibernation"},
+    {"R6-disque-plein", "liberer_disque"},
+    {"R6-disque-limite", "liberer_disque"},
+    {"R8-demarrage-charge", "ouvrir_demarrage"},
+    {"R10-navigateur-gourmand", "reglages_navigateur"},
+    {"R4-frequence-basse", "plan_alimentation"},
+    {"R4-bridage-thermique", "limiter_cpu"},
+};
+
+// Action to its button label: fixed French texts, the same in both languages.
+inline constexpr CoupleTexte LIBELLES_ACTION[] = {
+    {"fermer_programme", "Fermer ce programme"},
+    {"redemarrer", "Redémarrer maintenant"},
+    {"liberer_disque", "Faire de la place"},
+    {"ouvrir_demarrage", "Voir la liste"},
+    {"reglages_navigateur", "Ouvrir le réglage"},
+    {"ouvrir_gestionnaire_taches", "Voir ce qui consomme"},
+    {"plan_alimentation", "Remettre sur Équilibré"},
+    {"limiter_cpu", "Réduire la charge du processeur"},
+    {"desactiver_hibernation", "Désactiver le démarrage rapide"},
+};
+
+// The value of `cle` in one of the tables above, or none.
+std::optional<QString> chercher(std::span<const CoupleTexte> table, const QString& cle);
+
+// The browser's own page on memory or performance, by the browser key of an
+// R10 finding; none for a key no browser has.
+std::optional<QString> reglage_navigateur(const QString& cle);
+
+// Starting programs.
+
+// Command lines tried in order; the first word is the program looked for on
+// the search path.
+const std::vector<QStringList>& moniteurs_linux();
+const std::vector<QStringList>& reglages_energie_linux();
+
+// The entries of `commandes` that can be started, in order, each with its
+// program replaced by the full path that `trouver` gives (empty: absent). A
+// program that an entry runs through a terminal ("-e htop") must be present too,
+// or the terminal would open on an error.
+std::vector<QStringList> commandes_presentes(const std::vector<QStringList>& commandes,
+                                             const std::function<QString(const QString&)>& trouver);
+
+// Memory listing on Windows.
+
+// The powershell command text. It asks for `limite` plus the excluded names
+// (the shell and the pieces of the desktop), so that the exclusions still
+// leave `limite`.
+QString commande_liste_windows(qint64 pid_application, int limite);
+// Its output: an array, a single object (one process) or nothing. Anything
+// unreadable gives an empty list.
+std::vector<ProcessusGourmand> lire_liste_windows(const QByteArray& sortie, int limite);
+
+// Closing.
+
+// Whether a process number may be given to kill(): 0 and negative numbers
+// address process groups, and a number beyond pid_t would wrap into one.
+bool pid_signalable(qint64 pid);
+// taskkill by number when there is one: by name it would end every instance.
+QStringList arguments_taskkill(const QString& nom, std::optional<qint64> pid);
+
+// Whether closing this desktop component would end the whole graphical
+// session; `type_session` is the value of XDG_SESSION_TYPE.
+bool porte_la_session(const QString& nom, const QString& type_session);
+
+// Restart.
+
+QStringList arguments_redemarrage_linux(int delai_secondes);
+QStringList arguments_annulation_linux();
+QStringList arguments_redemarrage_windows(int delai_secondes);
+QStringList arguments_annulation_windows();
+
+// Opening.
+
+// Whether an address belongs to a browser's inside (chrome://, about:, ...).
+bool adresse_interne_navigateur(const QString& adresse);
+// The programs that may open such an address, most likely first; empty for any
+// other target. Windows names are those the shell finds through App Paths.
+QStringList programmes_navigateur(const QString& adresse, bool pour_windows);
+
+// Power and hibernation.
+
+QStringList arguments_plan_equilibre_windows();
+// The three powercfg runs of a limit: mains, battery, then taking effect.
+std::vector<QStringList> commandes_limite_cpu_windows(int pourcentage);
+QStringList arguments_hibernation_windows();
+// pkexec's arguments: systemctl masking every target that hibernates.
+QStringList arguments_hibernation_linux();
+
+// Processor limit.
+
+int borner_limite_cpu(int pourcentage);
+// The record's bytes: {"pourcentage": 75}
+QByteArray contenu_limite_cpu(int pourcentage);
+
+// What came of running a command.
+
+struct Execution {
+  bool demarre = false;
+  bool termine = false;  // false: still running at the time-out, then killed
+  int code = -1;
+  QByteArray sortie;
+  QByteArray erreurs;
+  QString erreur_demarrage;
+};
+
+// A failure for a run that did not start, did not end or exited non-zero, with
+// the first line of its error output when it wrote one.
+ResultatAction resultat_execution(const Execution& execution, const QString& programme);
+
+}  // namespace sorvane

@@ -1,0 +1,130 @@
+#include "actions/execution.h"
+
+#include "bridge/stockage.h"
+#include "common/composants_bureau.h"
+#include "common/lecture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace sorvane {
+
+namespace {
+
+// Empty when the file cannot be read.
+QByteArray _lire_fichier(const QString& chemin) {
+  QFile fichier(chemin);
+  if (!fichier.open(QIODevice::ReadOnly)) return {};
+  return fichier.readAll();
+}
+
+std::string_view _vue(const QByteArray& octets) {
+  return {octets.constData(), static_cast<std::size_t>(octets.size())};
+}
+
+}  // namespace
+
+Execution executer_programme(const QString& programme, const QStringList& arguments, std::chrono::milliseconds delai,
+                             const std::function<void(QProcess&)>& preparer) {
+  Execution execution;
+  QProcess processus;
+  processus.setProgram(programme);
+  processus.setArguments(arguments);
+  processus.setStandardInputFile(QProcess::nullDevice());
+  if (preparer) preparer(processus);
+  processus.start();
+  if (!processus.waitForStarted(static_cast<int>(delai.count()))) {
+    execution.erreur_demarrage = programme + QStringLiteral(" : ") + processus.errorString();
+    return execution;
+  }
+  execution.demarre = true;
+  execution.termine = processus.waitForFinished(static_cast<int>(delai.count()));
+  if (!execution.termine) {
+    processus.kill();
+    processus.waitForFinished(1000);
+  }
+  execution.sortie = processus.readAllStandardOutput();
+  execution.erreurs = processus.readAllStandardError();
+  if (execution.termine) execution.code = processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+  return execution;
+}
+
+bool porte_la_session(const QString& nom) { return porte_la_session(nom, qEnvironmentVariable("XDG_SESSION_TYPE")); }
+
+std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid) {
+  QFile stat(racine_proc + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray ligne = stat.readAll();
+  const auto nom = nom_dans_stat(_vue(ligne));
+  if (!nom) return std::nullopt;
+  return QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size()));
+}
+
+std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,
+                                                                int limite) {
+  std::vector<ProcessusGourmand> gourmands;
+  if (limite <= 0) return gourmands;
+  // /proc lists processes by number; a fixture tree is put in that order too,
+  // which the stable sort below keeps for equal sizes.
+  std::vector<qint64> pids;
+  for (const QString& entree : QDir(racine_proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort)) {
+    // Digits only: "self", "thread-self" and the like are no processes.
+    if (entree.startsWith(QLatin1Char('-'))) continue;
+    if (const auto pid = lire_entier(entree.toStdString())) pids.push_back(*pid);
+  }
+  std::sort(pids.begin(), pids.end());
+  for (const qint64 pid : pids) {
+    if (pid == pid_application) continue;
+    const QString dossier = racine_proc + QLatin1Char('/') + QString::number(pid);
+    QFile stat(dossier + QStringLiteral("/stat"));
+    QFile status(dossier + QStringLiteral("/status"));
+    if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) continue;
+    const QByteArray ligne = stat.readAll();
+    const auto nom = nom_dans_stat(_vue(ligne));
+    if (!nom || trouver_fantome(*nom)) continue;
+    const auto kio = vmrss_ko(_vue(status.readAll()));
+    const qint64 mo = kio && *kio > 0 ? *kio / 1024 : 0;
+    if (mo > 0) gourmands.push_back({QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size())), pid, mo});
+  }
+  std::stable_sort(gourmands.begin(), gourmands.end(),
+                   [](const ProcessusGourmand& a, const ProcessusGourmand& b) { return a.mo > b.mo; });
+  if (gourmands.size() > static_cast<std::size_t>(limite)) gourmands.resize(static_cast<std::size_t>(limite));
+  return gourmands;
+}
+
+QString chemin_limite_cpu() { return QDir(dossier_donnees()).filePath(QStringLiteral("limite_cpu.json")); }
+
+void enregistrer_limite_cpu(const QString& chemin, int pourcentage) {
+  if (pourcentage >= 100) {
+    QFile::remove(chemin);
+    return;
+  }
+  QSaveFile fichier(chemin);
+  if (!fichier.open(QIODevice::WriteOnly)) return;
+  fichier.write(contenu_limite_cpu(pourcentage));
+  fichier.commit();
+}
+
+std::optional<int> lire_limite_cpu(const QString& chemin) {
+  if (!QFile::exists(chemin)) return std::nullopt;
+  const nlohmann::json lu = nlohmann::json::parse(_lire_fichier(chemin).toStdString(), nullptr, false);
+  if (!lu.is_object()) return std::nullopt;
+  const auto valeur = lu.find("pourcentage");
+  if (valeur == lu.end() || !valeur->is_number_integer()) return std::nullopt;
+  const auto pourcentage = valeur->get<std::int64_t>();
+  if (pourcentage == 0 || pourcentage < std::numeric_limits<int>::min() ||
+      pourcentage > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(pourcentage);
+}
+
+}  // namespace sorvane

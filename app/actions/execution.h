@@ -1,0 +1,47 @@
+#pragma once
+
+// What the system actions' backends share to reach the system: running a
+// program, reading the processes of a /proc tree, and the processor-limit
+// record in the settings folder.
+
+#include "actions/actions_systeme.h"
+#include "actions/decisions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QProcess;
+
+namespace sorvane {
+
+// Runs a program (already a full path, or a name the system looks up) with its
+// arguments as a list, never through a shell, and waits up to `delai`. A
+// program still running then is killed. `preparer` adjusts the process before
+// it starts (Windows: no console window).
+Execution executer_programme(const QString& programme, const QStringList& arguments, std::chrono::milliseconds delai,
+                             const std::function<void(QProcess&)>& preparer = {});
+
+// The short name of a process, as its stat file under `racine_proc` gives it;
+// none when it cannot be read (the process has ended, or never was).
+std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid);
+
+// The memory listing over a /proc tree rooted at `racine_proc`,
+// `pid_application` excluded. Processes of equal memory keep the order /proc
+// gives them.
+std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,
+                                                                int limite);
+
+// limite_cpu.json in dossier_donnees().
+QString chemin_limite_cpu();
+// Below 100 writes the record; at 100 or more deletes it. Failures are ignored.
+void enregistrer_limite_cpu(const QString& chemin, int pourcentage);
+// The recorded percentage; none when absent, null, 0, not a whole number or
+// when the file cannot be read or is not such an object.
+std::optional<int> lire_limite_cpu(const QString& chemin);
+
+}  // namespace sorvane

@@ -1,0 +1,612 @@
+#include "bridge/i18n.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+
+namespace sorvane {
+
+namespace {
+
+// Written by the interface thread, read once per analysis by the worker that
+// builds the engine's command line: an index is enough and needs no lock.
+std::atomic<int> _langue_active{0};
+
+constexpr Texte TEXTES[] = {
+    {"app.bouton_analyser",
+     "Analyser mon ordinateur",
+     "Analyze my computer"},
+    {"app.bouton_analyser_de_nouveau",
+     "Analyser à nouveau",
+     "Analyze again"},
+    {"app.bouton_dernier_scan",
+     "Voir le dernier résultat",
+     "View last result"},
+    {"app.analyse_en_cours",
+     "Analyse en cours",
+     "Analyzing"},
+    {"app.lien_rapport",
+     "Voir le détail technique",
+     "View technical report"},
+    {"app.bouton_rassurance",
+     "Rapide et sans danger · environ 30 secondes",
+     "Quick & safe · about 30 seconds"},
+    {"app.dernier_scan_jamais",
+     "Aucune analyse effectuée pour l'instant",
+     "No scan yet"},
+    {"app.dernier_scan_aujourdhui",
+     "Dernière analyse : aujourd'hui à {heure}",
+     "Last scan: today at {heure}"},
+    {"app.dernier_scan_hier",
+     "Dernière analyse : hier",
+     "Last scan: yesterday"},
+    {"app.dernier_scan_jours",
+     "Dernière analyse : il y a {n} jours",
+     "Last scan: {n} days ago"},
+    {"export.label_action",
+     "Action",
+     "Action"},
+    {"export.bouton",
+     "Exporter le rapport",
+     "Export report"},
+    {"export.dialogue_titre",
+     "Informations client",
+     "Client information"},
+    {"export.champ_client",
+     "Nom du client (optionnel)",
+     "Client name (optional)"},
+    {"export.bouton_generer",
+     "Générer le PDF",
+     "Generate PDF"},
+    {"export.filtre_pdf",
+     "PDF (*.pdf)",
+     "PDF (*.pdf)"},
+    {"export.filtre_image",
+     "Images (*.png *.jpg *.jpeg)",
+     "Images (*.png *.jpg *.jpeg)"},
+    {"export.parametres_pro",
+     "Paramètres Pro",
+     "Pro settings"},
+    {"export.champ_entreprise",
+     "Nom de votre entreprise (optionnel)",
+     "Your company name (optional)"},
+    {"export.champ_logo",
+     "Logo (optionnel)",
+     "Logo (optional)"},
+    {"export.bouton_choisir_logo",
+     "Choisir un logo…",
+     "Choose a logo…"},
+    {"export.aucun_logo",
+     "Aucun logo choisi",
+     "No logo chosen"},
+    {"export.bouton_enregistrer",
+     "Enregistrer",
+     "Save"},
+    {"export.succes_titre",
+     "Rapport exporté",
+     "Report exported"},
+    {"export.succes_message",
+     "Enregistré : {chemin}",
+     "Saved: {chemin}"},
+    {"export.echec_titre",
+     "Échec de l'export",
+     "Export failed"},
+    {"resume.tout_va_bien",
+     "Tout va bien",
+     "Everything is fine"},
+    {"resume.probleme_un",
+     "1 problème",
+     "1 problem"},
+    {"resume.problemes_n",
+     "{n} problèmes",
+     "{n} problems"},
+    {"resume.vigilance_un",
+     "1 point à surveiller",
+     "1 thing to watch"},
+    {"resume.vigilances_n",
+     "{n} points à surveiller",
+     "{n} things to watch"},
+    {"resume.jointure",
+     " et ",
+     " and "},
+    {"bilan.non_evalue_info",
+     "Ce point n'a pas pu être vérifié sur votre machine — ce n'est ni bon ni mauvais signe, juste une information indisponible.",
+     "This could not be checked on your computer — it's neither a good nor a bad sign, just information we don't have."},
+    {"bilan.titre",
+     "Bilan des vérifications",
+     "Verification summary"},
+    {"bilan.reduire",
+     "Afficher les {n} contrôles",
+     "Show {n} checks"},
+    {"bilan.resume_ok",
+     "**{total}** points vérifiés — **{ok}** conformes",
+     "**{total}** points verified — **{ok}** are OK"},
+    {"bilan.resume_problemes",
+     "**{total}** points vérifiés — **{ok}** conformes, **{alerte}** à surveiller",
+     "**{total}** verified — **{ok}** OK, **{alerte}** to watch"},
+    {"surveillance.indisponible_titre",
+     "Indisponible",
+     "Unavailable"},
+    {"surveillance.indisponible_message",
+     "Le fichier Surveillance.ps1 est introuvable.\nIl doit rester dans le même dossier que l'application.",
+     "The Surveillance.ps1 file could not be found.\nIt must stay in the same folder as the application."},
+    {"surveillance.titre",
+     "Surveillance continue",
+     "Continuous monitoring"},
+    {"surveillance.disponible",
+     "Prévient automatiquement en cas de problème, sans relancer l'analyse.",
+     "Automatically warns you of problems, without running a new scan."},
+    {"surveillance.active",
+     "Activée — vous serez prévenu en cas de problème.",
+     "Active — you'll be notified if a problem comes up."},
+    {"surveillance.bouton_activer",
+     "Activer",
+     "Turn on"},
+    {"surveillance.bouton_desactiver",
+     "Désactiver",
+     "Turn off"},
+    {"surveillance.fermeture_titre",
+     "La surveillance continue reste active",
+     "Continuous monitoring stays on"},
+    {"surveillance.fermeture_message",
+     "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification Windows en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
+     "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a Windows notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+    {"etat.reparer",
+     "À RÉPARER",
+     "TO FIX"},
+    {"etat.surveiller",
+     "À SURVEILLER",
+     "TO WATCH"},
+    {"etat.savoir",
+     "BON À SAVOIR",
+     "GOOD TO KNOW"},
+    {"verdict.bonjour",
+     "Faisons le point sur votre ordinateur",
+     "Let's check your computer's health"},
+    {"verdict.attente",
+     "Un diagnostic rapide et sans risque pour savoir ce qui le ralentit.",
+     "A quick, safe scan to find out what's slowing it down."},
+    {"verdict.analyse_titre",
+     "J'observe votre ordinateur",
+     "Looking at your computer"},
+    {"verdict.analyse_detail",
+     "Cela prend une trentaine de secondes. Vous pouvez continuer à travailler.",
+     "This takes about thirty seconds. You can keep working in the meantime."},
+    {"verdict.tout_va_bien",
+     "Tout va bien",
+     "Everything looks good"},
+    {"verdict.rien_a_faire",
+     "Votre ordinateur se porte bien. Il n'y a rien à faire.",
+     "Your computer is doing fine. There's nothing to do."},
+    {"verdict.probleme_un",
+     "1 problème trouvé",
+     "1 problem found"},
+    {"verdict.problemes_n",
+     "{n} problèmes trouvés",
+     "{n} problems found"},
+    {"verdict.vigilance_un",
+     "1 point à surveiller",
+     "1 thing to watch"},
+    {"verdict.vigilances_n",
+     "{n} points à surveiller",
+     "{n} things to watch"},
+    {"verdict.echec_titre",
+     "L'analyse n'a pas abouti",
+     "The scan didn't complete"},
+    {"verdict.progres",
+     "Contrôle {etape} sur {total} — {libelle}",
+     "Check {etape} of {total} — {libelle}"},
+    {"bandeau.pas_encore",
+     "Pas encore analysé",
+     "Not scanned yet"},
+    {"bandeau.place",
+     "Place",
+     "Storage"},
+    {"bandeau.memoire",
+     "Mémoire vive",
+     "Memory (RAM)"},
+    {"bandeau.demarrage",
+     "Démarrage",
+     "Startup"},
+    {"bandeau.systeme",
+     "Système",
+     "System"},
+    {"action.plan_alimentation.libelle",
+     "Remettre sur Équilibré",
+     "Set to Balanced"},
+    {"action.plan_alimentation.titre",
+     "Confirmer",
+     "Confirm"},
+    {"action.plan_alimentation.message",
+     "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
+    {"action.plan_alimentation.fait",
+     "Fait",
+     "Done"},
+    {"action.desactiver_hibernation.libelle",
+     "Désactiver",
+     "Disable"},
+    {"action.desactiver_hibernation.titre",
+     "Confirmer la désactivation",
+     "Confirm disable"},
+    {"action.desactiver_hibernation.message",
+     "Ceci désactivera le démarrage rapide et la mise en veille prolongée pour forcer de vrais redémarrages (nécessite les droits administrateur).\n\nVoulez-vous continuer ?",
+     "This will disable fast startup and hibernation to force true reboots (requires administrator rights).\n\nDo you want to continue?"},
+    {"action.desactiver_hibernation.fait",
+     "Désactivé",
+     "Disabled"},
+    {"action.limiter_cpu.titre_fenetre",
+     "Réduire la charge du processeur",
+     "Reduce processor load"},
+    {"action.limiter_cpu.intro",
+     "Utile pendant que vous utilisez encore un programme gourmand (un jeu, par exemple) : le processeur travaillera un peu moins vite, ce qui chauffe moins, sans avoir à fermer quoi que ce soit.",
+     "Useful while you're still using a demanding program (a game, for example): the processor will run a bit slower, which means less heat, without having to close anything."},
+    {"action.limiter_cpu.deja_active",
+     "Une limite de {valeur} % est déjà active.",
+     "A {valeur}% limit is already active."},
+    {"action.limiter_cpu.mini",
+     "{valeur} % (mini)",
+     "{valeur}% (min)"},
+    {"action.limiter_cpu.aucune_limite",
+     "100 % (aucune limite)",
+     "100% (no limit)"},
+    {"action.limiter_cpu.remettre_plus_tard",
+     "Vous pourrez remettre 100 % à tout moment depuis ce même écran.",
+     "You can set it back to 100% at any time from this same screen."},
+    {"action.limiter_cpu.bouton_retirer",
+     "Remettre à 100 %",
+     "Set back to 100%"},
+    {"action.limiter_cpu.bouton_appliquer",
+     "Appliquer",
+     "Apply"},
+    {"action.limiter_cpu.remis_100",
+     "Remis à 100 %",
+     "Set back to 100%"},
+    {"action.limiter_cpu.reduit_a",
+     "Réduit à {valeur} %",
+     "Reduced to {valeur}%"},
+    {"bouton.fermer",
+     "Fermer",
+     "Close"},
+    {"bouton.annuler",
+     "Annuler",
+     "Cancel"},
+    {"bouton.jai_compris",
+     "J'ai compris",
+     "Got it"},
+    {"rapport.indisponible_titre",
+     "Rapport indisponible",
+     "Report unavailable"},
+    {"rapport.indisponible_message",
+     "Relancez une analyse pour régénérer le rapport.",
+     "Run a new scan to regenerate the report."},
+    {"detail.eco_navigateur.titre",
+     "Économie de mémoire du navigateur",
+     "Browser memory saving"},
+    {"detail.eco_navigateur.message",
+     "Les navigateurs modernes savent mettre en veille les onglets inutilisés pour libérer de la mémoire tout seuls.\n\nCe réglage n'a jamais été modifié sur cet ordinateur : il est donc à la valeur d'origine du navigateur. Sur les versions récentes, cette fonctionnalité est déjà activée par défaut, c'est pourquoi ce point est marqué en bon état.\n\nRien à faire ici. Si la mémoire du navigateur devient un problème, la façon la plus rapide de la libérer reste de fermer les onglets inutilisés.",
+     "Modern browsers can put unused tabs to sleep on their own to free up memory.\n\nThis setting has never been changed on this computer, so it is at the browser's original value. In recent versions this feature is already turned on by default, which is why this point is marked as fine.\n\nNothing to do here. If browser memory does become a problem, the fastest way to free it is still to close unused tabs."},
+    {"detail.titre",
+     "Détail technique",
+     "Technical detail"},
+    {"detail.machine.titre",
+     "Cet ordinateur",
+     "This computer"},
+    {"detail.machine.nom",
+     "Nom",
+     "Name"},
+    {"detail.machine.modele",
+     "Modèle",
+     "Model"},
+    {"detail.machine.processeur",
+     "Processeur",
+     "Processor"},
+    {"detail.machine.memoire",
+     "Mémoire vive",
+     "Memory (RAM)"},
+    {"detail.machine.age",
+     "Âge (date du BIOS)",
+     "Age (BIOS date)"},
+    {"detail.machine.systeme",
+     "Système",
+     "System"},
+    {"detail.machine.allume_depuis",
+     "Allumé depuis",
+     "Powered on for"},
+    {"detail.machine.jours",
+     "{n} jour(s)",
+     "{n} day(s)"},
+    {"detail.machine.administrateur",
+     "Droits administrateur",
+     "Administrator rights"},
+    {"detail.machine.oui",
+     "Oui",
+     "Yes"},
+    {"detail.machine.non",
+     "Non",
+     "No"},
+    {"detail.machine.date_analyse",
+     "Analyse effectuée le",
+     "Scan performed on"},
+    {"detail.machine.portable",
+     "portable",
+     "laptop"},
+    {"detail.machine.fixe",
+     "fixe",
+     "desktop"},
+    {"detail.traitement.titre",
+     "Ce que l'application peut faire",
+     "What the app can do"},
+    {"detail.traitement.auto",
+     "Corrigé automatiquement",
+     "Fixed automatically"},
+    {"detail.traitement.assistee",
+     "Accompagnement proposé",
+     "Guided help offered"},
+    {"detail.traitement.manuelle",
+     "Hors de portée d'un logiciel",
+     "Beyond what software can fix"},
+    {"detail.traitement.non_definie",
+     "Sans traitement défini",
+     "Not yet handled"},
+    {"detail.processus.titre",
+     "Programmes les plus actifs pendant l'analyse",
+     "Most active programs during the scan"},
+    {"detail.processus.colonne_coeur",
+     "% d'un cœur",
+     "% of one core"},
+    {"detail.processus.colonne_machine",
+     "% machine",
+     "% of machine"},
+    {"detail.processus.vide",
+     "Aucun programme notable pendant la mesure.",
+     "No notable program during the measurement."},
+    {"detail.bouton_txt",
+     "Ouvrir le fichier technique (.txt)",
+     "Open the technical file (.txt)"},
+    {"navigateur.copier_titre",
+     "À copier dans votre navigateur",
+     "Paste this into your browser"},
+    {"navigateur.copier_message",
+     "Ouvrez votre navigateur, cliquez dans la barre d'adresse tout en haut, et collez ceci :\n\n{adresse}",
+     "Open your browser, click the address bar at the top, and paste this:\n\n{adresse}"},
+    {"nettoyage.donnees_personnelles",
+     "données personnelles ?",
+     "personal data?"},
+    {"nettoyage.confirmer_titre",
+     "Vérifiez avant de continuer",
+     "Check before continuing"},
+    {"nettoyage.confirmer_envoyer_n",
+     "Envoyer {n} élément(s) à la Corbeille ?",
+     "Send {n} item(s) to the Recycle Bin?"},
+    {"nettoyage.confirmer_detail",
+     "{taille} seront libérés. Voici exactement ce qui sera envoyé à la Corbeille :",
+     "{taille} will be freed. Here is exactly what will be sent to the Recycle Bin:"},
+    {"nettoyage.confirmer_sensibles",
+     "⚠️  {n} élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Vérifiez bien les noms avant de continuer.",
+     "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Check the names carefully before continuing."},
+    {"nettoyage.confirmer_rappel",
+     "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez annuler en cas d'erreur.",
+     "Nothing is permanently deleted: everything goes to the Recycle Bin, you can undo it if something goes wrong."},
+    {"nettoyage.bouton_envoyer_corbeille",
+     "Envoyer à la Corbeille",
+     "Send to Recycle Bin"},
+    {"nettoyage.titre_fenetre",
+     "Faire de la place",
+     "Free up space"},
+    {"nettoyage.titre",
+     "Faire de la place sur votre disque",
+     "Free up space on your drive"},
+    {"nettoyage.recherche_en_cours",
+     "Recherche des plus gros dossiers et fichiers en cours…",
+     "Looking for your largest folders and files…"},
+    {"nettoyage.avertissement_corbeille",
+     "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez toujours récupérer un élément par erreur.",
+     "Nothing is permanently deleted: everything goes to the Recycle Bin, you can always recover something deleted by mistake."},
+    {"nettoyage.rien_selectionne",
+     "Rien de sélectionné",
+     "Nothing selected"},
+    {"nettoyage.n_elements_selectionnes",
+     "{n} élément(s) sélectionné(s) — {taille} seront libérés",
+     "{n} item(s) selected — {taille} will be freed"},
+    {"nettoyage.auto_titre",
+     "Nettoyage automatique",
+     "Automatic cleanup"},
+    {"nettoyage.auto_calcul",
+     "Calcul de ce qui peut être libéré…",
+     "Calculating what can be freed…"},
+    {"nettoyage.auto_bouton",
+     "Nettoyer maintenant",
+     "Clean now"},
+    {"nettoyage.auto_rien",
+     "Rien à nettoyer de ce côté pour le moment.",
+     "Nothing to clean up on this side for now."},
+    {"nettoyage.auto_detail",
+     "Fichiers temporaires et Corbeille : {taille} à libérer, sans toucher à vos documents ou photos.",
+     "Temporary files and Recycle Bin: {taille} to free, without touching your documents or photos."},
+    {"nettoyage.auto_en_cours",
+     "Nettoyage en cours…",
+     "Cleaning up…"},
+    {"nettoyage.auto_fait",
+     "Fait",
+     "Done"},
+    {"nettoyage.auto_libere",
+     "✓  {taille} libérés.",
+     "✓  {taille} freed."},
+    {"nettoyage.aucun_element_trouve",
+     "Aucun gros élément trouvé dans vos dossiers habituels.",
+     "No large item found in your usual folders."},
+    {"nettoyage.elements_trouves",
+     "{n} éléments trouvés, représentant {taille} au total. Cochez ce que vous voulez supprimer.",
+     "{n} items found, totalling {taille}. Check the ones you want to delete."},
+    {"nettoyage.termine_titre",
+     "Terminé",
+     "Done"},
+    {"nettoyage.termine_message",
+     "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+    {"nettoyage.termine_erreurs",
+     "\n{n} élément(s) n'ont pas pu être supprimés.",
+     "\n{n} item(s) could not be deleted."},
+    {"nettoyage.termine_rappel",
+     "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic droit.",
+     "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
+    {"demarrage.titre_fenetre",
+     "Programmes au démarrage",
+     "Startup programs"},
+    {"demarrage.titre",
+     "Programmes qui démarrent avec Windows",
+     "Programs that start with Windows"},
+    {"demarrage.intro",
+     "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows.",
+     "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."},
+    {"demarrage.reactivation_titre",
+     "Information",
+     "Information"},
+    {"demarrage.reactivation_message",
+     "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → Démarrage) pour réactiver « {nom} ».",
+     "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."},
+    {"demarrage.echec_titre",
+     "Erreur",
+     "Error"},
+    {"demarrage.echec_message",
+     "« {nom} » n'a pas pu être désactivé.",
+     "\"{nom}\" could not be turned off."},
+};
+
+const std::unordered_map<std::string_view, const Texte*>& _index() {
+  static const std::unordered_map<std::string_view, const Texte*> index = [] {
+    std::unordered_map<std::string_view, const Texte*> i;
+    for (const Texte& texte : TEXTES) i.emplace(texte.cle, &texte);
+    return i;
+  }();
+  return index;
+}
+
+int _indice_langue(std::string_view code) {
+  for (std::size_t i = 0; i < LANGUES_DISPONIBLES.size(); ++i)
+    if (LANGUES_DISPONIBLES[i] == code) return static_cast<int>(i);
+  return -1;
+}
+
+QString _depuis(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// One pass from left to right: a value that itself holds "{n}" (a file name, a
+// program's name) is inserted as it is and never substituted again.
+QString _remplacer(const QString& texte, std::initializer_list<ValeurTexte> valeurs) {
+  QString resultat;
+  resultat.reserve(texte.size());
+  qsizetype i = 0;
+  while (i < texte.size()) {
+    const QChar c = texte.at(i);
+    if (c == u'{') {
+      const qsizetype fin = texte.indexOf(u'}', i + 1);
+      if (fin > i) {
+        const QByteArray nom = texte.mid(i + 1, fin - i - 1).toUtf8();
+        const ValeurTexte* trouvee = nullptr;
+        for (const ValeurTexte& v : valeurs)
+          if (v.nom == std::string_view(nom.constData(), static_cast<std::size_t>(nom.size()))) {
+            trouvee = &v;
+            break;
+          }
+        if (trouvee) {
+          resultat += trouvee->valeur;
+          i = fin + 1;
+          continue;
+        }
+      }
+    }
+    resultat += c;
+    ++i;
+  }
+  return resultat;
+}
+
+}  // namespace
+
+ValeurTexte::ValeurTexte(std::string_view n, double v) : nom(n) {
+  if (!std::isfinite(v)) {
+    valeur = QString::number(v);
+    return;
+  }
+  // Shortest form that reads back the same, never with an exponent.
+  char tampon[512];
+  const auto [fin, erreur] = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed);
+  valeur = erreur == std::errc{} ? QString::fromLatin1(tampon, fin - tampon) : QString::number(v, 'f');
+}
+
+std::span<const Texte> textes_interface() { return TEXTES; }
+
+QString t(std::string_view cle, std::initializer_list<ValeurTexte> valeurs) {
+  const auto& index = _index();
+  const auto trouve = index.find(cle);
+  if (trouve == index.end()) return _depuis(cle);
+  const Texte& texte = *trouve->second;
+  std::string_view choisi = _langue_active.load() == 1 ? texte.en : texte.fr;
+  if (choisi.empty()) choisi = texte.fr;
+  if (choisi.empty()) choisi = cle;
+  const QString brut = _depuis(choisi);
+  if (valeurs.size() == 0) return brut;
+  return _remplacer(brut, valeurs);
+}
+
+QString langue_courante() { return _depuis(LANGUES_DISPONIBLES[static_cast<std::size_t>(_langue_active.load())]); }
+
+QString libelle_gravite(int gravite) {
+  switch (gravite) {
+    case 3: return t("etat.reparer");
+    case 2: return t("etat.surveiller");
+    case 1: return t("etat.savoir");
+    default: return {};
+  }
+}
+
+QString chemin_fichier_langue() {
+  const QString dossier = QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane");
+  QDir().mkpath(dossier);
+  return dossier + QStringLiteral("/langue.json");
+}
+
+void definir_langue(const QString& langue) {
+  const QByteArray code = langue.toUtf8();
+  const int indice = _indice_langue(std::string_view(code.constData(), static_cast<std::size_t>(code.size())));
+  if (indice < 0) return;
+  _langue_active.store(indice);
+  // The exact bytes the file has always had: {"langue": "en"}, no final line break.
+  QSaveFile fichier(chemin_fichier_langue());
+  if (!fichier.open(QIODevice::WriteOnly)) return;
+  fichier.write(QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
+  fichier.commit();
+}
+
+QString charger_langue() {
+  QFile fichier(chemin_fichier_langue());
+  if (!fichier.open(QIODevice::ReadOnly)) return langue_courante();
+  const QByteArray contenu = fichier.readAll();
+  // The parser rejects text that is not valid UTF-8 as well as malformed JSON.
+  const auto donnees = nlohmann::json::parse(contenu.begin(), contenu.end(), nullptr, false);
+  if (donnees.is_discarded() || !donnees.is_object()) return langue_courante();
+  const auto valeur = donnees.find("langue");
+  std::string code = std::string(LANGUE_PAR_DEFAUT);
+  if (valeur != donnees.end()) {
+    if (!valeur->is_string()) return langue_courante();
+    code = valeur->get<std::string>();
+  }
+  const int indice = _indice_langue(code);
+  if (indice >= 0) _langue_active.store(indice);
+  return langue_courante();
+}
+
+}  // namespace sorvane

@@ -1,0 +1,34 @@
+#include "bridge/i18n.h"
+#include "bridge/travaux.h"
+#include "interface/fenetre_principale.h"
+#include "interface/mascotte.h"
+#include "interface/theme.h"
+
+#include <QApplication>
+
+#ifdef Q_OS_WIN
+#include <shobjidl.h>
+#endif
+
+int main(int argc, char** argv) {
+  using namespace sorvane;
+  charger_langue();
+#ifdef Q_OS_WIN
+  // Groups the windows under the application's own icon in the taskbar.
+  SetCurrentProcessExplicitAppUserModelID(L"Kestrova.Sorvane.Tavuro.1");
+#endif
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Sorvane"));
+  QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(theme::palette_sombre());
+  if (!icone_application().isNull()) QApplication::setWindowIcon(icone_application());
+
+  FenetrePrincipale fenetre;
+  fenetre.show();
+  const int code = application.exec();
+  // Leaving during an analysis: the registry has stopped the engine on
+  // aboutToQuit; what may still run is never destroyed while it runs.
+  arreter_travaux();
+  return code;
+}

@@ -1,0 +1,226 @@
+// The platform-independent decisions: the Windows backend's command lines and
+// output parsing, checked here since they cannot run on this machine, and the
+// choices the Linux backend makes before calling the system.
+
+#include "actions/actions_systeme.h"
+#include "actions/decisions.h"
+#include "impression.h"
+#include "support/environnement.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace sorvane {
+namespace {
+
+using Liste = std::vector<ProcessusGourmand>;
+
+TEST(Tables, UneRegleSansActionNaPasDeBouton) {
+  EXPECT_EQ(chercher(ACTIONS, "R1-gros-consommateur"), "fermer_programme");
+  EXPECT_EQ(chercher(ACTIONS, "R1-activite-normale"), std::nullopt);
+  EXPECT_EQ(chercher(LIBELLES_ACTION, "plan_alimentation"), QString::fromUtf8("Remettre sur Équilibré"));
+  // Chromium's finding opens the settings page Chromium understands.
+  EXPECT_EQ(reglage_navigateur("chromium"), "chrome://settings/performance");
+  EXPECT_EQ(reglage_navigateur("msedge"), "edge://settings/system");
+  EXPECT_EQ(reglage_navigateur("safari"), std::nullopt);
+}
+
+TEST(ListeWindows, LaCommandeDemandeDeQuoiCompenserLesExclus) {
+  EXPECT_EQ(commande_liste_windows(4321, 3),
+            "Get-Process | Where-Object { $_.MainWindowHandle -ne 0 -and $_.Id -ne 4321 } | Sort-Object "
+            "WorkingSet64 -Descending | Select-Object -First 10 ProcessName, Id, "
+            "@{n='Mo';e={[math]::Round($_.WorkingSet64/1MB,0)}} | ConvertTo-Json");
+  EXPECT_TRUE(commande_liste_windows(7, 5).contains("-First 12 "));
+}
+
+TEST(ListeWindows, LectureDeLaSortie) {
+  struct Cas {
+    const char* nom;
+    QByteArray sortie;
+    int limite;
+    Liste attendu;
+  };
+  const QByteArray trois = R"([{"ProcessName":"chrome","Id":10,"Mo":900},
+                                {"ProcessName":"Explorer","Id":11,"Mo":800},
+                                {"ProcessName":"Code","Id":12,"Mo":700},
+                                {"ProcessName":"Teams","Id":13,"Mo":600}])";
+  const Cas cas[] = {
+      {"sortie vide", "", 3, {}},
+      {"blancs seuls", " \r\n", 3, {}},
+      {"un seul processus donne une liste d'un",
+       R"({"ProcessName":"chrome","Id":4242,"Mo":812})",
+       3,
+       {{"chrome", 4242, 812}}},
+      {"exclus ignorés quelle que soit la casse, limite atteinte", trois, 2, {{"chrome", 10, 900}, {"Code", 12, 700}}},
+      {"toute la liste sous la limite", trois, 5, {{"chrome", 10, 900}, {"Code", 12, 700}, {"Teams", 13, 600}}},
+      {"message d'erreur de powershell", "Get-Process : Accès refusé", 3, {}},
+      {"json tronqué", R"([{"ProcessName":"chrome")", 3, {}},
+      {"ni objet ni tableau", "42", 3, {}},
+      {"champs absents valent 0", R"([{"ProcessName":"notepad"}])", 3, {{"notepad", 0, 0}}},
+      {"mémoire écrite avec une fraction", R"({"ProcessName":"a","Id":1,"Mo":811.6})", 3, {{"a", 1, 812}}},
+      {"élément qui n'est pas un objet", R"([7, {"ProcessName":"a","Id":1,"Mo":2}])", 3, {{"a", 1, 2}}},
+      {"un nom hors UTF-8 n'efface pas la liste",
+       "[{\"ProcessName\":\"caf\xe9\",\"Id\":1,\"Mo\":2}]",
+       3,
+       {{QString::fromUtf8("caf\xef\xbf\xbd"), 1, 2}}},
+      {"limite nulle", trois, 0, {}},
+  };
+  for (const auto& c : cas) EXPECT_EQ(lire_liste_windows(c.sortie, c.limite), c.attendu) << c.nom;
+}
+
+TEST(CommandesWindows, ArgumentsDesCommandes) {
+  const QMap<QString, std::pair<QStringList, QStringList>> cas = {
+      {"taskkill par numéro, jamais par nom quand il est connu",
+       {arguments_taskkill("chrome", 4242), {"/PID", "4242", "/F"}}},
+      {"taskkill par nom sans numéro",
+       {arguments_taskkill("SearchHost", std::nullopt), {"/IM", "SearchHost.exe", "/F"}}},
+      {"taskkill numéro 0 vaut absence", {arguments_taskkill("dwm", 0), {"/IM", "dwm.exe", "/F"}}},
+      {"redémarrage en secondes", {arguments_redemarrage_windows(60), {"/r", "/t", "60"}}},
+      {"annulation", {arguments_annulation_windows(), {"/a"}}},
+      {"plan équilibré", {arguments_plan_equilibre_windows(), {"/setactive", "SCHEME_BALANCED"}}},
+      {"hibernation", {arguments_hibernation_windows(), {"/hibernate", "off"}}},
+  };
+  for (auto it = cas.begin(); it != cas.end(); ++it)
+    EXPECT_EQ(it.value().first, it.value().second) << it.key().toStdString();
+}
+
+TEST(CommandesWindows, LimiteProcesseurBorneeSurSecteurEtBatterie) {
+  const auto reglage = [](const char* valeur) {
+    return QStringList{"SCHEME_CURRENT", "SUB_PROCESSOR", "PROCTHROTTLEMAX", valeur};
+  };
+  const std::vector<QStringList> a_30 = {QStringList{"/setacvalueindex"} + reglage("50"),
+                                         QStringList{"/setdcvalueindex"} + reglage("50"),
+                                         {"/setactive", "SCHEME_CURRENT"}};
+  EXPECT_EQ(commandes_limite_cpu_windows(30), a_30);
+  EXPECT_EQ(commandes_limite_cpu_windows(120)[1], QStringList{"/setdcvalueindex"} + reglage("100"));
+  EXPECT_EQ(commandes_limite_cpu_windows(75)[0], QStringList{"/setacvalueindex"} + reglage("75"));
+}
+
+TEST(CommandesLinux, RedemarrageEnMinutesArrondiesAuDessus) {
+  const std::pair<int, const char*> cas[] = {{60, "+1"}, {61, "+2"}, {0, "+1"}, {1, "+1"}, {120, "+2"}, {-5, "+1"}};
+  for (const auto& [secondes, minutes] : cas)
+    EXPECT_EQ(arguments_redemarrage_linux(secondes), (QStringList{"-r", minutes})) << secondes;
+  EXPECT_EQ(arguments_annulation_linux(), QStringList{"-c"});
+}
+
+TEST(CommandesLinux, HibernationMasqueeAvecLesDroitsAdministrateur) {
+  EXPECT_EQ(arguments_hibernation_linux(), (QStringList{"systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
+                                                         "suspend-then-hibernate.target"}));
+}
+
+TEST(DecisionsFermeture, NumerosQueKillPeutRecevoir) {
+  // 0, -1 and negative numbers reach whole process groups or every process of
+  // the user; 2^32-1 would wrap to -1 in a pid_t.
+  const std::pair<qint64, bool> cas[] = {{1234, true},        {0, false},         {-1, false},        {-1234, false},
+                                         {4294967295, false}, {2147483647, true}, {2147483648, false}};
+  for (const auto& [pid, attendu] : cas) EXPECT_EQ(pid_signalable(pid), attendu) << pid;
+}
+
+TEST(DecisionsFermeture, ComposantsQuiPortentLaSession) {
+  struct Cas {
+    const char* nom;
+    const char* session;
+    bool attendu;
+  };
+  const Cas cas[] = {
+      {"Xorg", "x11", true},
+      {"Xorg", "wayland", true},
+      {"Xwayland", "wayland", true},
+      {"gnome-shell", "wayland", true},
+      {"gnome-shell", "x11", false},
+      {"gnome-shell", "", false},
+      {"kwin_wayland", "wayland", true},
+      {"kwin_x11", "x11", false},
+      {"plasmashell", "wayland", false},
+      {"ibus-daemon", "wayland", false},
+      {"firefox", "wayland", false},
+      {"xorg", "x11", false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(porte_la_session(c.nom, c.session), c.attendu) << c.nom << " / " << c.session;
+}
+
+TEST(Ouverture, ProgrammesDesAdressesInternesDesNavigateurs) {
+  struct Cas {
+    const char* adresse;
+    QStringList linux_;
+    QStringList windows;
+  };
+  const Cas cas[] = {
+      {"chrome://settings/performance",
+       {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"},
+       {"chrome.exe"}},
+      {"edge://settings/system",
+       {"microsoft-edge", "microsoft-edge-stable", "microsoft-edge-beta", "microsoft-edge-dev"},
+       {"msedge.exe"}},
+      {"brave://settings/system", {"brave-browser", "brave", "brave-browser-stable"}, {"brave.exe"}},
+      {"vivaldi://settings/webpages", {"vivaldi", "vivaldi-stable"}, {"vivaldi.exe"}},
+      {"opera://settings", {"opera"}, {"opera.exe"}},
+      {"about:performance", {"firefox", "firefox-esr"}, {"firefox.exe"}},
+      {"https://example.org", {}, {}},
+      {"/home/a/rapport.txt", {}, {}},
+      {"file:///home/a/about:x", {}, {}},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(programmes_navigateur(c.adresse, false), c.linux_) << c.adresse;
+    EXPECT_EQ(programmes_navigateur(c.adresse, true), c.windows) << c.adresse;
+    EXPECT_EQ(adresse_interne_navigateur(c.adresse), !c.linux_.isEmpty()) << c.adresse;
+  }
+}
+
+TEST(Lancement, CommandesPresentesDansLOrdre) {
+  const QStringList installes = {"ksysguard", "mate-system-monitor", "x-terminal-emulator", "gnome-control-center"};
+  const auto trouver = [&](const QString& nom) { return installes.contains(nom) ? "/bin/" + nom : QString{}; };
+  EXPECT_EQ(commandes_presentes(moniteurs_linux(), trouver),
+            (std::vector<QStringList>{{"/bin/ksysguard"}, {"/bin/mate-system-monitor"}}))
+      << "a terminal without htop would only show an error";
+  EXPECT_EQ(commandes_presentes(reglages_energie_linux(), trouver),
+            (std::vector<QStringList>{{"/bin/gnome-control-center", "power"}}));
+
+  const auto avec_htop = [&](const QString& nom) {
+    return nom == "htop" || nom == "x-terminal-emulator" ? "/usr/bin/" + nom : QString{};
+  };
+  EXPECT_EQ(commandes_presentes(moniteurs_linux(), avec_htop),
+            (std::vector<QStringList>{{"/usr/bin/x-terminal-emulator", "-e", "htop"}}));
+}
+
+TEST(LimiteProcesseur, Bornage) {
+  const std::pair<int, int> cas[] = {{30, 50}, {50, 50}, {75, 75}, {100, 100}, {120, 100}, {-3, 50}};
+  for (const auto& [demande, applique] : cas) EXPECT_EQ(borner_limite_cpu(demande), applique) << demande;
+}
+
+TEST(Resultat, TexteDUnEchec) {
+  Execution pas_demarre;
+  pas_demarre.erreur_demarrage = "shutdown : No such file or directory";
+  Execution erreur_ecrite;
+  erreur_ecrite.demarre = erreur_ecrite.termine = true;
+  erreur_ecrite.code = 1;
+  erreur_ecrite.erreurs = "\n  Failed to set wall message, ignoring: Access denied  \nsecond line\n";
+  Execution muet = erreur_ecrite;
+  muet.erreurs.clear();
+  muet.code = 4;
+  Execution bloque;
+  bloque.demarre = true;
+  Execution tue = muet;
+  tue.code = -1;
+  Execution reussi = muet;
+  reussi.code = 0;
+  reussi.erreurs = "a warning only";
+
+  const std::pair<Execution, ResultatAction> cas[] = {
+      {pas_demarre, ResultatAction::echec("shutdown : No such file or directory")},
+      {erreur_ecrite, ResultatAction::echec("Failed to set wall message, ignoring: Access denied")},
+      {muet, ResultatAction::echec("shutdown : code de sortie 4")},
+      {bloque, ResultatAction::echec(QString::fromUtf8("shutdown ne répond pas"))},
+      {tue, ResultatAction::echec(QString::fromUtf8("shutdown s'est arrêté brutalement"))},
+      {reussi, ResultatAction::reussite()},
+  };
+  for (const auto& [execution, attendu] : cas) {
+    const ResultatAction obtenu = resultat_execution(execution, "shutdown");
+    EXPECT_EQ(obtenu.ok, attendu.ok) << attendu.erreur.toStdString();
+    EXPECT_EQ(obtenu.erreur, attendu.erreur);
+  }
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,175 @@
+#include "bridge/i18n.h"
+#include "bridge/rapport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace sorvane {
+namespace {
+
+Json constat(int gravite, const char* regle = "R1-processus-bloque", const char* technique = "") {
+  return Json{{"Gravite", gravite}, {"Regle", regle}, {"Titre", regle}, {"Technique", technique}};
+}
+
+TEST(Constat, DefautsPourLesClesAbsentesNullesOuDeMauvaisType) {
+  const Constat vide = Constat::depuis_json(Json::object());
+  EXPECT_EQ(vide.gravite, 1);
+  EXPECT_EQ(vide.regle, "");
+  EXPECT_EQ(vide.reparation, "NON DEFINIE");
+  EXPECT_TRUE(vide.confirmation);
+
+  const Constat nuls = Constat::depuis_json(Json::parse(R"({"Gravite": null, "Regle": null, "Titre": 12,
+      "Ou": null, "Reparation": null, "Cible": null, "Confirmation": null, "Technique": ["x"]})"));
+  EXPECT_EQ(nuls.gravite, 1);
+  EXPECT_EQ(nuls.regle, "");
+  EXPECT_EQ(nuls.titre, "");
+  EXPECT_EQ(nuls.reparation, "NON DEFINIE");
+  EXPECT_EQ(nuls.technique, "");
+  EXPECT_TRUE(nuls.confirmation);
+
+  EXPECT_EQ(Constat::depuis_json(Json{{"Reparation", ""}}).reparation, "NON DEFINIE");
+
+  const Constat plein = Constat::depuis_json(Json::parse(R"({"Gravite": 3, "Regle": "R3-uptime-eleve",
+      "Titre": "Redémarrez", "Explication": "e", "Action": "a", "Ou": "o", "Reparation": "AUTO",
+      "Cible": "systemctl reboot", "Confirmation": false, "Technique": "t"})"));
+  EXPECT_EQ(plein.gravite, 3);
+  EXPECT_EQ(plein.titre, QString::fromUtf8("Redémarrez"));
+  EXPECT_EQ(plein.reparation, "AUTO");
+  EXPECT_EQ(plein.cible, "systemctl reboot");
+  EXPECT_FALSE(plein.confirmation);
+}
+
+TEST(Constat, GraviteEnNombreEnFractionOuEnTexte) {
+  const std::pair<const char*, int> lisibles[] = {
+      {"3", 3}, {"2.9", 2}, {"-1.5", -1}, {"\"3\"", 3}, {"\" 2 \"", 2}, {"1.0", 1},
+  };
+  for (const auto& [brut, attendu] : lisibles)
+    EXPECT_EQ(Constat::depuis_json(Json{{"Gravite", Json::parse(brut)}}).gravite, attendu) << brut;
+
+  for (const char* brut : {"\"2.5\"", "\"trois\"", "true", "[3]", "{}", "1e300", "\"\"", "\"99999999999\""})
+    EXPECT_THROW(Constat::depuis_json(Json{{"Gravite", Json::parse(brut)}}), std::runtime_error) << brut;
+}
+
+TEST(Controle, EtatNonEvalueParDefaut) {
+  const Controle c = Controle::depuis_json(Json::parse(R"({"Cle": "batterie", "Point": null})"));
+  EXPECT_EQ(c.cle, "batterie");
+  EXPECT_EQ(c.point, "");
+  EXPECT_EQ(c.etat, "NON EVALUE");
+  EXPECT_EQ(Controle::depuis_json(Json{{"Etat", nullptr}}).etat, "NON EVALUE");
+  EXPECT_EQ(Controle::depuis_json(Json{{"Etat", "OK"}}).etat, "OK");
+}
+
+TEST(Constat, ProcessusDeLaLigneTechnique) {
+  struct Cas {
+    const char* technique;
+    std::optional<QString> nom;
+    std::optional<qint64> pid;
+  };
+  const Cas cas[] = {
+      {"firefox (PID 4242) : 97.5% d'un coeur", "firefox", 4242},
+      {"(PID 12) : 40.0% d'un coeur", std::nullopt, 12},
+      {"Web Content (PID abc) : x", "Web Content", std::nullopt},
+      {"  gnome shell   (PID\t77) : x", "gnome shell", 77},
+      {"sans numero", std::nullopt, std::nullopt},
+      {"x (PID 99999999999999999999) : x", "x", std::nullopt},
+  };
+  for (const Cas& c : cas) {
+    Constat constat;
+    constat.technique = QString::fromUtf8(c.technique);
+    EXPECT_EQ(constat.nom_processus(), c.nom) << c.technique;
+    EXPECT_EQ(constat.pid_processus(), c.pid) << c.technique;
+  }
+}
+
+TEST(Constat, NavigateurDeLaLigneR10) {
+  const std::pair<const char*, std::optional<QString>> cas[] = {
+      {"chromium : 3.1 Go sur 7.6 Go", "chromium"},
+      {"chrome : 3.1 Go", "chrome"},
+      {"msedge : chrome inside", "msedge"},
+      {"firefox : 2.0 Go", "firefox"},
+      {"opera : 1.0 Go", "opera"},
+      {"safari : 1.0 Go", std::nullopt},
+  };
+  for (const auto& [technique, attendu] : cas) {
+    Constat c;
+    c.technique = technique;
+    EXPECT_EQ(c.navigateur(), attendu) << technique;
+  }
+}
+
+TEST(Rapport, LitLeDocumentEtToleresLesManques) {
+  const Json document = Json::parse(R"({
+    "Machine": {"NomPC": "atelier", "RamTotaleGo": 16.0},
+    "Mesures": [{"Nom": "firefox", "PID": 1}, 3, null],
+    "Systeme": null,
+    "Constats": [{"Gravite": 2, "Regle": "R2-swap-actif"}],
+    "Controles": [{"Cle": "memoire", "Etat": "ALERTE"}],
+    "Traitement": {"Auto": 0, "ReglesADefinir": ["R12-nouveau", null, 4]}
+  })");
+  const Rapport r = Rapport::depuis_json(document);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].regle, "R2-swap-actif");
+  ASSERT_EQ(r.controles.size(), 1u);
+  EXPECT_EQ(r.controles[0].etat, "ALERTE");
+  EXPECT_EQ(r.machine.dump(), R"({"NomPC":"atelier","RamTotaleGo":16.0})");
+  EXPECT_TRUE(r.systeme.is_object() && r.systeme.empty());
+  ASSERT_EQ(r.mesures.size(), 1u);
+  EXPECT_EQ(r.regles_a_definir, QStringList{"R12-nouveau"});
+  EXPECT_FALSE(r.chemin_txt);
+
+  const Rapport vide = Rapport::depuis_json(Json::parse(R"({"Constats": null, "Controles": {}, "Machine": []})"));
+  EXPECT_TRUE(vide.constats.empty());
+  EXPECT_TRUE(vide.controles.empty());
+  EXPECT_TRUE(vide.machine.is_object());
+}
+
+TEST(Rapport, UnElementQuiNestPasUnObjetFaitEchouerLaLecture) {
+  for (const char* brut : {R"({"Constats": [1]})", R"({"Controles": ["OK"]})", R"([])", R"("rapport")",
+                           R"({"Constats": [{"Gravite": "grave"}]})"})
+    EXPECT_THROW(Rapport::depuis_json(Json::parse(brut)), std::runtime_error) << brut;
+}
+
+TEST(Rapport, TriesEstStableDuPlusGraveAuMoinsGrave) {
+  Rapport r;
+  for (const auto& [g, regle] : std::initializer_list<std::pair<int, const char*>>{
+           {1, "info"}, {3, "premier"}, {2, "vigilance"}, {3, "second"}})
+    r.constats.push_back(Constat::depuis_json(constat(g, regle)));
+  QStringList ordre;
+  for (const Constat& c : r.tries()) ordre << c.regle;
+  EXPECT_EQ(ordre, (QStringList{"premier", "second", "vigilance", "info"}));
+  EXPECT_EQ(r.problemes().size(), 2u);
+  EXPECT_EQ(r.vigilances().size(), 1u);
+  EXPECT_EQ(r.infos().size(), 1u);
+  EXPECT_FALSE(r.tout_va_bien());
+}
+
+TEST(Rapport, ResumeDansLaLangueDeLInterface) {
+  const auto rapport = [](std::initializer_list<int> gravites) {
+    Rapport r;
+    for (int g : gravites) r.constats.push_back(Constat::depuis_json(constat(g)));
+    return r;
+  };
+  struct Cas {
+    Rapport r;
+    const char* fr;
+    const char* en;
+  };
+  const Cas cas[] = {
+      {rapport({1, 1}), "Tout va bien", "Everything is fine"},
+      {rapport({}), "Tout va bien", "Everything is fine"},
+      {rapport({3, 2, 2, 2}), "1 problème et 3 points à surveiller", "1 problem and 3 things to watch"},
+      {rapport({3, 3, 1}), "2 problèmes", "2 problems"},
+      {rapport({2}), "1 point à surveiller", "1 thing to watch"},
+  };
+  for (const Cas& c : cas) {
+    definir_langue("fr");
+    EXPECT_EQ(c.r.resume(), QString::fromUtf8(c.fr));
+    definir_langue("en");
+    EXPECT_EQ(c.r.resume(), QString::fromUtf8(c.en));
+  }
+  definir_langue("fr");
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,248 @@
+#include "bridge/erreur.h"
+#include "bridge/stockage.h"
+#include "bridge/stockage_detail.h"
+#include "support/environnement.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace sorvane {
+namespace {
+
+double maintenant() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+class Stockage : public EnvironnementIsole {
+ protected:
+  // A file of the reports folder, modified `age` seconds ago.
+  QString deposer(const QString& nom, const QByteArray& contenu, double age = 0) {
+    const QString chemin = rapports() + "/" + nom;
+    ecrire(chemin, contenu);
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+    const auto ms = static_cast<qint64>((maintenant() - age) * 1000);
+    EXPECT_TRUE(f.setFileTime(QDateTime::fromMSecsSinceEpoch(ms), QFileDevice::FileModificationTime));
+    return chemin;
+  }
+
+  QString message_echec(double pas_avant) {
+    try {
+      lire_dernier_rapport(pas_avant);
+    } catch (const ErreurAnalyse& e) {
+      return e.message();
+    }
+    return "aucune erreur";
+  }
+};
+
+const QString PAS_DE_RESULTAT = QString::fromUtf8(
+    "L'analyse n'a pas produit de résultat.\n\nCela arrive si l'analyse a été interrompue. Réessayez.");
+
+TEST_F(Stockage, DossierDesDonneesSuitXdgDataHome) {
+  EXPECT_EQ(detail::_dossier_donnees_app(), donnees() + "/Sorvane");
+  EXPECT_EQ(dossier_rapports(), donnees() + "/Sorvane/Rapports");
+  EXPECT_TRUE(QFileInfo(rapports()).isDir());
+  qputenv("XDG_DATA_HOME", "");
+  EXPECT_EQ(detail::_dossier_donnees_app(), home() + "/.local/share/Sorvane");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(detail::_dossier_donnees_app(), home() + "/.local/share/Sorvane");
+}
+
+TEST_F(Stockage, DossierDesReglagesDansUnDossierApplicationInscriptible) {
+  EXPECT_EQ(dossier_donnees(), application());
+  EXPECT_FALSE(QFileInfo::exists(application() + "/.sonde_ecriture"));
+  EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
+  // A probe left by an earlier crash is accepted and cleared.
+  ecrire(application() + "/.sonde_ecriture", "x");
+  EXPECT_EQ(dossier_donnees(), application());
+  EXPECT_FALSE(QFileInfo::exists(application() + "/.sonde_ecriture"));
+}
+
+TEST_F(Stockage, DossierDesReglagesDeRepliQuandLApplicationNePeutPasEcrire) {
+  // Nothing can be created under /proc, not even by root.
+  definir_dossier_application("/proc/sorvane-absent");
+  EXPECT_EQ(dossier_donnees(), home() + "/AppData/Local/Sorvane");
+  EXPECT_TRUE(QFileInfo(home() + "/AppData/Local/Sorvane").isDir());
+}
+
+TEST_F(Stockage, DossierDesReglagesDeRepliSurUnDossierEnLectureSeule) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  QFile::setPermissions(application(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(dossier_donnees(), home() + "/AppData/Local/Sorvane");
+  EXPECT_FALSE(QFileInfo::exists(application() + "/.sonde_ecriture"));
+  QFile::setPermissions(application(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(Stockage, PrendLeRapportLePlusRecentDeCetteAnalyse) {
+  const double debut = maintenant() - 1;
+  deposer("Diagnostic-pc-2026-12-15_0900.json", R"({"n": 1})", 0.5);
+  deposer("Diagnostic-pc-2026-12-15_0901.json", "\xEF\xBB\xBF{\"n\": 2}", 0.1);
+  deposer("autre.json", R"({"n": 3})");
+  deposer("Diagnostic-pc.JSON", R"({"n": 4})");
+  const RapportLu lu = lire_dernier_rapport(debut);
+  EXPECT_EQ(lu.document.dump(), R"({"n":2})");
+  EXPECT_EQ(lu.chemin_txt, rapports() + "/Diagnostic-pc-2026-12-15_0901.txt");
+}
+
+TEST_F(Stockage, UnRapportPlusAncienQueLAnalyseNEstJamaisPris) {
+  EXPECT_EQ(message_echec(maintenant() - 1), PAS_DE_RESULTAT);
+  deposer("Diagnostic-pc-2026-12-15_0900.json", R"({"n": 1})", 3);
+  EXPECT_EQ(message_echec(maintenant() - 1), PAS_DE_RESULTAT);
+}
+
+TEST_F(Stockage, UnRapportIllisibleDonneSonMessage) {
+  deposer("Diagnostic-pc-2026-12-15_0900.json", R"({"Constats": [)");
+  EXPECT_TRUE(message_echec(maintenant() - 1).startsWith(QString::fromUtf8("Le rapport n'a pas pu être lu.\n(")));
+}
+
+TEST_F(Stockage, LaPurgeGardeLesVingtPlusRecentsDeChaqueSorte) {
+  for (int i = 0; i < 25; ++i) {
+    const QString base = QString("Diagnostic-pc-%1").arg(i, 2, 10, QChar('0'));
+    deposer(base + ".json", "{}", 100 - i);  // the higher the number, the newer
+    deposer(base + ".txt", "", 200 - i);
+  }
+  deposer("dernier.json", "{}", 500);
+  deposer("historique.json", "[]", 500);
+  deposer("notes.txt", "", 500);
+  purger_anciens_rapports();
+  QDir d(rapports());
+  const QStringList documents = d.entryList({"Diagnostic-*.json"}, QDir::Files, QDir::Name);
+  const QStringList textes = d.entryList({"Diagnostic-*.txt"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(documents.size(), 20);
+  ASSERT_EQ(textes.size(), 20);
+  EXPECT_EQ(documents.first(), "Diagnostic-pc-05.json");
+  EXPECT_EQ(textes.first(), "Diagnostic-pc-05.txt");
+  for (const char* garde : {"dernier.json", "historique.json", "notes.txt"}) EXPECT_TRUE(d.exists(garde)) << garde;
+}
+
+TEST_F(Stockage, InstantaneEtHistoriqueGardentLeDocumentTelQuel) {
+  const QByteArray document = R"({
+  "Machine": {
+    "NomPC": "atelier",
+    "RamTotaleGo": 16.0,
+    "AgeMachineAns": null,
+    "DateAnalyse": {
+      "DateTime": "Tuesday 15 December 2026 09:31:07"
+    }
+  },
+  "Mesures": [],
+  "Constats": [
+    {
+      "Gravite": 3,
+      "Regle": "R6-disque-plein",
+      "Titre": "Disque presque plein « / »"
+    },
+    {
+      "Gravite": 2,
+      "Regle": "R1-processus-bloque"
+    },
+    {
+      "Gravite": 3,
+      "Regle": "R6-disque-plein"
+    },
+    {
+      "Gravite": 1
+    }
+  ],
+  "Traitement": {},
+  "Score": {
+    "Problemes": 2,
+    "Ratio": 0.85
+  }
+})";
+  mettre_a_jour_historique(Json::parse(document));
+  EXPECT_EQ(lire(rapports() + "/dernier.json"), document);
+  EXPECT_EQ(lire(rapports() + "/historique.json"), QByteArray(R"([
+  {
+    "date": "Tuesday 15 December 2026 09:31:07",
+    "problemes": 2,
+    "vigilances": 1,
+    "regles": [
+      "R1-processus-bloque",
+      "R6-disque-plein"
+    ]
+  }
+])"));
+}
+
+TEST_F(Stockage, UnHistoriqueAbimeRepartDeZeroUnBonGrandit) {
+  const Json sans_date = Json::parse(R"({"Machine": {"NomPC": "pc"}, "Constats": []})");
+  for (const QByteArray& abime : {QByteArray(R"({"a": 1})"), QByteArray("n'importe quoi"), QByteArray("")}) {
+    ecrire(rapports() + "/historique.json", abime);
+    mettre_a_jour_historique(sans_date);
+    const Json historique = lire_json(rapports() + "/historique.json");
+    ASSERT_TRUE(historique.is_array());
+    ASSERT_EQ(historique.size(), 1u);
+    EXPECT_EQ(historique[0].dump(), R"({"date":"","problemes":0,"vigilances":0,"regles":[]})");
+  }
+  Json cent = Json::array();
+  for (int i = 0; i < 100; ++i) cent.push_back(Json{{"date", std::to_string(i)}});
+  ecrire_json(rapports() + "/historique.json", cent);
+  mettre_a_jour_historique(sans_date);
+  EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 101u);
+}
+
+TEST_F(Stockage, UnInstantaneImpossibleAEcrireRemonte) {
+  QDir().mkpath(rapports() + "/dernier.json/bloque");  // a folder in the file's place
+  EXPECT_THROW(mettre_a_jour_historique(Json::object()), std::runtime_error);
+}
+
+TEST_F(Stockage, RechargeLeDernierResultat) {
+  EXPECT_FALSE(charger_dernier_rapport());
+  deposer("dernier.json", R"({"Constats": [{"Gravite": 3, "Regle": "R3-uptime-eleve"}]})");
+  auto rapport = charger_dernier_rapport();
+  ASSERT_TRUE(rapport);
+  EXPECT_EQ(rapport->constats.size(), 1u);
+  EXPECT_FALSE(rapport->chemin_txt);
+
+  deposer("Diagnostic-pc-2026-12-15_0931.txt", "", 100);
+  deposer("Diagnostic-pc-2026-12-14_2359.txt", "", 0);
+  rapport = charger_dernier_rapport();
+  ASSERT_TRUE(rapport);
+  EXPECT_EQ(rapport->chemin_txt, rapports() + "/Diagnostic-pc-2026-12-15_0931.txt");
+
+  for (const QByteArray& abime : {QByteArray("{"), QByteArray(R"({"Constats": [1]})"), QByteArray("[]")}) {
+    deposer("dernier.json", abime);
+    EXPECT_FALSE(charger_dernier_rapport()) << abime.toStdString();
+  }
+}
+
+TEST_F(Stockage, DernierScanEnregistreEtRelu) {
+  EXPECT_FALSE(lire_dernier_scan());
+  const double avant = maintenant();
+  enregistrer_dernier_scan();
+  const QByteArray contenu = lire(donnees() + "/Sorvane/dernier_scan.json");
+  EXPECT_TRUE(QRegularExpression(R"(^\{"horodatage": \d+\.\d+\}$)").match(QString::fromLatin1(contenu)).hasMatch())
+      << contenu.toStdString();
+  const auto lu = lire_dernier_scan();
+  ASSERT_TRUE(lu);
+  EXPECT_NEAR(*lu, avant, 5.0);
+}
+
+TEST_F(Stockage, DernierScanToleresLesFichiersAbimes) {
+  const std::pair<QByteArray, std::optional<double>> cas[] = {
+      {R"({"horodatage": 1754550000.25})", 1754550000.25},
+      {R"({"horodatage": 1754550000})", 1754550000.0},
+      {R"({"horodatage": " 12.5 "})", 12.5},
+      {R"({"horodatage": "abc"})", std::nullopt},
+      {R"({})", std::nullopt},
+      {R"({"horodatage": null})", std::nullopt},
+      {R"({"horodatage": true})", std::nullopt},
+      {R"([1754550000])", std::nullopt},
+      {"\xEF\xBB\xBF{\"horodatage\": 3.5}", 3.5},
+      {"pas du json", std::nullopt},
+  };
+  for (const auto& [contenu, attendu] : cas) {
+    ecrire(donnees() + "/Sorvane/dernier_scan.json", contenu);
+    EXPECT_EQ(lire_dernier_scan(), attendu) << contenu.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace sorvane

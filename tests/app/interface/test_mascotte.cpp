@@ -1,0 +1,62 @@
+#include "interface/mascotte.h"
+#include "interface/theme.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace sorvane {
+namespace {
+
+// The box of the pixels where the opaque blue logo was drawn.
+QRect cadre_du_logo(const QImage& image) {
+  QRect cadre;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() > 200 && c.blue() > 200 && c.red() < 60) cadre |= QRect(x, y, 1, 1);
+    }
+  return cadre;
+}
+
+TEST(Mascotte, TailleEnPixelsPhysiquesEtLogoCentre) {
+  QImage logo(256, 256, QImage::Format_ARGB32);
+  logo.fill(QColor(0, 0, 255));
+  const struct {
+    qreal ratio;
+    int cote;
+    int logo;
+  } cas[] = {{1.0, 100, 86}, {1.25, 125, 108}, {1.5, 150, 129}};
+  for (const auto& [ratio, cote, cote_logo] : cas) {
+    const QImage image = dessiner_mascotte("serein", 100, ratio, logo);
+    EXPECT_EQ(image.size(), QSize(cote, cote)) << ratio;
+    EXPECT_DOUBLE_EQ(image.devicePixelRatio(), ratio);
+    EXPECT_EQ(image.deviceIndependentSize(), QSizeF(100, 100));
+    const QRect cadre = cadre_du_logo(image);
+    // The outline's antialiasing may nibble one pixel at the edge.
+    EXPECT_NEAR(cadre.width(), cote_logo, 1) << ratio;
+    EXPECT_NEAR(cadre.center().x() + 0.5, cote / 2.0, 1.0) << ratio;
+  }
+}
+
+TEST(Mascotte, HaloSeulSansLogo) {
+  const QImage image = dessiner_mascotte("probleme", 100, 1.0, QImage());
+  const QColor centre = image.pixelColor(50, 50);
+  EXPECT_NEAR(centre.alpha(), 70, 3);
+  EXPECT_EQ(centre.rgb() & 0xffffff, QColor(theme::ROUGE).rgb() & 0xffffff);
+  // The corner lies beyond the radius of 56: nothing drawn there.
+  EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+  EXPECT_GT(image.pixelColor(50, 3).alpha(), 0);
+}
+
+TEST(Mascotte, EtatsEtCouleurs) {
+  EXPECT_EQ(couleur_halo("inconnu"), couleur_halo("repos"));
+  EXPECT_EQ(couleur_halo("repos"), QColor(theme::TEXTE_DISCRET));
+  EXPECT_EQ(couleur_halo("analyse"), QColor(theme::ACCENT));
+  EXPECT_EQ(etat_mascotte(0, 0), "serein");
+  EXPECT_EQ(etat_mascotte(1, 5), "probleme");
+  EXPECT_EQ(etat_mascotte(0, 2), "vigilance");
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -1,0 +1,84 @@
+#include "environnement_interface.h"
+#include "interface/interface.h"
+#include "interface/interface_detail.h"
+#include "interface/theme.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace sorvane {
+namespace {
+
+TEST(Accentuer, MarquesEtEchappement) {
+  const QString c = "#123456";
+  const QString b = "<b style=\"color: #123456;\">";
+  const struct {
+    const char* entree;
+    QString attendu;
+  } cas[] = {
+      {"**12** points", b + "12</b> points"},
+      {"Cliquez sur << Fermer >> en haut", "Cliquez sur " + b + "Fermer</b> en haut"},
+      {"<<Firefox>> et **3**", b + "Firefox</b> et " + b + "3</b>"},
+      {"a < b & c", "a &lt; b &amp; c"},
+      {"<h1>x</h1> \"l'a\"", "&lt;h1&gt;x&lt;/h1&gt; &quot;l&#39;a&quot;"},
+      {"**jamais fermé", "**jamais fermé"},
+      {"**a\nb**", "**a\nb**"},
+      {"<< <b> >>", b + "&lt;b&gt;</b>"},
+  };
+  for (const auto& [entree, attendu] : cas) EXPECT_EQ(detail::_accentuer(QString::fromUtf8(entree), c), attendu) << entree;
+}
+
+TEST(Libelles, LeTexteSimpleNInterpreteJamaisDeBalises) {
+  std::unique_ptr<QLabel> simple(texte("<h1>x", theme::T_TEXTE, theme::TEXTE));
+  EXPECT_EQ(simple->textFormat(), Qt::PlainText);
+  std::unique_ptr<QLabel> riche(texte_riche("<h1>x **1**", theme::T_TEXTE, theme::TEXTE));
+  EXPECT_EQ(riche->textFormat(), Qt::RichText);
+  EXPECT_FALSE(riche->text().contains("<h1>"));
+  EXPECT_TRUE(riche->text().contains(QString("color: ") + theme::ACCENT));
+}
+
+TEST(Styles, EtatsSansCouleurEtTuiles) {
+  EXPECT_TRUE(theme::pastille(0).contains(QString("color: ") + theme::TEXTE_DISCRET));
+  EXPECT_TRUE(theme::pastille(4).contains(QString("background: ") + theme::FOND));
+  EXPECT_EQ(theme::tuile_bandeau("NON EVALUE"), theme::tuile_bandeau("OK"));
+  EXPECT_EQ(theme::tuile_bandeau("SANS OBJET"), theme::tuile_bandeau("OK"));
+  EXPECT_TRUE(theme::tuile_bandeau("ALERTE").contains(QString("solid ") + theme::ROUGE));
+  EXPECT_EQ(theme::bilan_icone("INCONNU"), "?");
+  EXPECT_STREQ(theme::bilan_couleur("INCONNU"), theme::TEXTE_DISCRET);
+}
+
+class Confirmation : public EnvironnementUi {};
+
+TEST_F(Confirmation, SeulLeBoutonQuiNommeLActionAccepte) {
+  repondre_au_prochain_modal([](QWidget* boite) {
+    for (QPushButton* b : boite->findChildren<QPushButton*>())
+      if (b->text() == "Redémarrer") b->click();
+  });
+  EXPECT_TRUE(demander_confirmation(nullptr, "Titre", "Message", "Redémarrer"));
+
+  repondre_au_prochain_modal([](QWidget* boite) {
+    QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(boite, &echap);
+  });
+  EXPECT_FALSE(demander_confirmation(nullptr, "Titre", "Message", "Redémarrer"));
+
+  repondre_au_prochain_modal([](QWidget* boite) { boite->close(); });
+  EXPECT_FALSE(demander_confirmation(nullptr, "Titre", "Message", "Redémarrer"));
+}
+
+TEST_F(Confirmation, LesMessagesSontDuTexteSimple) {
+  Qt::TextFormat format = Qt::RichText;
+  repondre_au_prochain_modal([&](QWidget* boite) {
+    format = static_cast<QMessageBox*>(boite)->textFormat();
+    boite->close();
+  });
+  informer(nullptr, "Titre", "<h1>/home/x");
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
+}  // namespace
+}  // namespace sorvane
