@@ -52,7 +52,7 @@ int executer_moteur(int argc, char** argv) {
 
   try {
     const std::string dossier =
-        options.dossier_sortie.value_or(dossier_personnel() + "/Desktop");
+        options.dossier_sortie.value_or(dossier_bureau());
     std::error_code erreur;
     std::filesystem::create_directories(dossier, erreur);
     if (erreur || !est_dossier(dossier)) {

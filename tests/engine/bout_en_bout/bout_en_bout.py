@@ -122,6 +122,9 @@ def portable(racine, maison, outils, maintenant):
 
     bat = "/sys/class/power_supply/BAT0/"
     ecrire(racine, "/sys/class/power_supply/AC/online", "0\n")
+    ecrire(racine, "/sys/class/power_supply/AC/type", "Mains\n")
+    ecrire(racine, bat + "type", "Battery\n")
+    ecrire(racine, bat + "present", "1\n")
     ecrire(racine, bat + "energy_full", "30000000\n")
     ecrire(racine, bat + "energy_full_design", "50000000\n")
     ecrire(racine, bat + "capacity", "80\n")
@@ -146,6 +149,12 @@ def portable(racine, maison, outils, maintenant):
         ecrire(autostart, f"{nom}.desktop", entree.format(nom))
     ecrire(autostart, "discord.desktop", entree.format("discord") + "X-GNOME-Autostart-enabled=false\n")
     ecrire(autostart, "notes.txt", "pas une entree\n")
+    # nm-applet above is a part of the desktop and does not count; a flatpak
+    # application the user set to start does: 8 programs still.
+    ecrire(autostart, "org.signal.Signal.desktop",
+           "[Desktop Entry]\nName=Signal\nExec=/usr/bin/flatpak run --branch=stable --arch=x86_64 "
+           "--command=signal-desktop org.signal.Signal --start-in-tray\nType=Application\n"
+           "[Desktop Action quitter]\nHidden=true\n")
 
     # The newest Preferences decides: the older profile says "on".
     chrome = os.path.join(maison, ".config/google-chrome")
