@@ -61,8 +61,10 @@ inline constexpr AideSession AIDES_SESSION[] = {
     {"at-spi-bus-launcher", "", "Accessibility services", "Services d'accessibilite"},
     {"orca", "", "Screen reader (starts only when turned on)",
      "Lecteur d'ecran (ne demarre que s'il est active)"},
-    {"xdg-user-dirs-gtk-update", "", "Personal folders set-up", "Mise en place des dossiers personnels"},
-    {"xdg-user-dirs-update", "", "Personal folders set-up", "Mise en place des dossiers personnels"},
+    {"xdg-user-dirs-gtk-update", "", "Personal folders set-up",
+     "Mise en place des dossiers personnels"},
+    {"xdg-user-dirs-update", "", "Personal folders set-up",
+     "Mise en place des dossiers personnels"},
     {"im-launch", "", "Keyboard input methods", "Methodes de saisie au clavier"},
     {"start-pulseaudio-x11", "", "Sound server", "Serveur de son"},
     {"/usr/libexec/geoclue-2.0/demos/agent", "", "Location permission prompts",
@@ -79,7 +81,8 @@ inline constexpr AideSession AIDES_SESSION[] = {
      "Demandes du mot de passe administrateur"},
     {"org_kde_powerdevil", "KDE", "Power management", "Gestion de l'energie"},
     {"DiscoverNotifier", "KDE", "Software updates", "Mises a jour des logiciels"},
-    {"kdeconnectd", "KDE", "Phone connection (KDE Connect)", "Connexion au telephone (KDE Connect)"},
+    {"kdeconnectd", "KDE", "Phone connection (KDE Connect)",
+     "Connexion au telephone (KDE Connect)"},
     {"kalendarac", "KDE", "Calendar reminders", "Rappels de l'agenda"},
     {"pam_kwallet_init", "KDE", "Password wallet", "Portefeuille de mots de passe"},
     // XFCE, and the applets it shares with other desktops
@@ -97,7 +100,8 @@ inline constexpr AideSession AIDES_SESSION[] = {
 // The helper started by that program (a bare name or a full path), or nullptr.
 constexpr const AideSession* trouver_aide_session(std::string_view programme) {
   const auto barre = programme.rfind('/');
-  const std::string_view nom = barre == std::string_view::npos ? programme : programme.substr(barre + 1);
+  const std::string_view nom =
+      barre == std::string_view::npos ? programme : programme.substr(barre + 1);
   for (const auto& aide : AIDES_SESSION) {
     const bool chemin = aide.programme.find('/') != std::string_view::npos;
     if ((chemin ? programme : nom) == aide.programme) return &aide;

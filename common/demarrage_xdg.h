@@ -75,8 +75,8 @@ inline constexpr std::size_t TAILLE_MAX_ENTREE = 4u * 1024 * 1024;
 
 // The standard program folders, searched besides the PATH: the engine may run
 // with a shorter PATH than the session that starts the entries.
-inline constexpr std::string_view DOSSIERS_PROGRAMMES[] = {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin",
-                                                           "/usr/bin",        "/sbin",           "/bin"};
+inline constexpr std::string_view DOSSIERS_PROGRAMMES[] = {
+    "/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"};
 
 namespace detail_xdg {
 
@@ -149,7 +149,8 @@ inline std::vector<std::string> mots_shell(std::string_view ligne) {
     } else if (c == '"') {
       dans_mot = true;
       for (++i; i < ligne.size() && ligne[i] != '"'; ++i) {
-        if (ligne[i] == '\\' && i + 1 < ligne.size() && std::string_view("\"\\$`").find(ligne[i + 1]) != std::string_view::npos)
+        if (ligne[i] == '\\' && i + 1 < ligne.size() &&
+            std::string_view("\"\\$`").find(ligne[i + 1]) != std::string_view::npos)
           ++i;
         mot.push_back(ligne[i]);
       }
@@ -217,10 +218,12 @@ inline std::vector<std::string> noms_d_entrees(const std::string& dossier) {
   std::error_code erreur;
   std::filesystem::directory_iterator iterateur(dossier, erreur);
   if (erreur) return noms;
-  for (const std::filesystem::directory_iterator fin; iterateur != fin; iterateur.increment(erreur)) {
+  for (const std::filesystem::directory_iterator fin; iterateur != fin;
+       iterateur.increment(erreur)) {
     if (erreur) break;
     std::string nom = iterateur->path().filename().string();
-    if (nom.size() > 8 && nom.compare(nom.size() - 8, 8, ".desktop") == 0) noms.push_back(std::move(nom));
+    if (nom.size() > 8 && nom.compare(nom.size() - 8, 8, ".desktop") == 0)
+      noms.push_back(std::move(nom));
   }
   std::sort(noms.begin(), noms.end());
   return noms;
@@ -260,7 +263,8 @@ inline EntreeBureauLue lire_entree_bureau(std::string_view texte) {
     if (!dans_groupe || egal == std::string_view::npos) continue;
     const std::string_view cle = detail_xdg::rogner(ligne.substr(0, egal));
     if (cle.empty()) continue;
-    entree.cles.insert_or_assign(std::string(cle), std::string(detail_xdg::rogner(ligne.substr(egal + 1))));
+    entree.cles.insert_or_assign(std::string(cle),
+                                 std::string(detail_xdg::rogner(ligne.substr(egal + 1))));
   }
   return entree;
 }
@@ -281,8 +285,9 @@ inline bool programme_du_bureau(std::string_view programme) {
 
 // Whether the session starts this entry as a program the user chose, and why not.
 // With no current desktop known, OnlyShowIn and NotShowIn are not looked at.
-inline RaisonNonLancee juger_entree(const EntreeBureauLue& entree, const std::vector<std::string>& bureaux,
-                                    const std::function<bool(std::string_view)>& programme_installe) {
+inline RaisonNonLancee juger_entree(
+    const EntreeBureauLue& entree, const std::vector<std::string>& bureaux,
+    const std::function<bool(std::string_view)>& programme_installe) {
   using detail_xdg::valeur;
   const ClesEntree& cles = entree.cles;
   if (!entree.groupe_trouve) return RaisonNonLancee::entree_invalide;
@@ -290,7 +295,8 @@ inline RaisonNonLancee juger_entree(const EntreeBureauLue& entree, const std::ve
   const std::string_view type = valeur(cles, "Type");
   if (!type.empty() && type != "Application") return RaisonNonLancee::pas_une_application;
   if (valeur(cles, "Exec").empty()) return RaisonNonLancee::entree_invalide;
-  if (detail_xdg::faux(valeur(cles, "X-GNOME-Autostart-enabled"))) return RaisonNonLancee::desactivee;
+  if (detail_xdg::faux(valeur(cles, "X-GNOME-Autostart-enabled")))
+    return RaisonNonLancee::desactivee;
   if (!bureaux.empty()) {
     // Each current desktop in its order, as GLib decides: the first named by
     // either list settles it.
@@ -311,10 +317,13 @@ inline RaisonNonLancee juger_entree(const EntreeBureauLue& entree, const std::ve
   const std::string_view essai = valeur(cles, "TryExec");
   if (!essai.empty() && !(programme_installe && programme_installe(essai)))
     return RaisonNonLancee::programme_absent;
-  if (detail_xdg::vrai(valeur(cles, "X-GNOME-HiddenUnderSystemd"))) return RaisonNonLancee::service_systemd;
-  if (!valeur(cles, "X-GNOME-Autostart-Phase").empty() || !valeur(cles, "X-KDE-autostart-phase").empty())
+  if (detail_xdg::vrai(valeur(cles, "X-GNOME-HiddenUnderSystemd")))
+    return RaisonNonLancee::service_systemd;
+  if (!valeur(cles, "X-GNOME-Autostart-Phase").empty() ||
+      !valeur(cles, "X-KDE-autostart-phase").empty())
     return RaisonNonLancee::phase_session;
-  if (programme_du_bureau(programme_de_commande(valeur(cles, "Exec")))) return RaisonNonLancee::composant_bureau;
+  if (programme_du_bureau(programme_de_commande(valeur(cles, "Exec"))))
+    return RaisonNonLancee::composant_bureau;
   return RaisonNonLancee::aucune;
 }
 
@@ -325,7 +334,8 @@ inline std::vector<std::string> bureaux_courants(std::string_view xdg_current_de
 
 // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when it is unset or not an
 // absolute path.
-inline std::string dossier_autostart_utilisateur(std::string_view xdg_config_home, std::string_view maison) {
+inline std::string dossier_autostart_utilisateur(std::string_view xdg_config_home,
+                                                 std::string_view maison) {
   if (!xdg_config_home.empty() && xdg_config_home.front() == '/')
     return detail_xdg::sans_barre_finale(std::string(xdg_config_home)) + "/autostart";
   return detail_xdg::sans_barre_finale(std::string(maison)) + "/.config/autostart";
@@ -353,10 +363,12 @@ inline std::vector<std::string> dossiers_autostart_systeme(std::string_view xdg_
 inline std::vector<std::string> dossiers_recherche(std::string_view path) {
   std::vector<std::string> dossiers;
   for (auto& dossier : detail_xdg::decouper(path, ':'))
-    if (dossier.front() == '/' && std::find(dossiers.begin(), dossiers.end(), dossier) == dossiers.end())
+    if (dossier.front() == '/' &&
+        std::find(dossiers.begin(), dossiers.end(), dossier) == dossiers.end())
       dossiers.push_back(std::move(dossier));
   for (std::string_view standard : DOSSIERS_PROGRAMMES)
-    if (std::find(dossiers.begin(), dossiers.end(), standard) == dossiers.end()) dossiers.emplace_back(standard);
+    if (std::find(dossiers.begin(), dossiers.end(), standard) == dossiers.end())
+      dossiers.emplace_back(standard);
   return dossiers;
 }
 
@@ -370,11 +382,13 @@ inline bool executable_trouve(std::string_view programme, const std::vector<std:
     const fs::file_status etat = fs::status(chemin, erreur);
     if (erreur || !fs::is_regular_file(etat)) return false;
     const auto droits = etat.permissions();
-    return (droits & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+    return (droits & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+           fs::perms::none;
   };
   if (programme.empty()) return false;
   if (programme.find('/') != std::string_view::npos)
-    return executable(programme.front() == '/' ? std::string(racine) + std::string(programme) : std::string(programme));
+    return executable(programme.front() == '/' ? std::string(racine) + std::string(programme)
+                                               : std::string(programme));
   for (const auto& dossier : dossiers)
     if (executable(std::string(racine) + dossier + "/" + std::string(programme))) return true;
   return false;
@@ -389,9 +403,10 @@ inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std
   for (const auto& dossier : dossiers_autostart_systeme(variable("XDG_CONFIG_DIRS")))
     contexte.dossiers_systeme.push_back(racine + dossier);
   contexte.bureaux = bureaux_courants(variable("XDG_CURRENT_DESKTOP"));
-  contexte.programme_installe = [racine, dossiers = dossiers_recherche(variable("PATH"))](std::string_view programme) {
-    return executable_trouve(programme, dossiers, racine);
-  };
+  contexte.programme_installe =
+      [racine, dossiers = dossiers_recherche(variable("PATH"))](std::string_view programme) {
+        return executable_trouve(programme, dossiers, racine);
+      };
   return contexte;
 }
 
@@ -400,8 +415,10 @@ inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std
 // that cannot be read is counted: the session may well start it.
 inline std::vector<EntreeDemarrage> lister_demarrage_xdg(const ContexteDemarrage& contexte) {
   std::vector<EntreeDemarrage> entrees;
-  std::vector<std::pair<std::string, OrigineEntree>> dossiers{{contexte.dossier_utilisateur, OrigineEntree::utilisateur}};
-  for (const auto& dossier : contexte.dossiers_systeme) dossiers.emplace_back(dossier, OrigineEntree::systeme);
+  std::vector<std::pair<std::string, OrigineEntree>> dossiers{
+      {contexte.dossier_utilisateur, OrigineEntree::utilisateur}};
+  for (const auto& dossier : contexte.dossiers_systeme)
+    dossiers.emplace_back(dossier, OrigineEntree::systeme);
   std::set<std::string, std::less<>> vus;
   for (const auto& [dossier, origine] : dossiers) {
     if (dossier.empty()) continue;
@@ -430,7 +447,8 @@ inline std::vector<EntreeDemarrage> lister_demarrage_xdg(const ContexteDemarrage
 }
 
 inline int compter_lancees(const std::vector<EntreeDemarrage>& entrees) {
-  return static_cast<int>(std::count_if(entrees.begin(), entrees.end(), [](const EntreeDemarrage& e) { return e.lancee; }));
+  return static_cast<int>(std::count_if(entrees.begin(), entrees.end(),
+                                        [](const EntreeDemarrage& e) { return e.lancee; }));
 }
 
 // The text of an entry switched off for this user: Hidden=true inside its
@@ -457,7 +475,8 @@ inline std::string texte_masque(std::string_view texte) {
       dans_groupe = propre == "[Desktop Entry]";
     } else if (dans_groupe && !propre.empty() && propre.front() != '#') {
       const auto egal = propre.find('=');
-      if (egal != std::string_view::npos && detail_xdg::rogner(propre.substr(0, egal)) == "Hidden") {
+      if (egal != std::string_view::npos &&
+          detail_xdg::rogner(propre.substr(0, egal)) == "Hidden") {
         if (!ecrit) ajouter_masque();
         continue;
       }

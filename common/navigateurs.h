@@ -55,21 +55,25 @@ struct ProfilsEmballes {
 
 inline const std::vector<ProfilsEmballes> PROFILS_EMBALLES = {
     {"chrome", {".var/app/com.google.Chrome/config/google-chrome"}},
-    {"chromium", {"snap/chromium/common/chromium", ".var/app/org.chromium.Chromium/config/chromium"}},
+    {"chromium",
+     {"snap/chromium/common/chromium", ".var/app/org.chromium.Chromium/config/chromium"}},
     {"msedge", {".var/app/com.microsoft.Edge/config/microsoft-edge"}},
     {"brave",
      {"snap/brave/current/.config/BraveSoftware/Brave-Browser",
       ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"}},
-    {"vivaldi", {"snap/vivaldi/current/.config/vivaldi", ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}},
+    {"vivaldi",
+     {"snap/vivaldi/current/.config/vivaldi", ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}},
     {"opera", {"snap/opera/current/.config/opera", ".var/app/com.opera.Opera/config/opera"}},
-    {"firefox", {"snap/firefox/common/.mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox"}},
+    {"firefox",
+     {"snap/firefox/common/.mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox"}},
 };
 
 // Every profile folder of a browser, inside the home folder: its own first.
 inline std::vector<std::string_view> dossiers_profil(const Navigateur& navigateur) {
   std::vector<std::string_view> dossiers{navigateur.dossier_profil};
   for (const auto& emballes : PROFILS_EMBALLES)
-    if (emballes.cle == navigateur.cle) dossiers.insert(dossiers.end(), emballes.dossiers.begin(), emballes.dossiers.end());
+    if (emballes.cle == navigateur.cle)
+      dossiers.insert(dossiers.end(), emballes.dossiers.begin(), emballes.dossiers.end());
   return dossiers;
 }
 

@@ -97,7 +97,8 @@ std::optional<std::string> lire_fichier_recent(const std::vector<std::string>& d
                                                std::string_view nom) {
   std::optional<std::string> meilleur;
   timespec date_meilleure{};
-  for (const auto& dossier : dossiers) garder_si_plus_recent(dossier + "/" + std::string(nom), meilleur, date_meilleure);
+  for (const auto& dossier : dossiers)
+    garder_si_plus_recent(dossier + "/" + std::string(nom), meilleur, date_meilleure);
   if (!meilleur) return std::nullopt;
   return lire_fichier(*meilleur);
 }
@@ -172,7 +173,8 @@ std::string _eco_etat_local(std::string_view etat_local) {
   if (reglages == document.end() || !reglages->is_object()) return "inconnu";
   const auto economie = reglages->find("high_efficiency_mode");
   if (economie == reglages->end() || !economie->is_object()) return "inconnu";
-  if (const auto etat = economie->find("state"); etat != economie->end() && etat->is_number_integer())
+  if (const auto etat = economie->find("state");
+      etat != economie->end() && etat->is_number_integer())
     return etat->get<long long>() == 0 ? "inactif" : "actif";
   // The boolean of the versions before the state.
   if (const auto actif = economie->find("enabled"); actif != economie->end() && actif->is_boolean())

@@ -239,12 +239,14 @@ namespace detail {
 bool _valeur_bouche_trou(std::string_view valeur) {
   // What firmware makers leave in the fields they never filled in.
   static constexpr std::string_view BOUCHE_TROUS[] = {
-      "to be filled by o.e.m.", "system product name", "system manufacturer", "system version",
-      "default string",         "o.e.m.",              "oem",                 "not applicable",
-      "not specified",          "none",                "unknown",             "type1productconfigid",
+      "to be filled by o.e.m.", "system product name", "system manufacturer",
+      "system version",         "default string",      "o.e.m.",
+      "oem",                    "not applicable",      "not specified",
+      "none",                   "unknown",             "type1productconfigid",
       "0123456789"};
   const std::string minuscule = en_minuscules(rogner(valeur));
-  return std::find(std::begin(BOUCHE_TROUS), std::end(BOUCHE_TROUS), minuscule) != std::end(BOUCHE_TROUS);
+  return std::find(std::begin(BOUCHE_TROUS), std::end(BOUCHE_TROUS), minuscule) !=
+         std::end(BOUCHE_TROUS);
 }
 
 }  // namespace detail

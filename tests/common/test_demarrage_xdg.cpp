@@ -36,10 +36,12 @@ class Dossier {
   Dossier& operator=(const Dossier&) = delete;
 
   std::string texte() const { return chemin_.string(); }
-  fs::path ecrire(const std::string& relatif, std::string_view contenu, fs::perms droits = fs::perms::owner_read | fs::perms::owner_write) const {
+  fs::path ecrire(const std::string& relatif, std::string_view contenu,
+                  fs::perms droits = fs::perms::owner_read | fs::perms::owner_write) const {
     const fs::path cible = chemin_ / relatif;
     fs::create_directories(cible.parent_path());
-    std::ofstream(cible, std::ios::binary | std::ios::trunc).write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+    std::ofstream(cible, std::ios::binary | std::ios::trunc)
+        .write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
     fs::permissions(cible, droits, fs::perm_options::replace);
     return cible;
   }
@@ -90,9 +92,12 @@ TEST(LireEntreeBureau, SeulLeGroupeDesktopEntryCompte) {
   const Cas cas[] = {
       {"[Desktop Entry]\nName=A\nExec=a --x=1\n", true, {{"Name", "A"}, {"Exec", "a --x=1"}}},
       // White space around "=", at both ends, CR line ends; a later key wins.
-      {"[Desktop Entry]\r\n  Hidden = true \r\nExec=a\r\nExec = b\r\n", true, {{"Hidden", "true"}, {"Exec", "b"}}},
+      {"[Desktop Entry]\r\n  Hidden = true \r\nExec=a\r\nExec = b\r\n",
+       true,
+       {{"Hidden", "true"}, {"Exec", "b"}}},
       // Comments, blank lines, keys outside the group and in other groups.
-      {"# [Desktop Entry]\nHidden=true\n\n[Desktop Entry]\n# Exec=x\nExec=a\n[Desktop Action new]\nExec=b\nHidden=true\n",
+      {"# [Desktop Entry]\nHidden=true\n\n[Desktop Entry]\n# Exec=x\nExec=a\n[Desktop Action "
+       "new]\nExec=b\nHidden=true\n",
        true,
        {{"Exec", "a"}}},
       // The group may come back; keys are case-sensitive, translations keep their name.
@@ -114,7 +119,8 @@ TEST(LireEntreeBureau, SeulLeGroupeDesktopEntryCompte) {
 
 TEST(LireEntreeBureau, OctetsQuelconquesSansDommage) {
   using namespace std::string_literals;
-  const std::string texte = "[Desktop Entry]\nExec=\xff\xfe\x00z\n\0\n[\n]\n=\n[Desktop Entry\nName=b"s;
+  const std::string texte =
+      "[Desktop Entry]\nExec=\xff\xfe\x00z\n\0\n[\n]\n=\n[Desktop Entry\nName=b"s;
   const auto lue = lire_entree_bureau(texte);
   EXPECT_TRUE(lue.groupe_trouve);
   EXPECT_EQ(lue.cles.at("Exec"), "\xff\xfe\x00z"s);
@@ -151,36 +157,46 @@ INSTANTIATE_TEST_SUITE_P(
         CasJugement{"Hidden=1", "Exec=a\nHidden=1\n", GNOME, R::masquee},
         CasJugement{"Hidden=false", "Exec=a\nHidden=false\n", GNOME, R::aucune},
         CasJugement{"key names are case-sensitive", "Exec=a\nhidden=true\n", GNOME, R::aucune},
-        CasJugement{"enabled=false", "Exec=a\nX-GNOME-Autostart-enabled=False\n", GNOME, R::desactivee},
+        CasJugement{"enabled=false", "Exec=a\nX-GNOME-Autostart-enabled=False\n", GNOME,
+                    R::desactivee},
         CasJugement{"enabled=true", "Exec=a\nX-GNOME-Autostart-enabled=true\n", GNOME, R::aucune},
         CasJugement{"no Exec", "Name=a\n", GNOME, R::entree_invalide},
         CasJugement{"Hidden wins over a missing Exec", "Hidden=true\n", GNOME, R::masquee},
         CasJugement{"a link", "Exec=a\nType=Link\n", GNOME, R::pas_une_application},
-        CasJugement{"OnlyShowIn another desktop", "Exec=a\nOnlyShowIn=KDE;XFCE;\n", GNOME, R::autre_bureau},
-        CasJugement{"OnlyShowIn without the final ;", "Exec=a\nOnlyShowIn=KDE;GNOME\n", GNOME, R::aucune},
-        CasJugement{"NotShowIn this desktop", "Exec=a\nNotShowIn=Budgie;GNOME;\n", GNOME, R::autre_bureau},
-        CasJugement{"desktop names are case-sensitive", "Exec=a\nOnlyShowIn=gnome;\n", GNOME, R::autre_bureau},
-        CasJugement{"ubuntu:GNOME is GNOME", "Exec=a\nOnlyShowIn=GNOME;\n", UBUNTU, R::aucune},
-        CasJugement{"the first desktop named decides", "Exec=a\nOnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", UBUNTU,
+        CasJugement{"OnlyShowIn another desktop", "Exec=a\nOnlyShowIn=KDE;XFCE;\n", GNOME,
                     R::autre_bureau},
-        CasJugement{"no desktop known: lists not read", "Exec=a\nOnlyShowIn=KDE;\nNotShowIn=GNOME;\n", INCONNU,
+        CasJugement{"OnlyShowIn without the final ;", "Exec=a\nOnlyShowIn=KDE;GNOME\n", GNOME,
                     R::aucune},
+        CasJugement{"NotShowIn this desktop", "Exec=a\nNotShowIn=Budgie;GNOME;\n", GNOME,
+                    R::autre_bureau},
+        CasJugement{"desktop names are case-sensitive", "Exec=a\nOnlyShowIn=gnome;\n", GNOME,
+                    R::autre_bureau},
+        CasJugement{"ubuntu:GNOME is GNOME", "Exec=a\nOnlyShowIn=GNOME;\n", UBUNTU, R::aucune},
+        CasJugement{"the first desktop named decides",
+                    "Exec=a\nOnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", UBUNTU, R::autre_bureau},
+        CasJugement{"no desktop known: lists not read",
+                    "Exec=a\nOnlyShowIn=KDE;\nNotShowIn=GNOME;\n", INCONNU, R::aucune},
         CasJugement{"TryExec missing", "Exec=a\nTryExec=absent\n", GNOME, R::programme_absent},
         CasJugement{"TryExec installed", "Exec=a\nTryExec=present\n", GNOME, R::aucune},
         CasJugement{"TryExec path installed", "Exec=a\nTryExec=/opt/x/present\n", GNOME, R::aucune},
-        CasJugement{"started by systemd instead", "Exec=/usr/libexec/gsd-power\nX-GNOME-HiddenUnderSystemd=true\n",
-                    GNOME, R::service_systemd},
-        CasJugement{"GNOME phase", "Exec=a\nX-GNOME-Autostart-Phase=Initialization\n", GNOME, R::phase_session},
-        CasJugement{"KDE phase 0 is set", "Exec=a\nX-KDE-autostart-phase=0\n", GNOME, R::phase_session},
+        CasJugement{"started by systemd instead",
+                    "Exec=/usr/libexec/gsd-power\nX-GNOME-HiddenUnderSystemd=true\n", GNOME,
+                    R::service_systemd},
+        CasJugement{"GNOME phase", "Exec=a\nX-GNOME-Autostart-Phase=Initialization\n", GNOME,
+                    R::phase_session},
+        CasJugement{"KDE phase 0 is set", "Exec=a\nX-KDE-autostart-phase=0\n", GNOME,
+                    R::phase_session},
         CasJugement{"empty phase", "Exec=a\nX-GNOME-Autostart-Phase=\n", GNOME, R::aucune},
         CasJugement{"session helper by name", "Exec=nm-applet\n", INCONNU, R::composant_bureau},
-        CasJugement{"session helper by path", "Exec=/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd\n",
+        CasJugement{"session helper by path",
+                    "Exec=/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd\n", INCONNU,
+                    R::composant_bureau},
+        CasJugement{"helper behind sh -c", "Exec=sh -c 'IM_CONFIG_CHECK_ENV=1 im-launch true'\n",
                     INCONNU, R::composant_bureau},
-        CasJugement{"helper behind sh -c", "Exec=sh -c 'IM_CONFIG_CHECK_ENV=1 im-launch true'\n", INCONNU,
-                    R::composant_bureau},
-        CasJugement{"helper named by its full path", "Exec=/usr/libexec/geoclue-2.0/demos/agent\n", INCONNU,
-                    R::composant_bureau},
-        CasJugement{"another program called agent", "Exec=/opt/vpn/agent --tray\n", INCONNU, R::aucune},
+        CasJugement{"helper named by its full path", "Exec=/usr/libexec/geoclue-2.0/demos/agent\n",
+                    INCONNU, R::composant_bureau},
+        CasJugement{"another program called agent", "Exec=/opt/vpn/agent --tray\n", INCONNU,
+                    R::aucune},
         CasJugement{"a component the engine watches", "Exec=/usr/bin/ibus-daemon -drx\n", INCONNU,
                     R::composant_bureau},
         CasJugement{"an add-on the user installed", "Exec=blueman-applet\n", GNOME, R::aucune}));
@@ -226,7 +242,8 @@ TEST(Environnement, DossiersEtBureaux) {
             (std::vector<std::string>{"/etc/xdg/xdg-ubuntu/autostart", "/etc/xdg/autostart"}));
   EXPECT_EQ(dossiers_autostart_systeme("relatif:/usr/share/kf5:/usr/share/kf5"),
             (std::vector<std::string>{"/usr/share/kf5/autostart", "/etc/xdg/autostart"}));
-  EXPECT_EQ(dossiers_autostart_systeme("/"), (std::vector<std::string>{"/autostart", "/etc/xdg/autostart"}));
+  EXPECT_EQ(dossiers_autostart_systeme("/"),
+            (std::vector<std::string>{"/autostart", "/etc/xdg/autostart"}));
 
   const auto dossiers = dossiers_recherche("/opt/bin:bin::/usr/bin");
   EXPECT_EQ(dossiers.front(), "/opt/bin");
@@ -247,9 +264,9 @@ TEST(Environnement, ProgrammesCherchesSousLaRacine) {
     const char* programme;
     bool trouve;
   };
-  for (const Cas& c : {Cas{"present", true}, Cas{"sans-droit", false}, Cas{"dossier", false},
-                       Cas{"absent", false}, Cas{"/opt/app/outil", true}, Cas{"/usr/bin/absent", false},
-                       Cas{"", false}}) {
+  for (const Cas& c :
+       {Cas{"present", true}, Cas{"sans-droit", false}, Cas{"dossier", false}, Cas{"absent", false},
+        Cas{"/opt/app/outil", true}, Cas{"/usr/bin/absent", false}, Cas{"", false}}) {
     EXPECT_EQ(executable_trouve(c.programme, dossiers, racine.texte()), c.trouve) << c.programme;
   }
   // Without the root, the machine's own programs: no fixture name exists there.
@@ -265,8 +282,9 @@ TEST(Environnement, ContexteDeLaSession) {
   Variable path("PATH", "/nulle/part");
   const auto c = contexte_demarrage(racine.texte(), "/home/u");
   EXPECT_EQ(c.dossier_utilisateur, "/home/u/.config/autostart");
-  EXPECT_EQ(c.dossiers_systeme, (std::vector<std::string>{racine.texte() + "/etc/xdg/xdg-plasma/autostart",
-                                                          racine.texte() + "/etc/xdg/autostart"}));
+  EXPECT_EQ(c.dossiers_systeme,
+            (std::vector<std::string>{racine.texte() + "/etc/xdg/xdg-plasma/autostart",
+                                      racine.texte() + "/etc/xdg/autostart"}));
   EXPECT_EQ(c.bureaux, std::vector<std::string>{"KDE"});
   // Found in a standard folder below the root though the PATH does not name it.
   EXPECT_TRUE(c.programme_installe("xscreensaver"));
@@ -282,7 +300,8 @@ class Lister : public ::testing::Test {
   ContexteDemarrage contexte() const {
     ContexteDemarrage c;
     c.dossier_utilisateur = maison.texte() + "/.config/autostart";
-    c.dossiers_systeme = {racine.texte() + "/etc/xdg/xdg-ubuntu/autostart", racine.texte() + "/etc/xdg/autostart"};
+    c.dossiers_systeme = {racine.texte() + "/etc/xdg/xdg-ubuntu/autostart",
+                          racine.texte() + "/etc/xdg/autostart"};
     c.bureaux = {"GNOME"};
     c.programme_installe = [](std::string_view) { return true; };
     return c;
@@ -308,7 +327,8 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
   // A copy of a desktop helper the user switched back on is still a part of the desktop.
   utilisateur("nm-applet.desktop", "Exec=nm-applet\nHidden=false\n");
   utilisateur("dropbox.desktop", "Name=Dropbox\nExec=dropbox start -i\n");
-  racine.ecrire("etc/xdg/xdg-ubuntu/autostart/a.desktop", "[Desktop Entry]\nName=A ubuntu\nExec=a\nHidden=true\n");
+  racine.ecrire("etc/xdg/xdg-ubuntu/autostart/a.desktop",
+                "[Desktop Entry]\nName=A ubuntu\nExec=a\nHidden=true\n");
 
   const auto entrees = lister_demarrage_xdg(contexte());
   ASSERT_EQ(entrees.size(), 5u);
@@ -347,7 +367,8 @@ TEST_F(Lister, CeQuiNEstPasUnFichierEstIgnore) {
   fs::create_directories(racine.texte() + "/etc/xdg/autostart/dossier.desktop");
   fs::create_symlink("absent.desktop", racine.texte() + "/etc/xdg/autostart/casse.desktop");
   systeme("vraie.desktop", "Exec=vraie\n");
-  fs::create_symlink(racine.texte() + "/etc/xdg/autostart/vraie.desktop", racine.texte() + "/etc/xdg/autostart/lien.desktop");
+  fs::create_symlink(racine.texte() + "/etc/xdg/autostart/vraie.desktop",
+                     racine.texte() + "/etc/xdg/autostart/lien.desktop");
   // A user's broken link does not hide the system entry.
   fs::create_directories(maison.texte() + "/.config/autostart");
   fs::create_symlink("nulle-part", maison.texte() + "/.config/autostart/vraie.desktop");
@@ -378,7 +399,8 @@ TEST_F(Lister, DossiersAbsentsOuFichiersHostiles) {
 TEST_F(Lister, FichierIllisibleCompte) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   utilisateur("ferme.desktop", "Exec=x\nHidden=true\n");
-  fs::permissions(maison.texte() + "/.config/autostart/ferme.desktop", fs::perms::none, fs::perm_options::replace);
+  fs::permissions(maison.texte() + "/.config/autostart/ferme.desktop", fs::perms::none,
+                  fs::perm_options::replace);
   systeme("ferme.desktop", "Exec=x\nHidden=true\n");
   const auto entrees = lister_demarrage_xdg(contexte());
   ASSERT_EQ(entrees.size(), 1u);
@@ -395,12 +417,15 @@ TEST(TexteMasque, HiddenDansLeBonGroupe) {
     const char* attendu;
   };
   for (const Cas& c : {
-           Cas{"[Desktop Entry]\nName=A\nExec=a\n", "[Desktop Entry]\nName=A\nExec=a\nHidden=true\n"},
+           Cas{"[Desktop Entry]\nName=A\nExec=a\n",
+               "[Desktop Entry]\nName=A\nExec=a\nHidden=true\n"},
            Cas{"[Desktop Entry]\nExec=a", "[Desktop Entry]\nExec=a\nHidden=true\n"},
            Cas{"[Desktop Entry]\nHidden = false\nExec=a\nHidden=false\n",
                "[Desktop Entry]\nHidden=true\nExec=a\n"},
-           Cas{"[Desktop Entry]\nExec=firefox %u\n\n[Desktop Action new-window]\nExec=firefox --new-window\n",
-               "[Desktop Entry]\nExec=firefox %u\n\nHidden=true\n[Desktop Action new-window]\nExec=firefox "
+           Cas{"[Desktop Entry]\nExec=firefox %u\n\n[Desktop Action new-window]\nExec=firefox "
+               "--new-window\n",
+               "[Desktop Entry]\nExec=firefox %u\n\nHidden=true\n[Desktop Action "
+               "new-window]\nExec=firefox "
                "--new-window\n"},
            Cas{"[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\n",
                "[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\nHidden=true\n"},
@@ -444,7 +469,8 @@ const RacineDebian& racine_debian() {
     const int brut = std::system(commande.c_str());
     r.statut = WIFEXITED(brut) ? WEXITSTATUS(brut) : -1;
     // Another test process may have finished first: its root serves as well.
-    if (r.statut == 0 && (::rename(modele.c_str(), cible.c_str()) == 0 || fs::is_directory(cible + "/GNOME", erreur)))
+    if (r.statut == 0 && (::rename(modele.c_str(), cible.c_str()) == 0 ||
+                          fs::is_directory(cible + "/GNOME", erreur)))
       r.dossier = cible;
     else if (r.statut == 0)
       r.statut = -1;
@@ -457,10 +483,12 @@ const RacineDebian& racine_debian() {
 class AvecDebian : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (racine_debian().statut == 77) GTEST_SKIP() << "paquets Debian inaccessibles (apt-get download)";
+    if (racine_debian().statut == 77)
+      GTEST_SKIP() << "paquets Debian inaccessibles (apt-get download)";
     ASSERT_EQ(racine_debian().statut, 0) << "autostart.py installer a echoue";
   }
-  static ContexteDemarrage contexte(const std::string& paquets, const std::string& bureau, const std::string& maison) {
+  static ContexteDemarrage contexte(const std::string& paquets, const std::string& bureau,
+                                    const std::string& maison) {
     const std::string racine = *racine_debian().dossier + "/" + paquets;
     ContexteDemarrage c;
     c.dossier_utilisateur = maison + "/.config/autostart";
@@ -497,21 +525,26 @@ TEST_P(EntreesDebian, UnBureauDOrigineNeLancePresqueRien) {
 INSTANTIATE_TEST_SUITE_P(
     Bureaux, EntreesDebian,
     ::testing::Values(CasDebian{"GNOME", "GNOME", {}}, CasDebian{"GNOME", "ubuntu:GNOME", {}},
-                      CasDebian{"GNOME", "", {}}, CasDebian{"KDE", "KDE", {}}, CasDebian{"KDE", "", {}},
-                      CasDebian{"XFCE", "XFCE", {}}, CasDebian{"XFCE", "", {}},
+                      CasDebian{"GNOME", "", {}}, CasDebian{"KDE", "KDE", {}},
+                      CasDebian{"KDE", "", {}}, CasDebian{"XFCE", "XFCE", {}},
+                      CasDebian{"XFCE", "", {}},
                       // Add-ons: a Bluetooth applet, snapd's session agent and a backup
                       // monitor are programs of their own; a printer tray is not for GNOME.
-                      CasDebian{"EXTRAS", "GNOME",
+                      CasDebian{"EXTRAS",
+                                "GNOME",
                                 {"blueman.desktop", "org.gnome.DejaDup.Monitor.desktop",
                                  "snap-userd-autostart.desktop"},
                                 6},
-                      CasDebian{"EXTRAS", "XFCE",
-                                {"blueman.desktop", "hplip-systray.desktop", "org.gnome.DejaDup.Monitor.desktop",
-                                 "snap-userd-autostart.desktop"},
-                                6}),
+                      CasDebian{
+                          "EXTRAS",
+                          "XFCE",
+                          {"blueman.desktop", "hplip-systray.desktop",
+                           "org.gnome.DejaDup.Monitor.desktop", "snap-userd-autostart.desktop"},
+                          6}),
     [](const ::testing::TestParamInfo<CasDebian>& cas) {
-      std::string nom = std::string(cas.param.paquets) + "_" +
-                        (*cas.param.bureau ? std::string(cas.param.bureau) : std::string("inconnu"));
+      std::string nom =
+          std::string(cas.param.paquets) + "_" +
+          (*cas.param.bureau ? std::string(cas.param.bureau) : std::string("inconnu"));
       for (char& ch : nom)
         if (ch == ':') ch = '_';
       return nom;
@@ -524,16 +557,20 @@ TEST_F(AvecDebian, LesEntreesDeLUtilisateurComptent) {
   const auto ecrire = [&](const std::string& nom, const std::string& texte) {
     maison.ecrire(".config/autostart/" + nom, texte);
   };
-  ecrire("dropbox.desktop", "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=dropbox start -i\n");
+  ecrire("dropbox.desktop",
+         "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=dropbox start -i\n");
   ecrire("org.signal.Signal.desktop",
          "[Desktop Entry]\nName=Signal\nExec=/usr/bin/flatpak run --branch=stable --arch=x86_64 "
          "--command=signal-desktop org.signal.Signal --start-in-tray\nType=Application\n"
          "X-Flatpak=org.signal.Signal\n");
   ecrire("firefox-esr.desktop",
-         "[Desktop Entry]\nName=Firefox ESR\nExec=/usr/lib/firefox-esr/firefox-esr %u\nType=Application\n"
-         "[Desktop Action new-window]\nName=New Window\nExec=/usr/lib/firefox-esr/firefox-esr --new-window %u\n");
-  ecrire("conky.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c \"sleep 20; conky\"\n"
-                          "X-GNOME-Autostart-enabled=true\n");
+         "[Desktop Entry]\nName=Firefox ESR\nExec=/usr/lib/firefox-esr/firefox-esr "
+         "%u\nType=Application\n"
+         "[Desktop Action new-window]\nName=New Window\nExec=/usr/lib/firefox-esr/firefox-esr "
+         "--new-window %u\n");
+  ecrire("conky.desktop",
+         "[Desktop Entry]\nType=Application\nExec=sh -c \"sleep 20; conky\"\n"
+         "X-GNOME-Autostart-enabled=true\n");
   for (const char* bureau : {"GNOME", "XFCE"}) {
     const auto avant = lister_demarrage_xdg(contexte(bureau, bureau, "/nulle-part"));
     const auto apres = lister_demarrage_xdg(contexte(bureau, bureau, maison.texte()));
@@ -543,8 +580,9 @@ TEST_F(AvecDebian, LesEntreesDeLUtilisateurComptent) {
   ecrire("nm-applet.desktop", "[Desktop Entry]\nType=Application\nExec=nm-applet\nHidden=false\n");
   ecrire("xiccd.desktop", "[Desktop Entry]\nHidden=true\n");
   const auto xfce = lister_demarrage_xdg(contexte("XFCE", "XFCE", maison.texte()));
-  EXPECT_EQ(lancees(xfce), (std::set<std::string>{"conky.desktop", "dropbox.desktop", "firefox-esr.desktop",
-                                                   "org.signal.Signal.desktop"}));
+  EXPECT_EQ(lancees(xfce),
+            (std::set<std::string>{"conky.desktop", "dropbox.desktop", "firefox-esr.desktop",
+                                   "org.signal.Signal.desktop"}));
   for (const auto& e : xfce) {
     if (e.fichier == "xiccd.desktop") {
       EXPECT_EQ(e.raison, R::masquee);

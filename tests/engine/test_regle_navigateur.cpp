@@ -100,22 +100,27 @@ TEST(EtatLocal, ReglageDuNavigateurEnJson) {
     const char* texte;
     const char* attendu;
   };
-  for (const Cas& c : {
-           // As Chromium 156 writes it: compact, on one line.
-           Cas{R"({"autofill":{"ablation_seed":"V3UZ7UI1XF0="},"performance_tuning":{"high_efficiency_mode":{"state":2}},"profile":{"info_cache":{}}})",
-               "actif"},
-           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"state":0},"battery_saver_mode":{"state":2}}})", "inactif"},
-           // Nested objects before "state" (the old pattern stopped at the first brace).
-           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"aggressiveness":{"x":1},"state":0}}})", "inactif"},
-           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"enabled":true}}})", "actif"},
-           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"state":"2"}}})", "inconnu"},
-           // The setting elsewhere than its place, or never changed.
-           Cas{R"({"high_efficiency_mode":{"state":2}})", "inconnu"},
-           Cas{R"({"performance_tuning":{}})", "inconnu"},
-           Cas{R"({"performance_tuning":{"high_efficiency_mode":{"state":2})", "inconnu"},
-           Cas{"[1,2]", "inconnu"},
-           Cas{"", "inconnu"},
-       }) {
+  const Cas cas[] = {
+      // As Chromium 156 writes it: compact, on one line.
+      {R"({"autofill":{"ablation_seed":"V3UZ7UI1XF0="},)"
+       R"("performance_tuning":{"high_efficiency_mode":{"state":2}},"profile":{"info_cache":{}}})",
+       "actif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":0},)"
+       R"("battery_saver_mode":{"state":2}}})",
+       "inactif"},
+      // Nested objects before "state" (the old pattern stopped at the first brace).
+      {R"({"performance_tuning":{"high_efficiency_mode":{"aggressiveness":{"x":1},"state":0}}})",
+       "inactif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"enabled":true}}})", "actif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":"2"}}})", "inconnu"},
+      // The setting elsewhere than its place, or never changed.
+      {R"({"high_efficiency_mode":{"state":2}})", "inconnu"},
+      {R"({"performance_tuning":{}})", "inconnu"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":2})", "inconnu"},
+      {"[1,2]", "inconnu"},
+      {"", "inconnu"},
+  };
+  for (const Cas& c : cas) {
     EXPECT_EQ(_eco_etat_local(c.texte), c.attendu) << c.texte;
   }
   // Deep nesting from a hostile file: no stack to exhaust.
@@ -129,20 +134,26 @@ TEST(EtatLocal, ReglageDuNavigateurEnJson) {
 // packagings' folders the newest file decides.
 TEST(EconomieMemoire, EtatLocalPuisPreferences) {
   DossierTemporaire maison;
-  const std::vector<std::string> dossiers{maison.texte() + "/.config/chromium",
-                                          maison.texte() + "/snap/chromium/common/chromium",
-                                          maison.texte() + "/.var/app/org.chromium.Chromium/config/chromium"};
-  dater(maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 1000000000);
+  const std::vector<std::string> dossiers{
+      maison.texte() + "/.config/chromium", maison.texte() + "/snap/chromium/common/chromium",
+      maison.texte() + "/.var/app/org.chromium.Chromium/config/chromium"};
+  dater(maison.ecrire(".config/chromium/Default/Preferences",
+                      R"({"high_efficiency_mode":{"state":2}})"),
+        1000000000);
   EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
   dater(maison.ecrire("snap/chromium/common/chromium/Local State",
-                      R"({"performance_tuning":{"high_efficiency_mode":{"state":0}}})"), 1500000000);
+                      R"({"performance_tuning":{"high_efficiency_mode":{"state":0}}})"),
+        1500000000);
   EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
   dater(maison.ecrire(".var/app/org.chromium.Chromium/config/chromium/Local State",
-                      R"({"performance_tuning":{"high_efficiency_mode":{"state":2}}})"), 1600000000);
+                      R"({"performance_tuning":{"high_efficiency_mode":{"state":2}}})"),
+        1600000000);
   EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
   // A newest Local State that never holds the setting leaves it to Preferences.
   dater(maison.ecrire(".config/chromium/Local State", R"({"browser":{}})"), 1700000000);
-  dater(maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":0}})"), 1000000000);
+  dater(maison.ecrire(".config/chromium/Default/Preferences",
+                      R"({"high_efficiency_mode":{"state":0}})"),
+        1000000000);
   EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
 }
 
@@ -311,12 +322,13 @@ TEST(NavigateurDuProgramme, ParNomOuParEmballage) {
     const char* programme;
     std::optional<std::string> cle;
   };
-  for (const Cas& c : {Cas{"/usr/lib/firefox-esr/firefox-esr", "firefox"}, Cas{"firefox-esr", "firefox"},
-                       Cas{"/opt/firefox/firefox-bin", "firefox"},
-                       Cas{"/snap/chromium/2890/usr/lib/chromium-browser/chrome", "chromium"},
-                       Cas{"/opt/google/chrome/chrome", "chrome"}, Cas{"/app/extra/chrome", "chrome"},
-                       Cas{"/usr/lib/chromium/chrome-sandbox", std::nullopt},
-                       Cas{"/opt/vivaldi/vivaldi-bin", "vivaldi"}, Cas{"", std::nullopt}}) {
+  for (const Cas& c :
+       {Cas{"/usr/lib/firefox-esr/firefox-esr", "firefox"}, Cas{"firefox-esr", "firefox"},
+        Cas{"/opt/firefox/firefox-bin", "firefox"},
+        Cas{"/snap/chromium/2890/usr/lib/chromium-browser/chrome", "chromium"},
+        Cas{"/opt/google/chrome/chrome", "chrome"}, Cas{"/app/extra/chrome", "chrome"},
+        Cas{"/usr/lib/chromium/chrome-sandbox", std::nullopt},
+        Cas{"/opt/vivaldi/vivaldi-bin", "vivaldi"}, Cas{"", std::nullopt}}) {
     EXPECT_EQ(_navigateur_du_programme(c.programme), c.cle) << c.programme;
   }
 }
@@ -325,7 +337,8 @@ TEST(NavigateurDuProgramme, ParNomOuParEmballage) {
 // one argument, the exe link, smaps_rollup.
 TEST_F(MesurerNavigateurs, FormesReellesDesProcessus) {
   const std::string renderer =
-      "/usr/lib/chromium/chromium --type=renderer --crashpad-handler-pid=0 --enable-crash-reporter=,built on "
+      "/usr/lib/chromium/chromium --type=renderer --crashpad-handler-pid=0 "
+      "--enable-crash-reporter=,built on "
       "Debian GNU/Linux 12 (bookworm) --lang=fr --renderer-client-id=7";
   processus(40, renderer + std::string(1, '\0'), 202000);
   // The program's path with a space, its arguments apart: kept whole.
@@ -338,13 +351,15 @@ TEST_F(MesurerNavigateurs, FormesReellesDesProcessus) {
   essais::fs::create_symlink("/opt/My Browsers/brave", arbre.chemin() / "proc/42/exe");
   EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/42"), "/opt/My Browsers/brave");
   processus(43, "Web Content", 1000);
-  essais::fs::create_symlink("/usr/lib/firefox-esr/firefox-esr (deleted)", arbre.chemin() / "proc/43/exe");
+  essais::fs::create_symlink("/usr/lib/firefox-esr/firefox-esr (deleted)",
+                             arbre.chemin() / "proc/43/exe");
   EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/43"), "/usr/lib/firefox-esr/firefox-esr");
 
   EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/40"), 202000);  // no smaps_rollup: VmRSS
-  arbre.ecrire("proc/40/smaps_rollup",
-               "55d0c0a4e000-7ffd8e9f5000 ---p 00000000 00:00 0                          [rollup]\n"
-               "Rss:              202000 kB\nPss:              100123 kB\nPss_Dirty:         50000 kB\n");
+  arbre.ecrire(
+      "proc/40/smaps_rollup",
+      "55d0c0a4e000-7ffd8e9f5000 ---p 00000000 00:00 0                          [rollup]\n"
+      "Rss:              202000 kB\nPss:              100123 kB\nPss_Dirty:         50000 kB\n");
   EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/40"), 100123);
   arbre.ecrire("proc/41/smaps_rollup", "Rss: 1 kB\nPss_Anon: 5 kB\n");
   EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/41"), 1000);

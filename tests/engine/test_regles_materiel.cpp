@@ -213,19 +213,34 @@ TEST(JugerBatteries, EnsembleDesBatteries) {
       {"none", {}, std::nullopt, 0, ""},
       {"one, as before", {releve(30000000, {}, 50000000, {})}, 40.0, 2, "usure batterie : 40.0%"},
       // 45/50 and 15/50 apart would say 10% and 70%: together 40%.
-      {"energy summed", {releve(45000000, {}, 50000000, {}), releve(15000000, {}, 50000000, {})}, 40.0, 2,
+      {"energy summed",
+       {releve(45000000, {}, 50000000, {}), releve(15000000, {}, 50000000, {})},
+       40.0,
+       2,
        "usure batterie : 40.0%"},
       {"charge summed", {releve({}, 4000, {}, 5000), releve(0, 2000, 0, 2000)}, 14.0, 0, ""},
       // One counts energy, the other charge: no common unit, no wear.
-      {"units differ", {releve(45, {}, 50, {}, 50), releve({}, 20, {}, 50, 50)}, std::nullopt, 0, ""},
+      {"units differ",
+       {releve(45, {}, 50, {}, 50), releve({}, 20, {}, 50, 50)},
+       std::nullopt,
+       0,
+       ""},
       // The removable battery drained first, the internal one still full.
       {"one empty, one full",
        {releve({}, {}, {}, {}, 2, "Discharging"), releve({}, {}, {}, {}, 96, "Discharging")},
-       std::nullopt, 0, ""},
-      {"both nearly empty", {releve({}, {}, {}, {}, 4, "Discharging"), releve({}, {}, {}, {}, 5, "Unknown")},
-       std::nullopt, 3, "capacite actuelle 4%, statut Discharging, usure non mesurable"},
-      {"either charging", {releve({}, {}, {}, {}, 3, "Discharging"), releve({}, {}, {}, {}, 3, "Charging")},
-       std::nullopt, 0, ""},
+       std::nullopt,
+       0,
+       ""},
+      {"both nearly empty",
+       {releve({}, {}, {}, {}, 4, "Discharging"), releve({}, {}, {}, {}, 5, "Unknown")},
+       std::nullopt,
+       3,
+       "capacite actuelle 4%, statut Discharging, usure non mesurable"},
+      {"either charging",
+       {releve({}, {}, {}, {}, 3, "Discharging"), releve({}, {}, {}, {}, 3, "Charging")},
+       std::nullopt,
+       0,
+       ""},
   };
   for (const Cas& c : cas) {
     const auto r = juger_batteries(c.batteries);
@@ -315,7 +330,8 @@ TEST_F(Materiel, CompteLesProgrammesLancesALaSession) {
   EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 0);
   const std::string entree = "[Desktop Entry]\nType=Application\nExec=";
   for (int i = 0; i < 5; ++i)
-    arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop", entree + "sys" + std::to_string(i) + "\n");
+    arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop",
+                 entree + "sys" + std::to_string(i) + "\n");
   // Parts of the desktop, an entry for another desktop, a program not installed.
   arbre.ecrire("etc/xdg/autostart/nm-applet.desktop", entree + "nm-applet\n");
   arbre.ecrire("etc/xdg/autostart/xfsettingsd.desktop", entree + "xfsettingsd\nOnlyShowIn=XFCE;\n");
@@ -326,7 +342,8 @@ TEST_F(Materiel, CompteLesProgrammesLancesALaSession) {
   // The user's entry hides the system one of the same name, in both directions.
   arbre.ecrire("etc/xdg/autostart/remplacee.desktop", entree + "remplacee\n");
   maison.ecrire(".config/autostart/remplacee.desktop", "[Desktop Entry]\nHidden=true\n");
-  arbre.ecrire("etc/xdg/autostart/reactivee.desktop", entree + "r\nX-GNOME-Autostart-enabled=false\n");
+  arbre.ecrire("etc/xdg/autostart/reactivee.desktop",
+               entree + "r\nX-GNOME-Autostart-enabled=false\n");
   maison.ecrire(".config/autostart/reactivee.desktop", entree + "r\n");
   maison.ecrire(".config/autostart/perso.desktop", entree + "perso\n");
   EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 7);  // sys0..sys4, reactivee, perso

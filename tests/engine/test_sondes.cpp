@@ -89,7 +89,8 @@ TEST(BatterieOrdinateur, TypePorteeEtPresence) {
 }
 
 TEST_F(Sondes, BatteriesDeLOrdinateurDansLOrdreDesNoms) {
-  for (const char* nom : {"BAT1", "BAT0", "CMB0"}) arbre.ecrire(std::string("sys/class/power_supply/") + nom + "/type", "Battery\n");
+  for (const char* nom : {"BAT1", "BAT0", "CMB0"})
+    arbre.ecrire(std::string("sys/class/power_supply/") + nom + "/type", "Battery\n");
   arbre.ecrire("sys/class/power_supply/BAT2/type", "Battery\n");
   arbre.ecrire("sys/class/power_supply/BAT2/present", "0\n");
   arbre.ecrire("sys/class/power_supply/hid-00:11:22:33:44:55-battery/type", "Battery\n");
@@ -100,8 +101,9 @@ TEST_F(Sondes, BatteriesDeLOrdinateurDansLOrdreDesNoms) {
 }
 
 TEST(BoucheTrou, ValeursDuMicrologiciel) {
-  for (const char* valeur : {"To Be Filled By O.E.M.", "to be filled by o.e.m.", " System Product Name ",
-                             "Default string", "O.E.M.", "System manufacturer"})
+  for (const char* valeur :
+       {"To Be Filled By O.E.M.", "to be filled by o.e.m.", " System Product Name ",
+        "Default string", "O.E.M.", "System manufacturer"})
     EXPECT_TRUE(_valeur_bouche_trou(valeur)) << valeur;
   for (const char* valeur : {"LENOVO", "20L7S02M00", "OEM Computers Ltd", "Default"})
     EXPECT_FALSE(_valeur_bouche_trou(valeur)) << valeur;
@@ -120,16 +122,20 @@ TEST(Processeur, NomSelonLArchitecture) {
     const char* attendu;
   };
   const Cas cas[] = {
-      {"processor\t: 0\nmodel name\t: AMD Ryzen 5 5600U with Radeon Graphics\n", "", "AMD Ryzen 5 5600U with Radeon Graphics"},
+      {"processor\t: 0\nmodel name\t: AMD Ryzen 5 5600U with Radeon Graphics\n", "",
+       "AMD Ryzen 5 5600U with Radeon Graphics"},
       // 32-bit ARM: the chip.
-      {"processor\t: 0\nmodel name\t: ARMv7 Processor rev 4 (v7l)\nHardware\t: BCM2835\nModel\t\t: Raspberry Pi 3 Model B Rev 1.2\n",
+      {"processor\t: 0\nmodel name\t: ARMv7 Processor rev 4 (v7l)\nHardware\t: BCM2835\nModel\t\t: "
+       "Raspberry Pi 3 Model B Rev 1.2\n",
        "", "ARMv7 Processor rev 4 (v7l)"},
-      {"processor\t: 0\nBogoMIPS\t: 108.00\nHardware\t: BCM2835\nRevision\t: c03114\nModel\t\t: Raspberry Pi 4 Model B Rev 1.4\n",
+      {"processor\t: 0\nBogoMIPS\t: 108.00\nHardware\t: BCM2835\nRevision\t: c03114\nModel\t\t: "
+       "Raspberry Pi 4 Model B Rev 1.4\n",
        "", "BCM2835"},
-      {"processor\t: 0\nCPU part\t: 0xd08\nModel\t\t: Raspberry Pi 4 Model B Rev 1.4\n", "", "Raspberry Pi 4 Model B Rev 1.4"},
+      {"processor\t: 0\nCPU part\t: 0xd08\nModel\t\t: Raspberry Pi 4 Model B Rev 1.4\n", "",
+       "Raspberry Pi 4 Model B Rev 1.4"},
       // 64-bit ARM boards without either line: the device tree, NUL-terminated.
-      {"processor\t: 0\nCPU implementer\t: 0x41\nCPU part\t: 0xd03\n", std::string("Pine64 PinePhone (1.2)\0", 23),
-       "Pine64 PinePhone (1.2)"},
+      {"processor\t: 0\nCPU implementer\t: 0x41\nCPU part\t: 0xd03\n",
+       std::string("Pine64 PinePhone (1.2)\0", 23), "Pine64 PinePhone (1.2)"},
       {"processor\t: 0\n", "", "inconnu"},
       {"model name\t: To Be Filled By O.E.M.\n", "", "inconnu"},
       {"model name\t:\n", std::string("\0", 1), "inconnu"},
@@ -150,9 +156,11 @@ TEST(DossierBureau, LigneDeUserDirs) {
     const char* texte;
     std::optional<std::string> attendu;
   };
-  const char* entete = "# This file is written by xdg-user-dirs-update\n# XDG_DESKTOP_DIR=\"$HOME/Faux\"\n";
+  const char* entete =
+      "# This file is written by xdg-user-dirs-update\n# XDG_DESKTOP_DIR=\"$HOME/Faux\"\n";
   const Cas cas[] = {
-      {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", "/home/u/Bureau"},
+      {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n",
+       "/home/u/Bureau"},
       {"XDG_DESKTOP_DIR=\"/srv/bureau partage\"\n", "/srv/bureau partage"},
       {"  XDG_DESKTOP_DIR = \"$HOME/Mon\\\"Bureau\\\\x\"\n", "/home/u/Mon\"Bureau\\x"},
       {"XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n", "/home/u/B"},
@@ -164,7 +172,8 @@ TEST(DossierBureau, LigneDeUserDirs) {
       {"XDG_DESKTOP_DIR=\"$HOME/Bureau", "/home/u/Bureau"},
       {"", std::nullopt},
   };
-  for (const Cas& c : cas) EXPECT_EQ(_dossier_bureau(std::string(entete) + c.texte, "/home/u/"), c.attendu) << c.texte;
+  for (const Cas& c : cas)
+    EXPECT_EQ(_dossier_bureau(std::string(entete) + c.texte, "/home/u/"), c.attendu) << c.texte;
 }
 
 TEST(DossierBureau, RapportSurLeBureauDeLUtilisateur) {
