@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ struct EntreeDemarrage {
   std::string programme;  // what Exec starts: "nm-applet", "/usr/libexec/gsd-power"
   bool lancee = true;     // started at login as a program of the user's: counted
   RaisonNonLancee raison = RaisonNonLancee::aucune;
+  // Switched off in the user's folder (Hidden, X-GNOME-Autostart-enabled=false)
+  // and counted but for that: a program the user may be shown as not starting,
+  // never a part of the desktop, nor one its desktop ships switched off.
+  bool eteinte = false;
 };
 
 // Where to look and what the session is.
@@ -410,6 +415,42 @@ inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std
   return contexte;
 }
 
+namespace detail_xdg {
+
+inline bool eteinte_seulement(RaisonNonLancee raison) {
+  return raison == RaisonNonLancee::masquee || raison == RaisonNonLancee::desactivee;
+}
+
+inline std::optional<EntreeBureauLue> lire_fichier_entree(const std::filesystem::path& chemin) {
+  std::string texte;
+  if (!fichier_regulier(chemin) || !lire_debut(chemin, texte)) return std::nullopt;
+  return lire_entree_bureau(texte);
+}
+
+// What an entry switched off would be switched back on: the same keys without
+// the two switches. A user's copy reduced to "Hidden=true" (what a session's
+// settings write when the copy could not be made whole) stands for the system
+// file of its name, which it hides.
+inline std::optional<EntreeBureauLue> entree_rallumee(const EntreeBureauLue& lue,
+                                                      const EntreeDemarrage& entree,
+                                                      const ContexteDemarrage& contexte) {
+  EntreeBureauLue rallumee = lue;
+  rallumee.cles.erase("Hidden");
+  rallumee.cles.erase("X-GNOME-Autostart-enabled");
+  if (rallumee.groupe_trouve && !valeur(rallumee.cles, "Exec").empty()) return rallumee;
+  for (const auto& dossier : contexte.dossiers_systeme) {
+    auto systeme = lire_fichier_entree(std::filesystem::path(dossier) / entree.fichier);
+    if (!systeme) continue;
+    systeme->cles.erase("Hidden");
+    systeme->cles.erase("X-GNOME-Autostart-enabled");
+    for (const auto& [cle, texte] : rallumee.cles) systeme->cles.insert_or_assign(cle, texte);
+    return systeme;
+  }
+  return std::nullopt;
+}
+
+}  // namespace detail_xdg
+
 // Every entry of the folders, once per file name (the most important file of
 // that name), the user's folder first, each folder in file-name order. A file
 // that cannot be read is counted: the session may well start it.
@@ -430,16 +471,23 @@ inline std::vector<EntreeDemarrage> lister_demarrage_xdg(const ContexteDemarrage
       entree.chemin = chemin.string();
       entree.origine = origine;
       entree.nom = fichier.substr(0, fichier.size() - 8);
+      entree.fichier = fichier;
       std::string texte;
       if (detail_xdg::lire_debut(chemin, texte)) {
-        const EntreeBureauLue lue = lire_entree_bureau(texte);
+        EntreeBureauLue lue = lire_entree_bureau(texte);
+        entree.raison = juger_entree(lue, contexte.bureaux, contexte.programme_installe);
+        entree.lancee = entree.raison == RaisonNonLancee::aucune;
+        if (origine == OrigineEntree::utilisateur && detail_xdg::eteinte_seulement(entree.raison)) {
+          if (auto rallumee = detail_xdg::entree_rallumee(lue, entree, contexte)) {
+            entree.eteinte = juger_entree(*rallumee, contexte.bureaux,
+                                          contexte.programme_installe) == RaisonNonLancee::aucune;
+            if (entree.eteinte) lue = std::move(*rallumee);
+          }
+        }
         if (const auto nom = detail_xdg::valeur(lue.cles, "Name"); !nom.empty()) entree.nom = nom;
         entree.commande = detail_xdg::valeur(lue.cles, "Exec");
         entree.programme = programme_de_commande(entree.commande);
-        entree.raison = juger_entree(lue, contexte.bureaux, contexte.programme_installe);
-        entree.lancee = entree.raison == RaisonNonLancee::aucune;
       }
-      entree.fichier = std::move(fichier);
       entrees.push_back(std::move(entree));
     }
   }

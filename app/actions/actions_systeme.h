@@ -15,12 +15,6 @@ namespace sorvane {
 // its own backend file behind these declarations; what they decide without
 // touching the system is in actions/decisions.h.
 
-// The percentage the processor-limit window proposes when no limit is recorded.
-inline constexpr int VALEUR_DEFAUT_LIMITE_CPU = 75;
-// The lowest limit ever applied: below it the computer gets so slow that it
-// looks broken.
-inline constexpr int PLANCHER_LIMITE_CPU = 50;
-
 // One program that uses much memory and may be proposed for closing.
 struct ProcessusGourmand {
   QString nom;
@@ -79,13 +73,6 @@ bool ouvrir_gestionnaire_taches();
 // Windows: sets the balanced power plan. Linux: opens the desktop's power
 // settings. False when nothing could be done.
 bool definir_plan_alimentation_equilibre();
-
-// The processor limit this application set and that is still in force, as a
-// percentage; none when there is none (always on Linux, where none is applied).
-std::optional<int> limite_cpu_active();
-// Caps the processor's maximum state, clamped to PLANCHER_LIMITE_CPU..100; 100
-// or more removes the cap. Does nothing on Linux.
-void definir_limite_cpu(int pourcentage);
 
 // Turns off hibernation and what builds on it (Windows fast startup; on Linux
 // hibernate, hybrid sleep and suspend-then-hibernate), so that a restart is a

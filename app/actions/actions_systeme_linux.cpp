@@ -126,13 +126,6 @@ bool ouvrir_gestionnaire_taches() { return _lancer_le_premier(moniteurs_linux())
 
 bool definir_plan_alimentation_equilibre() { return _lancer_le_premier(reglages_energie_linux()); }
 
-// Nothing here ever applies a limit. A record found in the settings folder was
-// left by the Windows build on a removable drive and says nothing of this
-// computer.
-std::optional<int> limite_cpu_active() { return std::nullopt; }
-
-void definir_limite_cpu(int) {}
-
 ResultatAction desactiver_hibernation() {
   // pkexec exits 126 when the user dismisses or fails the password dialog and
   // says why on its error output, which becomes the failure's text.

@@ -124,15 +124,6 @@ bool definir_plan_alimentation_equilibre() {
   return execution.demarre && execution.termine && execution.code == 0;
 }
 
-std::optional<int> limite_cpu_active() { return lire_limite_cpu(chemin_limite_cpu()); }
-
-void definir_limite_cpu(int pourcentage) {
-  const int borne = borner_limite_cpu(pourcentage);
-  for (const QStringList& arguments : commandes_limite_cpu_windows(borne))
-    _lancer(QStringLiteral("powercfg"), arguments);
-  enregistrer_limite_cpu(chemin_limite_cpu(), borne);
-}
-
 ResultatAction desactiver_hibernation() {
   const std::wstring parametres = arguments_hibernation_windows().join(QLatin1Char(' ')).toStdWString();
   SHELLEXECUTEINFOW execution{};

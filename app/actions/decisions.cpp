@@ -191,28 +191,11 @@ QStringList arguments_plan_equilibre_windows() {
   return {QStringLiteral("/setactive"), QStringLiteral("SCHEME_BALANCED")};
 }
 
-std::vector<QStringList> commandes_limite_cpu_windows(int pourcentage) {
-  const QString valeur = QString::number(borner_limite_cpu(pourcentage));
-  const QStringList reglage = {QStringLiteral("SCHEME_CURRENT"), QStringLiteral("SUB_PROCESSOR"),
-                               QStringLiteral("PROCTHROTTLEMAX"), valeur};
-  return {
-      QStringList{QStringLiteral("/setacvalueindex")} + reglage,
-      QStringList{QStringLiteral("/setdcvalueindex")} + reglage,
-      {QStringLiteral("/setactive"), QStringLiteral("SCHEME_CURRENT")},
-  };
-}
-
 QStringList arguments_hibernation_windows() { return {QStringLiteral("/hibernate"), QStringLiteral("off")}; }
 
 QStringList arguments_hibernation_linux() {
   return {QStringLiteral("systemctl"), QStringLiteral("mask"), QStringLiteral("hibernate.target"),
           QStringLiteral("hybrid-sleep.target"), QStringLiteral("suspend-then-hibernate.target")};
-}
-
-int borner_limite_cpu(int pourcentage) { return std::clamp(pourcentage, PLANCHER_LIMITE_CPU, 100); }
-
-QByteArray contenu_limite_cpu(int pourcentage) {
-  return QByteArrayLiteral("{\"pourcentage\": ") + QByteArray::number(pourcentage) + '}';
 }
 
 ResultatAction resultat_execution(const Execution& execution, const QString& programme) {

@@ -121,17 +121,9 @@ QStringList programmes_navigateur(const QString& adresse, bool pour_windows);
 // Power and hibernation.
 
 QStringList arguments_plan_equilibre_windows();
-// The three powercfg runs of a limit: mains, battery, then taking effect.
-std::vector<QStringList> commandes_limite_cpu_windows(int pourcentage);
 QStringList arguments_hibernation_windows();
 // pkexec's arguments: systemctl masking every target that hibernates.
 QStringList arguments_hibernation_linux();
-
-// Processor limit.
-
-int borner_limite_cpu(int pourcentage);
-// The record's bytes: {"pourcentage": 75}
-QByteArray contenu_limite_cpu(int pourcentage);
 
 // What came of running a command.
 

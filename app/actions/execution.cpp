@@ -1,31 +1,18 @@
 #include "actions/execution.h"
 
-#include "bridge/stockage.h"
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <string>
 
 namespace sorvane {
 
 namespace {
-
-// Empty when the file cannot be read.
-QByteArray _lire_fichier(const QString& chemin) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) return {};
-  return fichier.readAll();
-}
 
 std::string_view _vue(const QByteArray& octets) {
   return {octets.constData(), static_cast<std::size_t>(octets.size())};
@@ -99,32 +86,6 @@ std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& r
                    [](const ProcessusGourmand& a, const ProcessusGourmand& b) { return a.mo > b.mo; });
   if (gourmands.size() > static_cast<std::size_t>(limite)) gourmands.resize(static_cast<std::size_t>(limite));
   return gourmands;
-}
-
-QString chemin_limite_cpu() { return QDir(dossier_donnees()).filePath(QStringLiteral("limite_cpu.json")); }
-
-void enregistrer_limite_cpu(const QString& chemin, int pourcentage) {
-  if (pourcentage >= 100) {
-    QFile::remove(chemin);
-    return;
-  }
-  QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(contenu_limite_cpu(pourcentage));
-  fichier.commit();
-}
-
-std::optional<int> lire_limite_cpu(const QString& chemin) {
-  if (!QFile::exists(chemin)) return std::nullopt;
-  const nlohmann::json lu = nlohmann::json::parse(_lire_fichier(chemin).toStdString(), nullptr, false);
-  if (!lu.is_object()) return std::nullopt;
-  const auto valeur = lu.find("pourcentage");
-  if (valeur == lu.end() || !valeur->is_number_integer()) return std::nullopt;
-  const auto pourcentage = valeur->get<std::int64_t>();
-  if (pourcentage == 0 || pourcentage < std::numeric_limits<int>::min() ||
-      pourcentage > std::numeric_limits<int>::max())
-    return std::nullopt;
-  return static_cast<int>(pourcentage);
 }
 
 }  // namespace sorvane

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the system actions' backends share to reach the system: running a
-// program, reading the processes of a /proc tree, and the processor-limit
-// record in the settings folder.
+// program and reading the processes of a /proc tree.
 
 #include "actions/actions_systeme.h"
 #include "actions/decisions.h"
@@ -35,13 +34,5 @@ std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid);
 // gives them.
 std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,
                                                                 int limite);
-
-// limite_cpu.json in dossier_donnees().
-QString chemin_limite_cpu();
-// Below 100 writes the record; at 100 or more deletes it. Failures are ignored.
-void enregistrer_limite_cpu(const QString& chemin, int pourcentage);
-// The recorded percentage; none when absent, null, 0, not a whole number or
-// when the file cannot be read or is not such an object.
-std::optional<int> lire_limite_cpu(const QString& chemin);
 
 }  // namespace sorvane

@@ -81,6 +81,13 @@ std::set<std::string> lancees(const std::vector<EntreeDemarrage>& entrees) {
   return noms;
 }
 
+std::set<std::string> eteintes(const std::vector<EntreeDemarrage>& entrees) {
+  std::set<std::string> noms;
+  for (const auto& e : entrees)
+    if (e.eteinte) noms.insert(e.fichier);
+  return noms;
+}
+
 // ---- reading an entry ----
 
 TEST(LireEntreeBureau, SeulLeGroupeDesktopEntryCompte) {
@@ -329,22 +336,36 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
   utilisateur("dropbox.desktop", "Name=Dropbox\nExec=dropbox start -i\n");
   racine.ecrire("etc/xdg/xdg-ubuntu/autostart/a.desktop",
                 "[Desktop Entry]\nName=A ubuntu\nExec=a\nHidden=true\n");
+  utilisateur("xiccd.desktop", "Exec=xiccd\nHidden=true\n");
+  utilisateur("phase.desktop",
+              "Exec=phase\nX-GNOME-Autostart-Phase=Initialization\nX-GNOME-Autostart-enabled=false\n");
+  utilisateur("ailleurs.desktop", "Exec=ailleurs\nOnlyShowIn=KDE;\nHidden=true\n");
+  utilisateur("eteinte.desktop", "Name=Eteinte\nExec=eteinte\nX-GNOME-Autostart-enabled=False\n");
 
   const auto entrees = lister_demarrage_xdg(contexte());
-  ASSERT_EQ(entrees.size(), 5u);
+  ASSERT_EQ(entrees.size(), 9u);
   struct Attendu {
     const char* fichier;
     OrigineEntree origine;
     const char* nom;
     bool lancee;
     R raison;
+    bool eteinte;
   };
   const Attendu attendus[] = {
-      {"b.desktop", OrigineEntree::utilisateur, "b", false, R::masquee},
-      {"c.desktop", OrigineEntree::utilisateur, "C", true, R::aucune},
-      {"dropbox.desktop", OrigineEntree::utilisateur, "Dropbox", true, R::aucune},
-      {"nm-applet.desktop", OrigineEntree::utilisateur, "nm-applet", false, R::composant_bureau},
-      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee},
+      {"ailleurs.desktop", OrigineEntree::utilisateur, "ailleurs", false, R::masquee, false},
+      // The bare copy hides the system entry, whose name and command it stands for.
+      {"b.desktop", OrigineEntree::utilisateur, "B", false, R::masquee, true},
+      {"c.desktop", OrigineEntree::utilisateur, "C", true, R::aucune, false},
+      {"dropbox.desktop", OrigineEntree::utilisateur, "Dropbox", true, R::aucune, false},
+      {"eteinte.desktop", OrigineEntree::utilisateur, "Eteinte", false, R::desactivee, true},
+      {"nm-applet.desktop", OrigineEntree::utilisateur, "nm-applet", false, R::composant_bureau,
+       false},
+      // Switched off, a part of the desktop stays one.
+      {"phase.desktop", OrigineEntree::utilisateur, "phase", false, R::desactivee, false},
+      {"xiccd.desktop", OrigineEntree::utilisateur, "xiccd", false, R::masquee, false},
+      // A desktop's own choice is no switch of the user's.
+      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee, false},
   };
   for (std::size_t i = 0; i < entrees.size(); ++i) {
     EXPECT_EQ(entrees[i].fichier, attendus[i].fichier);
@@ -352,11 +373,14 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
     EXPECT_EQ(entrees[i].nom, attendus[i].nom) << attendus[i].fichier;
     EXPECT_EQ(entrees[i].lancee, attendus[i].lancee) << attendus[i].fichier;
     EXPECT_EQ(entrees[i].raison, attendus[i].raison) << attendus[i].fichier;
+    EXPECT_EQ(entrees[i].eteinte, attendus[i].eteinte) << attendus[i].fichier;
   }
-  EXPECT_EQ(entrees[2].commande, "dropbox start -i");
-  EXPECT_EQ(entrees[2].programme, "dropbox");
-  EXPECT_EQ(entrees[2].chemin, maison.texte() + "/.config/autostart/dropbox.desktop");
-  EXPECT_EQ(entrees[4].chemin, racine.texte() + "/etc/xdg/xdg-ubuntu/autostart/a.desktop");
+  EXPECT_EQ(entrees[1].commande, "b");
+  EXPECT_EQ(entrees[1].chemin, maison.texte() + "/.config/autostart/b.desktop");
+  EXPECT_EQ(entrees[3].commande, "dropbox start -i");
+  EXPECT_EQ(entrees[3].programme, "dropbox");
+  EXPECT_EQ(entrees[3].chemin, maison.texte() + "/.config/autostart/dropbox.desktop");
+  EXPECT_EQ(entrees[8].chemin, racine.texte() + "/etc/xdg/xdg-ubuntu/autostart/a.desktop");
   EXPECT_EQ(compter_lancees(entrees), 2);
 }
 
@@ -515,6 +539,8 @@ TEST_P(EntreesDebian, UnBureauDOrigineNeLancePresqueRien) {
   const auto entrees = lister_demarrage_xdg(contexte(c.paquets, c.bureau, "/nulle-part"));
   EXPECT_GE(entrees.size(), c.au_moins);
   EXPECT_EQ(lancees(entrees), c.comptees);
+  // Nothing a desktop ships switched off is a program of the user's either.
+  EXPECT_EQ(eteintes(entrees), std::set<std::string>{});
   EXPECT_LT(compter_lancees(entrees), 8);
   for (const auto& e : entrees) {
     EXPECT_NE(e.raison, R::entree_invalide) << e.fichier;
@@ -586,6 +612,19 @@ TEST_F(AvecDebian, LesEntreesDeLUtilisateurComptent) {
   for (const auto& e : xfce) {
     if (e.fichier == "xiccd.desktop") {
       EXPECT_EQ(e.raison, R::masquee);
+    }
+  }
+  EXPECT_EQ(eteintes(xfce), std::set<std::string>{});
+
+  // Switched off by the user: shown as a program that no longer starts, under
+  // the system entry's name.
+  ecrire("blueman.desktop", "[Desktop Entry]\nHidden=true\n");
+  const auto extras = lister_demarrage_xdg(contexte("EXTRAS", "GNOME", maison.texte()));
+  EXPECT_EQ(eteintes(extras), std::set<std::string>{"blueman.desktop"});
+  for (const auto& e : extras) {
+    if (e.fichier == "blueman.desktop") {
+      EXPECT_EQ(e.nom, "Blueman Applet");
+      EXPECT_EQ(e.programme, "blueman-applet");
     }
   }
 }

@@ -343,24 +343,5 @@ TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
   ordinaire.waitForFinished();
 }
 
-// Limite du processeur
-
-class LimiteLinux : public EnvironnementIsole {
- protected:
-  QString chemin() const { return application() + "/limite_cpu.json"; }
-};
-
-TEST_F(LimiteLinux, SurLinuxRienNEstAppliqueNiEnregistreNiCru) {
-  definir_limite_cpu(60);
-  definir_limite_cpu(30);
-  EXPECT_FALSE(QFile::exists(chemin()));
-  EXPECT_EQ(limite_cpu_active(), std::nullopt);
-  // Left by the Windows build on a removable drive: it limits nothing here.
-  ecrire(chemin(), R"({"pourcentage": 60})");
-  EXPECT_EQ(limite_cpu_active(), std::nullopt);
-  definir_limite_cpu(100);
-  EXPECT_EQ(lire(chemin()), QByteArray(R"({"pourcentage": 60})"));
-}
-
 }  // namespace
 }  // namespace sorvane

@@ -85,18 +85,6 @@ TEST(CommandesWindows, ArgumentsDesCommandes) {
     EXPECT_EQ(it.value().first, it.value().second) << it.key().toStdString();
 }
 
-TEST(CommandesWindows, LimiteProcesseurBorneeSurSecteurEtBatterie) {
-  const auto reglage = [](const char* valeur) {
-    return QStringList{"SCHEME_CURRENT", "SUB_PROCESSOR", "PROCTHROTTLEMAX", valeur};
-  };
-  const std::vector<QStringList> a_30 = {QStringList{"/setacvalueindex"} + reglage("50"),
-                                         QStringList{"/setdcvalueindex"} + reglage("50"),
-                                         {"/setactive", "SCHEME_CURRENT"}};
-  EXPECT_EQ(commandes_limite_cpu_windows(30), a_30);
-  EXPECT_EQ(commandes_limite_cpu_windows(120)[1], QStringList{"/setdcvalueindex"} + reglage("100"));
-  EXPECT_EQ(commandes_limite_cpu_windows(75)[0], QStringList{"/setacvalueindex"} + reglage("75"));
-}
-
 TEST(CommandesLinux, RedemarrageEnMinutesArrondiesAuDessus) {
   const std::pair<int, const char*> cas[] = {{60, "+1"}, {61, "+2"}, {0, "+1"}, {1, "+1"}, {120, "+2"}, {-5, "+1"}};
   for (const auto& [secondes, minutes] : cas)
@@ -182,11 +170,6 @@ TEST(Lancement, CommandesPresentesDansLOrdre) {
   };
   EXPECT_EQ(commandes_presentes(moniteurs_linux(), avec_htop),
             (std::vector<QStringList>{{"/usr/bin/x-terminal-emulator", "-e", "htop"}}));
-}
-
-TEST(LimiteProcesseur, Bornage) {
-  const std::pair<int, int> cas[] = {{30, 50}, {50, 50}, {75, 75}, {100, 100}, {120, 100}, {-3, 50}};
-  for (const auto& [demande, applique] : cas) EXPECT_EQ(borner_limite_cpu(demande), applique) << demande;
 }
 
 TEST(Resultat, TexteDUnEchec) {

@@ -77,51 +77,5 @@ TEST_F(ProcFactice, TriParMemoireEtExclusions) {
   EXPECT_EQ(nom_processus(racine(), 4242), std::nullopt);
 }
 
-// The processor-limit record: what the Windows build writes and reads back.
-
-class Enregistrement : public EnvironnementIsole {
- protected:
-  QString chemin() const { return application() + "/limite_cpu.json"; }
-};
-
-TEST_F(Enregistrement, LeFichierEstDansLeDossierDesReglages) { EXPECT_EQ(chemin_limite_cpu(), chemin()); }
-
-TEST_F(Enregistrement, EcritureSousCentEffacementACentEtAuDela) {
-  enregistrer_limite_cpu(chemin(), borner_limite_cpu(30));
-  EXPECT_EQ(lire(chemin()), QByteArray(R"({"pourcentage": 50})"));
-  enregistrer_limite_cpu(chemin(), 75);
-  EXPECT_EQ(lire(chemin()), QByteArray(R"({"pourcentage": 75})"));
-  enregistrer_limite_cpu(chemin(), borner_limite_cpu(120));
-  EXPECT_FALSE(QFile::exists(chemin()));
-  // Nothing recorded and nothing to remove: still nothing, and no complaint.
-  enregistrer_limite_cpu(chemin(), 100);
-  EXPECT_FALSE(QFile::exists(chemin()));
-  EXPECT_EQ(QDir(application()).entryList(QDir::Files | QDir::Hidden), QStringList{});
-}
-
-TEST_F(Enregistrement, Lecture) {
-  EXPECT_EQ(lire_limite_cpu(chemin()), std::nullopt) << "absent";
-  const std::pair<QByteArray, std::optional<int>> cas[] = {
-      {R"({"pourcentage": 75})", 75},
-      {R"({"pourcentage":60,"autre":1})", 60},
-      {R"({"pourcentage": 0})", std::nullopt},
-      {R"({"pourcentage": null})", std::nullopt},
-      {"{}", std::nullopt},
-      {R"({"pourcentage": "75"})", std::nullopt},
-      {R"({"pourcentage": 62.5})", std::nullopt},
-      {R"({"pourcentage": true})", std::nullopt},
-      {R"({"pourcentage": 99999999999})", std::nullopt},
-      {"[75]", std::nullopt},
-      {"75", std::nullopt},
-      {R"({"pourcentage": 75)", std::nullopt},
-      {"", std::nullopt},
-      {"\xff\xfe garbage", std::nullopt},
-  };
-  for (const auto& [contenu, attendu] : cas) {
-    ecrire(chemin(), contenu);
-    EXPECT_EQ(lire_limite_cpu(chemin()), attendu) << contenu.toStdString();
-  }
-}
-
 }  // namespace
 }  // namespace sorvane

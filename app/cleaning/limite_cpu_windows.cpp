@@ -1,0 +1,39 @@
+#include "actions/execution.h"
+#include "cleaning/limite_cpu.h"
+#include "cleaning/limite_cpu_decisions.h"
+#include "cleaning/limite_cpu_fichier.h"
+
+#include <QProcess>
+
+#include <chrono>
+
+#include <windows.h>
+
+namespace sorvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds DELAI_COMMANDE{10000};
+
+void _sans_console(QProcess& processus) {
+  processus.setCreateProcessArgumentsModifier(
+      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+}
+
+}  // namespace
+
+bool limite_cpu_reglable() { return true; }
+
+std::optional<int> limite_cpu_active() { return lire_limite_cpu(chemin_limite_cpu()); }
+
+ResultatLimiteCpu definir_limite_cpu(int pourcentage) {
+  const int borne = borner_limite_cpu(pourcentage);
+  // powercfg's exit codes are not read: the plan's value is set on both
+  // sources, then made active, as the system's own settings do.
+  for (const QStringList& arguments : commandes_limite_cpu_windows(borne))
+    executer_programme(QStringLiteral("powercfg"), arguments, DELAI_COMMANDE, _sans_console);
+  enregistrer_limite_cpu(chemin_limite_cpu(), borne);
+  return {};
+}
+
+}  // namespace sorvane
