@@ -22,6 +22,14 @@ namespace {
 // builds the engine's command line: an index is enough and needs no lock.
 std::atomic<int> _langue_active{0};
 
+// The few texts that name the system's own tools come in the form of the
+// platform this build is for.
+#ifdef Q_OS_WIN
+constexpr bool _POUR_WINDOWS = true;
+#else
+constexpr bool _POUR_WINDOWS = false;
+#endif
+
 constexpr Texte TEXTES[] = {
     {"app.bouton_analyser",
      "Analyser mon ordinateur",
@@ -275,6 +283,24 @@ constexpr Texte TEXTES[] = {
     {"action.limiter_cpu.reduit_a",
      "Réduit à {valeur} %",
      "Reduced to {valeur}%"},
+    {"action.limiter_cpu.curseur",
+     "Vitesse maximale du processeur",
+     "Processor top speed"},
+    {"action.limiter_cpu.autorisation",
+     "Votre mot de passe vous sera demandé. La limite tient jusqu'au prochain redémarrage de l'ordinateur.",
+     "You will be asked for your password. The limit lasts until the computer restarts."},
+    {"action.limiter_cpu.echec_titre",
+     "Vitesse inchangée",
+     "Speed unchanged"},
+    {"action.limiter_cpu.non_reglable",
+     "Cet ordinateur ne permet pas de limiter la vitesse de son processeur : rien n'a été changé.",
+     "This computer does not let its processor's speed be limited: nothing was changed."},
+    {"action.limiter_cpu.refusee",
+     "L'autorisation n'a pas été donnée : la vitesse du processeur n'a pas changé.",
+     "Permission was not given: the processor's speed has not changed."},
+    {"action.limiter_cpu.echec",
+     "La vitesse du processeur n'a pas pu être changée.",
+     "The processor's speed could not be changed."},
     {"bouton.fermer",
      "Fermer",
      "Close"},
@@ -465,17 +491,29 @@ constexpr Texte TEXTES[] = {
      "Programmes au démarrage",
      "Startup programs"},
     {"demarrage.titre",
-     "Programmes qui démarrent avec Windows",
-     "Programs that start with Windows"},
+     _POUR_WINDOWS
+         ? "Programmes qui démarrent avec Windows"
+         : "Programmes qui démarrent à l'ouverture de session",
+     _POUR_WINDOWS
+         ? "Programs that start with Windows"
+         : "Programs that start when you log in"},
     {"demarrage.intro",
-     "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows.",
-     "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."},
+     _POUR_WINDOWS
+         ? "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows."
+         : "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages « Applications au démarrage » de votre bureau.",
+     _POUR_WINDOWS
+         ? "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."
+         : "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's Startup Applications settings."},
     {"demarrage.reactivation_titre",
      "Information",
      "Information"},
     {"demarrage.reactivation_message",
-     "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → Démarrage) pour réactiver « {nom} ».",
-     "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."},
+     _POUR_WINDOWS
+         ? "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → Démarrage) pour réactiver « {nom} »."
+         : "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les réglages « Applications au démarrage » de votre bureau pour réactiver « {nom} ».",
+     _POUR_WINDOWS
+         ? "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."
+         : "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to turn \"{nom}\" back on."},
     {"demarrage.echec_titre",
      "Erreur",
      "Error"},

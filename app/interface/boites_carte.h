@@ -8,8 +8,9 @@ class QWidget;
 
 namespace sorvane {
 
-// The message boxes of the finding cards' fixes. They all pass through here so
-// that a test can answer them in advance instead of a person.
+// The message boxes of the finding cards' fixes and of the windows they open.
+// They all pass through here so that a test can answer them in advance instead
+// of a person.
 
 struct BoiteCarte {
   enum class Genre {

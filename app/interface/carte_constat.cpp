@@ -2,8 +2,11 @@
 
 #include "actions/decisions.h"
 #include "bridge/i18n.h"
+#include "cleaning/limite_cpu.h"
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
+#include "interface/fenetre_demarrage.h"
+#include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -118,8 +121,12 @@ void CarteConstat::_reparer(const QString& type_action, QPushButton* bouton) {
     _plan_alimentation(bouton);
   else if (type_action == u"desactiver_hibernation")
     _desactiver_hibernation(bouton);
-  // The free-space, autostart and processor-limit fixes open windows of their
-  // own, which this build does not have yet: their buttons wait for them.
+  else if (type_action == u"ouvrir_demarrage")
+    _gerer_demarrage(bouton);
+  else if (type_action == u"limiter_cpu")
+    _limiter_cpu(bouton);
+  // The free-space fix opens a window of its own, which this build does not
+  // have yet: its button waits for it.
 }
 
 void CarteConstat::_marquer(QPushButton* bouton, const QString& libelle) {
@@ -267,6 +274,26 @@ void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
     return;
   }
   _marquer(bouton, t("action.desactiver_hibernation.fait"));
+}
+
+void CarteConstat::_gerer_demarrage(QPushButton* bouton) {
+  FenetreDemarrage fenetre(this);
+  fenetre.exec();
+  if (fenetre.a_desactive_quelque_chose()) _marquer(bouton, QStringLiteral("Fait"));
+}
+
+void CarteConstat::_limiter_cpu(QPushButton* bouton) {
+  // A computer whose speed cannot be capped is told so at once, rather than
+  // after choosing a value.
+  if (!limite_cpu_reglable()) {
+    avertir(this, t("action.limiter_cpu.echec_titre"), t("action.limiter_cpu.non_reglable"));
+    return;
+  }
+  FenetreLimiteCpu fenetre(this);
+  if (fenetre.exec() != QDialog::Accepted || !fenetre.valeur_choisie()) return;
+  const int valeur = *fenetre.valeur_choisie();
+  _marquer(bouton, valeur >= 100 ? t("action.limiter_cpu.remis_100")
+                                 : t("action.limiter_cpu.reduit_a", {{"valeur", valeur}}));
 }
 
 }  // namespace sorvane

@@ -45,6 +45,8 @@ class CarteConstat : public QFrame {
   void _ouvrir_gestionnaire_taches(QPushButton* bouton);
   void _plan_alimentation(QPushButton* bouton);
   void _desactiver_hibernation(QPushButton* bouton);
+  void _gerer_demarrage(QPushButton* bouton);
+  void _limiter_cpu(QPushButton* bouton);
 
   // Closes one program by number and marks the button; a failure is shown.
   void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton);

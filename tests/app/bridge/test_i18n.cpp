@@ -105,11 +105,27 @@ const Echantillon ECHANTILLONS[] = {
      "droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
     {"demarrage.echec_message", "« {nom} » n'a pas pu être désactivé.", "\"{nom}\" could not be turned off."},
+#ifdef Q_OS_WIN
     {"demarrage.reactivation_message",
      "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → "
      "Démarrage) pour réactiver « {nom} ».",
      "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn "
      "\"{nom}\" back on."},
+#else
+    // Linux desktops turn their autostart entries back on from their own
+    // "Startup Applications" settings.
+    {"demarrage.titre", "Programmes qui démarrent à l'ouverture de session", "Programs that start when you log in"},
+    {"demarrage.intro",
+     "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages "
+     "« Applications au démarrage » de votre bureau.",
+     "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's "
+     "Startup Applications settings."},
+    {"demarrage.reactivation_message",
+     "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les réglages « Applications au démarrage » "
+     "de votre bureau pour réactiver « {nom} ».",
+     "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to "
+     "turn \"{nom}\" back on."},
+#endif
     {"action.plan_alimentation.message",
      "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du "
      "processeur, pas vos fichiers ni les programmes ouverts.",

@@ -1,0 +1,135 @@
+#include "interface/fenetre_limite_cpu.h"
+
+#include "bridge/i18n.h"
+#include "cleaning/limite_cpu.h"
+#include "interface/boites_carte.h"
+#include "interface/interface.h"
+#include "interface/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace sorvane {
+
+namespace {
+
+// "75 %" in both languages.
+QString _pourcentage(int valeur) { return QString::number(valeur) + QStringLiteral(" %"); }
+
+QPushButton* _bouton(const QString& libelle, const QString& style, const char* nom_objet) {
+  auto* bouton = new QPushButton(libelle);
+  bouton->setObjectName(QString::fromLatin1(nom_objet));
+  bouton->setAccessibleName(libelle);
+  bouton->setStyleSheet(style);
+  bouton->setCursor(Qt::PointingHandCursor);
+  bouton->setAutoDefault(false);
+  return bouton;
+}
+
+QString _message_echec(const ResultatLimiteCpu& resultat) {
+  switch (resultat.issue) {
+    case IssueLimiteCpu::non_reglable:
+      return t("action.limiter_cpu.non_reglable");
+    case IssueLimiteCpu::refusee:
+      return t("action.limiter_cpu.refusee");
+    case IssueLimiteCpu::appliquee:
+    case IssueLimiteCpu::echec:
+      break;
+  }
+  const QString message = t("action.limiter_cpu.echec");
+  return resultat.erreur.isEmpty() ? message : message + QStringLiteral("\n(") + resultat.erreur + u')';
+}
+
+}  // namespace
+
+FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_actuelle_(limite_cpu_active()) {
+  setObjectName(QStringLiteral("fenetreLimiteCpu"));
+  setWindowTitle(t("action.limiter_cpu.titre_fenetre"));
+  setModal(true);
+  resize(480, 320);
+  setStyleSheet(QStringLiteral("#fenetreLimiteCpu { background: %1; }").arg(theme::FOND));
+  barre_titre_sombre(this);
+  const int depart = limite_actuelle_.value_or(VALEUR_DEFAUT_LIMITE_CPU);
+
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(24, 22, 24, 20);
+  colonne->setSpacing(14);
+  colonne->addWidget(texte(t("action.limiter_cpu.titre_fenetre"), theme::T_TITRE_CARTE, theme::TEXTE, true));
+  colonne->addWidget(texte(t("action.limiter_cpu.intro"), theme::T_TEXTE, theme::TEXTE_DOUX));
+  if (limite_actuelle_) {
+    QLabel* deja = texte(t("action.limiter_cpu.deja_active", {{"valeur", *limite_actuelle_}}), theme::T_PETIT,
+                         theme::TEXTE_DISCRET);
+    deja->setObjectName(QStringLiteral("dejaActive"));
+    colonne->addWidget(deja);
+  }
+
+  valeur_ = texte(_pourcentage(depart), theme::T_TITRE_CARTE, theme::ACCENT, true, true);
+  valeur_->setObjectName(QStringLiteral("valeur"));
+  colonne->addWidget(valeur_);
+
+  curseur_ = new QSlider(Qt::Horizontal);
+  curseur_->setObjectName(QStringLiteral("curseur"));
+  curseur_->setRange(PLANCHER_LIMITE_CPU, 100);
+  curseur_->setValue(depart);
+  curseur_->setTickPosition(QSlider::TicksBelow);
+  curseur_->setTickInterval(5);
+  curseur_->setCursor(Qt::PointingHandCursor);
+  curseur_->setFocusPolicy(Qt::StrongFocus);
+  curseur_->setAccessibleName(t("action.limiter_cpu.curseur"));
+  connect(curseur_, &QSlider::valueChanged, this, [this](int valeur) { valeur_->setText(_pourcentage(valeur)); });
+  colonne->addWidget(curseur_);
+
+  auto* bornes = new QHBoxLayout;
+  bornes->addWidget(
+      texte(t("action.limiter_cpu.mini", {{"valeur", PLANCHER_LIMITE_CPU}}), theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+  bornes->addStretch();
+  QLabel* maxi = texte(t("action.limiter_cpu.aucune_limite"), theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  maxi->setAlignment(Qt::AlignRight);
+  bornes->addWidget(maxi);
+  colonne->addLayout(bornes);
+
+  colonne->addWidget(texte(t("action.limiter_cpu.remettre_plus_tard"), theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+#ifndef Q_OS_WIN
+  // Linux asks for the administrator's password, and forgets the cap at the
+  // next start: better known before than discovered.
+  colonne->addWidget(texte(t("action.limiter_cpu.autorisation"), theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+#endif
+  colonne->addStretch();
+
+  auto* pied = new QHBoxLayout;
+  QPushButton* annuler = _bouton(t("bouton.annuler"), theme::bouton_discret(), "boutonAnnuler");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  pied->addWidget(annuler);
+  if (limite_actuelle_) {
+    QPushButton* retirer =
+        _bouton(t("action.limiter_cpu.bouton_retirer"), theme::bouton_discret(), "boutonRetirer");
+    connect(retirer, &QPushButton::clicked, this, [this] { _appliquer(100); });
+    pied->addWidget(retirer);
+  }
+  pied->addStretch();
+  QPushButton* appliquer =
+      _bouton(t("action.limiter_cpu.bouton_appliquer"), theme::bouton_action(), "boutonAppliquer");
+  appliquer->setDefault(true);
+  connect(appliquer, &QPushButton::clicked, this, [this] { _appliquer(curseur_->value()); });
+  pied->addWidget(appliquer);
+  colonne->addLayout(pied);
+
+  curseur_->setFocus();
+}
+
+void FenetreLimiteCpu::_appliquer(int pourcentage) {
+  const ResultatLimiteCpu resultat = definir_limite_cpu(pourcentage);
+  if (!resultat.ok()) {
+    // The processor is as it was: the card's button stays as it was too.
+    avertir(this, t("action.limiter_cpu.echec_titre"), _message_echec(resultat));
+    reject();
+    return;
+  }
+  valeur_choisie_ = pourcentage;
+  accept();
+}
+
+}  // namespace sorvane
