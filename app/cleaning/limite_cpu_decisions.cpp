@@ -52,7 +52,13 @@ ResultatLimiteCpu issue_limite_linux(const Execution& execution, const QString& 
 }
 
 bool limite_constatee(const std::vector<PolitiqueFrequence>& politiques, int pourcentage) {
-  return pourcentage >= 100 || processeur_plafonne(politiques);
+  if (pourcentage >= 100) return true;
+  // A driver may round the cap to a step of its own: a hundredth of the
+  // maximum is allowed above it.
+  return processeur_plafonne(politiques) &&
+         std::all_of(politiques.begin(), politiques.end(), [&](const PolitiqueFrequence& p) {
+           return *p.max_reglage <= plafond_khz(p, pourcentage) + p.max_materiel / 100;
+         });
 }
 
 std::optional<int> limite_en_vigueur_linux(std::optional<int> enregistree,

@@ -40,9 +40,10 @@ QStringList commande_limite_linux(const std::vector<PolitiqueFrequence>& politiq
 ResultatLimiteCpu issue_limite_linux(const Execution& execution, const QString& programme);
 
 // Whether the policies, read again after a run that reported success, show
-// the limit: every one capped below its maximum. A driver that kept its
-// maximum would otherwise let "Réduit à 60 %" stand for nothing. 100 asks for
-// no cap and is not checked: firmware may hold the speed lower.
+// the limit: every one capped below its maximum, at the cap asked or lower. A
+// driver that kept its maximum, or an earlier cap, would otherwise let
+// "Réduit à 60 %" stand for nothing. 100 asks for no cap and is not checked:
+// firmware may hold the speed lower.
 bool limite_constatee(const std::vector<PolitiqueFrequence>& politiques, int pourcentage);
 
 // The recorded limit, when the processor is still capped; after a restart the

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/demarrage_xdg.h"
+#include "engine/reel/racine_debian.h"
 
 namespace {
 
@@ -464,56 +464,16 @@ TEST(TexteMasque, HiddenDansLeBonGroupe) {
 
 // ---- the real entries of Debian's desktops ----
 
-// Debian 12's GNOME, KDE Plasma and XFCE packages, fetched and unpacked into a
-// fixture root (each desktop's folder, and EXTRAS for common add-ons). ctest runs
-// each test in a process of its own: the root is unpacked once into the build
-// tree, then reused. The helper exits 77 when the archive cannot be reached.
-struct RacineDebian {
-  std::optional<std::string> dossier;
-  int statut = 0;
-};
-
-const RacineDebian& racine_debian() {
-  static const RacineDebian racine = [] {
-    RacineDebian r;
-    const std::string cible = SORVANE_RACINE_DEBIAN;
-    std::error_code erreur;
-    if (fs::is_directory(cible + "/GNOME", erreur)) {
-      r.dossier = cible;
-      return r;
-    }
-    fs::create_directories(fs::path(cible).parent_path(), erreur);
-    std::string modele = cible + "-XXXXXX";
-    if (::mkdtemp(modele.data()) == nullptr) {
-      r.statut = -1;
-      return r;
-    }
-    const std::string commande = std::string("'") + SORVANE_PYTHON + "' '" + SORVANE_REEL +
-                                 "/autostart.py' installer '" + modele + "' >&2";
-    const int brut = std::system(commande.c_str());
-    r.statut = WIFEXITED(brut) ? WEXITSTATUS(brut) : -1;
-    // Another test process may have finished first: its root serves as well.
-    if (r.statut == 0 && (::rename(modele.c_str(), cible.c_str()) == 0 ||
-                          fs::is_directory(cible + "/GNOME", erreur)))
-      r.dossier = cible;
-    else if (r.statut == 0)
-      r.statut = -1;
-    fs::remove_all(modele, erreur);
-    return r;
-  }();
-  return racine;
-}
-
 class AvecDebian : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (racine_debian().statut == 77)
+    if (essais::racine_debian(SORVANE_RACINE_DEBIAN).statut == 77)
       GTEST_SKIP() << "paquets Debian inaccessibles (apt-get download)";
-    ASSERT_EQ(racine_debian().statut, 0) << "autostart.py installer a echoue";
+    ASSERT_EQ(essais::racine_debian(SORVANE_RACINE_DEBIAN).statut, 0) << "autostart.py installer a echoue";
   }
   static ContexteDemarrage contexte(const std::string& paquets, const std::string& bureau,
                                     const std::string& maison) {
-    const std::string racine = *racine_debian().dossier + "/" + paquets;
+    const std::string racine = *essais::racine_debian(SORVANE_RACINE_DEBIAN).dossier + "/" + paquets;
     ContexteDemarrage c;
     c.dossier_utilisateur = maison + "/.config/autostart";
     c.dossiers_systeme = {racine + "/etc/xdg/autostart"};
