@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 // What the application's tests stand on: folders of their own, fake system
@@ -174,6 +178,35 @@ class Dormeur {
 
  private:
   QProcess processus_;
+};
+
+// Sets environment variables for the life of the object, and puts back what
+// they were.
+class Variables {
+ public:
+  Variables() = default;
+  Variables(const Variables&) = delete;
+  Variables& operator=(const Variables&) = delete;
+  ~Variables() {
+    for (auto it = avant_.rbegin(); it != avant_.rend(); ++it)
+      if (it->second)
+        qputenv(it->first.c_str(), *it->second);
+      else
+        qunsetenv(it->first.c_str());
+  }
+
+  // None removes the variable.
+  void definir(const char* nom, const std::optional<QString>& valeur) {
+    if (std::none_of(avant_.begin(), avant_.end(), [&](const auto& v) { return v.first == nom; }))
+      avant_.emplace_back(nom, qEnvironmentVariableIsSet(nom) ? std::optional(qgetenv(nom)) : std::nullopt);
+    if (valeur)
+      qputenv(nom, valeur->toUtf8());
+    else
+      qunsetenv(nom);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<QByteArray>>> avant_;
 };
 
 // The option with which a test program, run again under another name, stands

@@ -1,0 +1,181 @@
+// The autostart window on a sandboxed session: what it lists, what a change
+// of the user's does at once, what it says when that cannot be done, and the
+// card's button it marks.
+
+#include "environnement_fenetres.h"
+#include "interface/fenetre_demarrage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace sorvane {
+namespace {
+
+using Genre = BoiteCarte::Genre;
+
+class FenetreDemarrageTest : public EnvironnementFenetres {
+ protected:
+  void SetUp() override {
+    EnvironnementFenetres::SetUp();
+    entree_systeme("dropbox.desktop", "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=dropbox start -i\n");
+    entree_systeme("skype.desktop", "[Desktop Entry]\nType=Application\nName=Skype\nExec=skypeforlinux\n");
+    // Already switched off by the user.
+    ecrire(autostart_utilisateur() + "/conky.desktop", "[Desktop Entry]\nName=Conky\nExec=conky\nHidden=true\n");
+    // A part of the desktop: never shown.
+    entree_systeme("gsd-power.desktop",
+                   "[Desktop Entry]\nName=Power\nExec=/usr/libexec/gsd-power\nX-GNOME-Autostart-Phase=Initialization\n");
+  }
+
+  static QList<QCheckBox*> cases(const FenetreDemarrage& fenetre) {
+    return fenetre.findChildren<QCheckBox*>("caseDemarrage");
+  }
+  static QCheckBox* case_de(const FenetreDemarrage& fenetre, const QString& nom) {
+    for (QCheckBox* c : cases(fenetre))
+      if (c->text() == nom) return c;
+    ADD_FAILURE() << "pas de case " << nom.toStdString();
+    return nullptr;
+  }
+};
+
+TEST_F(FenetreDemarrageTest, UneCaseParProgrammeCocheeSIlDemarre) {
+  FenetreDemarrage fenetre;
+  EXPECT_EQ(fenetre.windowTitle(), "Programmes au démarrage");
+  QStringList noms;
+  for (QCheckBox* c : cases(fenetre)) noms << c->text() + (c->isChecked() ? " [x]" : " [ ]");
+  EXPECT_EQ(noms, (QStringList{"Conky [ ]", "Dropbox [x]", "Skype [x]"}));
+  // Linux words it as Linux does: nothing about Windows.
+  QStringList textes;
+  for (QLabel* l : fenetre.findChildren<QLabel*>()) textes << l->text();
+  EXPECT_TRUE(textes.contains("Programmes qui démarrent à l'ouverture de session"));
+  EXPECT_FALSE(textes.join(' ').contains("Windows"));
+
+  QCheckBox* dropbox = case_de(fenetre, "Dropbox");
+  EXPECT_EQ(dropbox->accessibleName(), "Dropbox");
+  EXPECT_EQ(dropbox->accessibleDescription(), "dropbox start -i");
+  noms_accessibles(fenetre);
+  EXPECT_FALSE(fenetre.a_desactive_quelque_chose());
+}
+
+TEST_F(FenetreDemarrageTest, DecocherDesactiveAussitot) {
+  FenetreDemarrage fenetre;
+  case_de(fenetre, "Dropbox")->click();
+  EXPECT_TRUE(boites().empty());
+  EXPECT_FALSE(case_de(fenetre, "Dropbox")->isChecked());
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+  EXPECT_TRUE(lire(autostart_utilisateur() + "/dropbox.desktop").endsWith("Hidden=true\n"));
+  EXPECT_FALSE(QFile::exists(autostart_utilisateur() + "/skype.desktop")) << "one entry at a time";
+}
+
+TEST_F(FenetreDemarrageTest, UnEchecRecocheAvecUnSeulMessage) {
+  // A folder where the user's copy would go: the entry cannot be switched off.
+  ASSERT_TRUE(QDir().mkpath(autostart_utilisateur() + "/skype.desktop"));
+  FenetreDemarrage fenetre;
+  QCheckBox* skype = case_de(fenetre, "Skype");
+  skype->click();
+  const auto vues = boites();
+  ASSERT_EQ(vues.size(), 1u);
+  EXPECT_EQ(vues[0].genre, Genre::notice);
+  EXPECT_EQ(vues[0].titre, "Erreur");
+  EXPECT_EQ(vues[0].message, "« Skype » n'a pas pu être désactivé.");
+  EXPECT_TRUE(skype->isChecked());
+  EXPECT_FALSE(fenetre.a_desactive_quelque_chose());
+  // The others are unaffected.
+  case_de(fenetre, "Dropbox")->click();
+  EXPECT_TRUE(boites().empty());
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+}
+
+TEST_F(FenetreDemarrageTest, RecocherDonneLeMessageDeReactivationUneFois) {
+  FenetreDemarrage fenetre;
+  const QByteArray avant = lire(autostart_utilisateur() + "/conky.desktop");
+  QCheckBox* conky = case_de(fenetre, "Conky");
+  conky->click();
+  auto vues = boites();
+  ASSERT_EQ(vues.size(), 1u);
+  EXPECT_EQ(vues[0].titre, "Information");
+  EXPECT_EQ(vues[0].message,
+            "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les réglages « Applications au "
+            "démarrage » de votre bureau pour réactiver « Conky ».");
+  EXPECT_FALSE(conky->isChecked());
+  EXPECT_FALSE(fenetre.a_desactive_quelque_chose()) << "no change";
+  EXPECT_EQ(lire(autostart_utilisateur() + "/conky.desktop"), avant);
+
+  // Switched off here, then ticked again: the same message, in English too.
+  definir_langue("en");
+  case_de(fenetre, "Dropbox")->click();
+  case_de(fenetre, "Dropbox")->click();
+  vues = boites();
+  ASSERT_EQ(vues.size(), 1u);
+  EXPECT_EQ(vues[0].message,
+            "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications "
+            "settings to turn \"Dropbox\" back on.");
+  EXPECT_FALSE(case_de(fenetre, "Dropbox")->isChecked());
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+}
+
+TEST_F(FenetreDemarrageTest, AuClavierSeul) {
+  FenetreDemarrage fenetre;
+  montrer(fenetre);
+  // Tab goes round the boxes in their order, then Close.
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QStringList parcours;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    parcours << QApplication::focusWidget()->accessibleName();
+  }
+  EXPECT_TRUE(parcours.join(',').contains("Conky,Dropbox,Skype,Fermer")) << parcours.join(',').toStdString();
+  while (QApplication::focusWidget() != case_de(fenetre, "Dropbox"))
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(case_de(fenetre, "Dropbox")->isChecked());
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+  EXPECT_TRUE(lire(autostart_utilisateur() + "/dropbox.desktop").endsWith("Hidden=true\n"));
+  // Escape closes it, and what was done stays done.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(fenetre.isVisible());
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+}
+
+TEST_F(FenetreDemarrageTest, ListeVideTitreIntroEtFermer) {
+  QDir(autostart_utilisateur()).removeRecursively();
+  QDir(autostart_systeme()).removeRecursively();
+  FenetreDemarrage fenetre;
+  EXPECT_TRUE(cases(fenetre).empty());
+  EXPECT_EQ(fenetre.findChildren<QPushButton*>().size(), 1u);
+  EXPECT_EQ(fenetre.findChild<QPushButton*>("boutonFermer")->text(), "Fermer");
+}
+
+// The card's button
+
+class BoutonDemarrage : public FenetreDemarrageTest {};
+
+TEST_F(BoutonDemarrage, FaitSeulementQuandUneEntreeAEteEteinte) {
+  CarteConstat carte(constat("R8-demarrage-charge", "ASSISTEE"));
+  QPushButton* bouton = bouton_de(carte);
+  const QString libelle = bouton->text();
+
+  // Looked at and closed: nothing done.
+  repondre_au_prochain_modal([](QWidget* modal) {
+    ASSERT_TRUE(qobject_cast<FenetreDemarrage*>(modal));
+    modal->findChild<QPushButton*>("boutonFermer")->click();
+  });
+  bouton->click();
+  EXPECT_EQ(bouton->text(), libelle);
+  EXPECT_TRUE(bouton->isEnabled());
+
+  // One entry switched off, then the window closed by Escape: done all the same.
+  repondre_au_prochain_modal([](QWidget* modal) {
+    for (QCheckBox* c : modal->findChildren<QCheckBox*>("caseDemarrage"))
+      if (c->text() == "Skype") c->click();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  bouton->click();
+  EXPECT_EQ(bouton->text(), "✓  Fait");
+  EXPECT_FALSE(bouton->isEnabled());
+}
+
+}  // namespace
+}  // namespace sorvane
