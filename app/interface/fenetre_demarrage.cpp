@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -66,8 +67,12 @@ QWidget* FenetreDemarrage::_ligne(std::size_t indice) {
   QFont police = case_a_cocher->font();
   police.setPointSize(theme::T_TEXTE);
   case_a_cocher->setFont(police);
-  case_a_cocher->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; spacing: 10px; }")
-                                   .arg(theme::TEXTE));
+  // No style sheet: the box keeps the style's own drawing, check mark
+  // included, whose outline comes from the window colour, too dark on this
+  // background to be seen. The text keeps the palette's TEXTE.
+  QPalette palette = case_a_cocher->palette();
+  palette.setColor(QPalette::Window, QColor(theme::TEXTE_DISCRET));
+  case_a_cocher->setPalette(palette);
   case_a_cocher->setCursor(Qt::PointingHandCursor);
   case_a_cocher->setFocusPolicy(Qt::StrongFocus);
   // The name is what a screen reader says; the command tells two entries of

@@ -8,9 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane {
 
@@ -49,7 +52,6 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   setObjectName(QStringLiteral("fenetreLimiteCpu"));
   setWindowTitle(t("action.limiter_cpu.titre_fenetre"));
   setModal(true);
-  resize(480, 320);
   setStyleSheet(QStringLiteral("#fenetreLimiteCpu { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
   const int depart = limite_actuelle_.value_or(VALEUR_DEFAUT_LIMITE_CPU);
@@ -79,15 +81,22 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   curseur_->setCursor(Qt::PointingHandCursor);
   curseur_->setFocusPolicy(Qt::StrongFocus);
   curseur_->setAccessibleName(t("action.limiter_cpu.curseur"));
+  // The tick marks are drawn in a shade of the window colour, lost on this
+  // background.
+  QPalette palette = curseur_->palette();
+  palette.setColor(QPalette::Window, QColor(theme::TEXTE_DISCRET));
+  curseur_->setPalette(palette);
   connect(curseur_, &QSlider::valueChanged, this, [this](int valeur) { valeur_->setText(_pourcentage(valeur)); });
   colonne->addWidget(curseur_);
 
   auto* bornes = new QHBoxLayout;
-  bornes->addWidget(
-      texte(t("action.limiter_cpu.mini", {{"valeur", PLANCHER_LIMITE_CPU}}), theme::T_MINUSCULE, theme::TEXTE_DISCRET));
+  QLabel* mini =
+      texte(t("action.limiter_cpu.mini", {{"valeur", PLANCHER_LIMITE_CPU}}), theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  mini->setWordWrap(false);
+  bornes->addWidget(mini);
   bornes->addStretch();
   QLabel* maxi = texte(t("action.limiter_cpu.aucune_limite"), theme::T_MINUSCULE, theme::TEXTE_DISCRET);
-  maxi->setAlignment(Qt::AlignRight);
+  maxi->setWordWrap(false);
   bornes->addWidget(maxi);
   colonne->addLayout(bornes);
 
@@ -117,6 +126,9 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   pied->addWidget(appliquer);
   colonne->addLayout(pied);
 
+  // Wrapped texts ask for their height only once their width is known: the
+  // window grows to hold them all rather than cut them.
+  resize(480, std::max(320, colonne->hasHeightForWidth() ? colonne->heightForWidth(480) : 0));
   curseur_->setFocus();
 }
 
