@@ -428,9 +428,9 @@ inline std::optional<EntreeBureauLue> lire_fichier_entree(const std::filesystem:
 }
 
 // What an entry switched off would be switched back on: the same keys without
-// the two switches. A user's copy reduced to "Hidden=true" (what a session's
-// settings write when the copy could not be made whole) stands for the system
-// file of its name, which it hides.
+// the two switches. A user's copy reduced to "Hidden=true" (what switching off
+// writes over a user's file that could not be read) stands for the system file
+// of its name, which it hides.
 inline std::optional<EntreeBureauLue> entree_rallumee(const EntreeBureauLue& lue,
                                                       const EntreeDemarrage& entree,
                                                       const ContexteDemarrage& contexte) {

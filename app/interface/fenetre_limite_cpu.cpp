@@ -54,7 +54,8 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   setModal(true);
   setStyleSheet(QStringLiteral("#fenetreLimiteCpu { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
-  const int depart = limite_actuelle_.value_or(VALEUR_DEFAUT_LIMITE_CPU);
+  // A record edited by hand may hold anything: the slider cannot show it.
+  const int depart = std::clamp(limite_actuelle_.value_or(VALEUR_DEFAUT_LIMITE_CPU), PLANCHER_LIMITE_CPU, 100);
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(24, 22, 24, 20);

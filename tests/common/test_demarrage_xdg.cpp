@@ -338,7 +338,8 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
                 "[Desktop Entry]\nName=A ubuntu\nExec=a\nHidden=true\n");
   utilisateur("xiccd.desktop", "Exec=xiccd\nHidden=true\n");
   utilisateur("phase.desktop",
-              "Exec=phase\nX-GNOME-Autostart-Phase=Initialization\nX-GNOME-Autostart-enabled=false\n");
+              "Exec=phase\nX-GNOME-Autostart-Phase=Initialization\n"
+              "X-GNOME-Autostart-enabled=false\n");
   utilisateur("ailleurs.desktop", "Exec=ailleurs\nOnlyShowIn=KDE;\nHidden=true\n");
   utilisateur("eteinte.desktop", "Name=Eteinte\nExec=eteinte\nX-GNOME-Autostart-enabled=False\n");
 
@@ -469,11 +470,13 @@ class AvecDebian : public ::testing::Test {
   void SetUp() override {
     if (essais::racine_debian(SORVANE_RACINE_DEBIAN).statut == 77)
       GTEST_SKIP() << "paquets Debian inaccessibles (apt-get download)";
-    ASSERT_EQ(essais::racine_debian(SORVANE_RACINE_DEBIAN).statut, 0) << "autostart.py installer a echoue";
+    ASSERT_EQ(essais::racine_debian(SORVANE_RACINE_DEBIAN).statut, 0)
+        << "autostart.py installer a echoue";
   }
   static ContexteDemarrage contexte(const std::string& paquets, const std::string& bureau,
                                     const std::string& maison) {
-    const std::string racine = *essais::racine_debian(SORVANE_RACINE_DEBIAN).dossier + "/" + paquets;
+    const std::string racine =
+        *essais::racine_debian(SORVANE_RACINE_DEBIAN).dossier + "/" + paquets;
     ContexteDemarrage c;
     c.dossier_utilisateur = maison + "/.config/autostart";
     c.dossiers_systeme = {racine + "/etc/xdg/autostart"};

@@ -26,7 +26,8 @@ class FenetreDemarrageTest : public EnvironnementFenetres {
     ecrire(autostart_utilisateur() + "/conky.desktop", "[Desktop Entry]\nName=Conky\nExec=conky\nHidden=true\n");
     // A part of the desktop: never shown.
     entree_systeme("gsd-power.desktop",
-                   "[Desktop Entry]\nName=Power\nExec=/usr/libexec/gsd-power\nX-GNOME-Autostart-Phase=Initialization\n");
+                   "[Desktop Entry]\nName=Power\nExec=/usr/libexec/gsd-power\n"
+                   "X-GNOME-Autostart-Phase=Initialization\n");
   }
 
   static QList<QCheckBox*> cases(const FenetreDemarrage& fenetre) {

@@ -202,7 +202,8 @@ TEST_F(BoutonLimite, SansCpufreqDitEtNOuvrePas) {
   const auto vues = boites();
   ASSERT_EQ(vues.size(), 1u);
   EXPECT_EQ(vues[0].titre, "Vitesse inchangée");
-  EXPECT_EQ(vues[0].message, "Cet ordinateur ne permet pas de limiter la vitesse de son processeur : rien n'a été changé.");
+  EXPECT_EQ(vues[0].message,
+            "Cet ordinateur ne permet pas de limiter la vitesse de son processeur : rien n'a été changé.");
   EXPECT_EQ(bouton_de(carte)->text(), libelle);
   EXPECT_TRUE(bouton_de(carte)->isEnabled());
   EXPECT_EQ(appels(), Appels{});
