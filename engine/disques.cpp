@@ -43,7 +43,8 @@ void chercher_disques(const std::string& nom, int profondeur, std::vector<std::s
   const auto reel = chemin_reel(chemin_systeme("/sys/class/block/" + nom));
   if (!reel) return;
   // Partitions are folders of their disk.
-  if (fs::exists(*reel / "partition")) {
+  std::error_code erreur;
+  if (fs::exists(*reel / "partition", erreur)) {
     chercher_disques(reel->parent_path().filename().string(), profondeur + 1, disques);
     return;
   }

@@ -2,7 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "commande.h"
@@ -47,8 +49,8 @@ std::string message_de(const Json& objet) {
   std::string octets;
   if (champ->is_array())
     for (const auto& octet : *champ)
-      if (octet.is_number_unsigned() && octet.get<unsigned>() < 256)
-        octets.push_back(static_cast<char>(octet.get<unsigned>()));
+      if (octet.is_number_unsigned() && octet.get<std::uint64_t>() < 256)
+        octets.push_back(static_cast<char>(octet.get<std::uint64_t>()));
   return utf8_propre(octets);
 }
 
@@ -74,6 +76,7 @@ ReleveJournal _analyser_entrees(std::string_view sortie) {
   for (auto ligne : lignes(sortie)) {
     const Json objet = Json::parse(ligne, nullptr, false);
     if (!objet.is_object()) continue;
+    ++releve.nb_entrees;
     const std::string message = message_de(objet);
     if (champ_texte(objet, "_TRANSPORT") == "kernel") {
       const auto instant = lire_entier(champ_texte(objet, "__REALTIME_TIMESTAMP"));
@@ -94,7 +97,13 @@ ReleveJournal _analyser_entrees(std::string_view sortie) {
 
 std::optional<ReleveJournal> _releve_de(const std::optional<ResultatCommande>& resultat) {
   if (!resultat) return std::nullopt;
-  if (resultat->statut == 0) return _analyser_entrees(resultat->sortie);
+  if (resultat->statut == 0) {
+    // Something else than the journal's JSON (an old journalctl, a wrapper): no answer,
+    // or every start would read as a crash.
+    auto releve = _analyser_entrees(resultat->sortie);
+    if (releve.nb_entrees == 0 && !est_vide_ou_blanc(resultat->sortie)) return std::nullopt;
+    return releve;
+  }
   // journalctl -g ends with 1 when nothing matched, and also when it failed: only a
   // silent 1 is "nothing found".
   if (resultat->statut == 1 && est_vide_ou_blanc(resultat->sortie) &&
@@ -111,6 +120,9 @@ std::optional<std::vector<DemarrageJournal>> _analyser_demarrages(std::string_vi
     DemarrageJournal d;
     if (entree.is_object()) {
       d.boot_id = std::string(champ_texte(entree, "boot_id"));
+      const auto premiere = entree.find("first_entry");
+      if (premiere != entree.end() && premiere->is_number())
+        d.premiere_entree_us = premiere->get<double>();
       const auto derniere = entree.find("last_entry");
       if (derniere != entree.end() && derniere->is_number())
         d.derniere_entree_us = derniere->get<double>();
@@ -120,7 +132,22 @@ std::optional<std::vector<DemarrageJournal>> _analyser_demarrages(std::string_vi
   return demarrages;
 }
 
+std::optional<std::vector<DemarrageJournal>> _demarrages_de(
+    const std::optional<ResultatCommande>& resultat) {
+  if (!resultat || resultat->statut != 0 || est_vide_ou_blanc(resultat->sortie)) return std::nullopt;
+  return _analyser_demarrages(resultat->sortie);
+}
+
 }  // namespace detail
+
+bool couvre(const ReleveJournal& journal, double depuis_us) {
+  if (journal.persistant) return true;
+  if (!journal.demarrages) return false;
+  return std::any_of(journal.demarrages->begin(), journal.demarrages->end(),
+                     [depuis_us](const DemarrageJournal& d) {
+                       return d.premiere_entree_us && *d.premiere_entree_us <= depuis_us;
+                     });
+}
 
 std::optional<ReleveJournal> lire_journal(Instant maintenant) {
   if (!programme_trouve("journalctl")) return std::nullopt;
@@ -135,21 +162,20 @@ std::optional<ReleveJournal> lire_journal(Instant maintenant) {
       JOURS_JOURNAL * 86400LL;
   // Three sources, "+" between them: PID 1 and logind for the ends, the kernel for the
   // throttling. Both patterns in one, so the month is read once.
-  return detail::_releve_de(executer_commande(
+  auto releve = detail::_releve_de(executer_commande(
       {"journalctl", "-q", "--no-pager", "--since=@" + std::to_string(depuis), "-o", "json",
        "--output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT", "_PID=1", "+",
        "_SYSTEMD_UNIT=systemd-logind.service", "+", "_TRANSPORT=kernel", "-g",
        std::string(MOTIF_EXTINCTION_PROPRE) + "|" + std::string(MOTIF_THERMIQUE),
        "--case-sensitive=false"},
       30));
-}
-
-std::optional<std::vector<DemarrageJournal>> lister_demarrages() {
-  if (!programme_trouve("journalctl")) return std::nullopt;
-  const auto liste =
-      executer_commande({"journalctl", "-q", "--no-pager", "--list-boots", "-o", "json"}, 20);
-  if (!liste || liste->statut != 0 || est_vide_ou_blanc(liste->sortie)) return std::nullopt;
-  return detail::_analyser_demarrages(liste->sortie);
+  if (!releve) return std::nullopt;
+  releve->demarrages = detail::_demarrages_de(
+      executer_commande({"journalctl", "-q", "--no-pager", "--list-boots", "-o", "json"}, 20));
+  // A journal kept in memory holds the running start alone.
+  releve->persistant = est_dossier(chemin_systeme("/var/log/journal")) ||
+                       (releve->demarrages && releve->demarrages->size() > 1);
+  return releve;
 }
 
 }  // namespace sorvane::moteur

@@ -32,23 +32,33 @@ inline constexpr std::string_view MOTIF_THERMIQUE =
 // extra day keeps the shutdown lines of a start whose last entry is just inside them.
 inline constexpr int JOURS_JOURNAL = 31;
 
+struct DemarrageJournal {
+  std::string boot_id;
+  std::optional<double> premiere_entree_us;  // microseconds since 1970
+  std::optional<double> derniere_entree_us;
+};
+
 struct ReleveJournal {
   std::vector<long long> bridages_us;  // kernel thermal lines, microseconds since 1970
   std::set<std::string, std::less<>> extinctions_propres;  // boot ids of clean ends
+  int nb_entrees = 0;  // entries the month's query gave
+  // The recorded starts, oldest first, the running one last; nothing when the journal
+  // could not list them.
+  std::optional<std::vector<DemarrageJournal>> demarrages;
+  // Earlier starts are kept: journald writes to /var/log/journal only when it exists
+  // (Debian 11 and before keep the journal in memory, for the running start alone).
+  bool persistant = false;
 };
 
-// One question to the journal for the whole month, its entries carrying their boot
-// id. Nothing when the system's own messages cannot be read: no journalctl, no
-// journal, a user outside the journal's reader groups (who sees only their own
-// messages), or a query that failed or overran.
+// Whether the journal tells of everything since `depuis_us`: it keeps earlier starts,
+// or its oldest start began before then.
+bool couvre(const ReleveJournal& journal, double depuis_us);
+
+// Three questions to the journal, whatever the number of starts: whether PID 1's
+// messages can be read, the whole month in one query whose entries carry their boot
+// id, and the list of starts. Nothing when the system's own messages cannot be read:
+// no journalctl, no journal, a user outside the journal's reader groups (who sees only
+// their own messages), or a month's query that failed or overran.
 std::optional<ReleveJournal> lire_journal(Instant maintenant);
-
-struct DemarrageJournal {
-  std::string boot_id;
-  std::optional<double> derniere_entree_us;
-};
-// The recorded starts of the machine, oldest first, the running one last; nothing
-// when the journal cannot list them.
-std::optional<std::vector<DemarrageJournal>> lister_demarrages();
 
 }  // namespace sorvane::moteur

@@ -20,10 +20,14 @@ bool _journal_lisible(const std::optional<ResultatCommande>& resultat);
 ReleveJournal _analyser_entrees(std::string_view sortie);
 
 // The answer of the month's query: nothing unless it ran and either matched (status
-// 0) or found nothing (status 1 with nothing written at all).
+// 0, with entries that are JSON objects) or found nothing (status 1 with nothing
+// written at all).
 std::optional<ReleveJournal> _releve_de(const std::optional<ResultatCommande>& resultat);
 
 // Nothing when the listing is not a JSON array of starts.
 std::optional<std::vector<DemarrageJournal>> _analyser_demarrages(std::string_view json);
+// The starts from `journalctl --list-boots`; nothing when it failed.
+std::optional<std::vector<DemarrageJournal>> _demarrages_de(
+    const std::optional<ResultatCommande>& resultat);
 
 }  // namespace sorvane::moteur::detail

@@ -149,10 +149,12 @@ int compter_episodes(std::vector<long long> instants_us, long long depuis_us) {
 }
 
 ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant) {
+  const long long depuis = microsecondes(maintenant) - 14LL * 86400 * 1000000;
   std::optional<int> nb_bridages;
-  if (journal)
-    nb_bridages = compter_episodes(journal->bridages_us,
-                                   microsecondes(maintenant) - 14LL * 86400 * 1000000);
+  // A journal that holds only a part of the 14 days would claim a clean record it
+  // cannot know.
+  if (journal && couvre(*journal, static_cast<double>(depuis)))
+    nb_bridages = compter_episodes(journal->bridages_us, depuis);
   // A cap holds whatever the present load, unlike the present speed, which an idle
   // processor keeps at its lowest.
   const auto frequence = detail::_plafond_le_plus_bas(chemin_systeme("/sys/devices/system/cpu/cpufreq"));
@@ -184,13 +186,10 @@ int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
 }
 
 ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant) {
-  const ResultatArrets illisible{std::nullopt, true, {}};
-  if (!journal) return illisible;
-  const auto demarrages = lister_demarrages();
-  if (!demarrages) return illisible;
-  const int nb = compter_plantages(
-      *demarrages, journal->extinctions_propres,
-      static_cast<double>(microsecondes(maintenant)) - 2592000.0 * 1000000.0);
+  const double limite = static_cast<double>(microsecondes(maintenant)) - 2592000.0 * 1000000.0;
+  if (!journal || !journal->demarrages || !couvre(*journal, limite))
+    return {std::nullopt, true, {}};
+  const int nb = compter_plantages(*journal->demarrages, journal->extinctions_propres, limite);
   return {nb, false, juger_arrets(nb)};
 }
 

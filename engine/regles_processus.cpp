@@ -1,6 +1,7 @@
 #include "regles_processus.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
@@ -100,7 +101,8 @@ std::optional<CompteursEchange> _analyser_vmstat(std::string_view vmstat) {
     if (champs[0] == "pswpin") entrees = lire_entier(champs[1]);
     if (champs[0] == "pswpout") sorties = lire_entier(champs[1]);
   }
-  if (!entrees || !sorties) return std::nullopt;
+  // Counters of pages since the start: never below zero.
+  if (!entrees || !sorties || *entrees < 0 || *sorties < 0) return std::nullopt;
   return CompteursEchange{*entrees, *sorties};
 }
 
@@ -115,8 +117,11 @@ long long pages_echangees_entre(const std::optional<CompteursEchange>& avant,
                                 const std::optional<CompteursEchange>& apres) {
   if (!avant || !apres) return 0;
   // The counters only grow; a smaller one is another reading gone wrong.
-  return std::max(apres->entrees - avant->entrees, 0LL) +
-         std::max(apres->sorties - avant->sorties, 0LL);
+  const long long entrees = std::max(apres->entrees - avant->entrees, 0LL);
+  const long long sorties = std::max(apres->sorties - avant->sorties, 0LL);
+  return entrees > std::numeric_limits<long long>::max() - sorties
+             ? std::numeric_limits<long long>::max()
+             : entrees + sorties;
 }
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {

@@ -145,6 +145,8 @@ TEST(ReleveDe, StatutsDuJournal) {
   EXPECT_EQ(_releve_de(ResultatCommande{1, "", "journalctl: unrecognized option '-g'\n"}),
             std::nullopt);
   EXPECT_EQ(_releve_de(ResultatCommande{-9, "", ""}), std::nullopt);
+  // Not the journal's JSON: no answer, rather than every start read as a crash.
+  EXPECT_EQ(_releve_de(ResultatCommande{0, "System is rebooting.\n", ""}), std::nullopt);
   const auto r = _releve_de(
       ResultatCommande{0, entree("\"System is rebooting.\"", LOGIND, "aaaa"),
                        "Journal file x.journal~ is truncated, ignoring file.\n"});
@@ -174,21 +176,38 @@ TEST(AnalyserDemarrages, ListeJson) {
   ASSERT_TRUE(d.has_value());
   ASSERT_EQ(d->size(), 5u);
   EXPECT_EQ((*d)[0].boot_id, "8b1b");
+  EXPECT_EQ((*d)[0].premiere_entree_us, 1.0);
   EXPECT_EQ((*d)[0].derniere_entree_us, 1700000000123456.0);
   EXPECT_EQ((*d)[1].derniere_entree_us, std::nullopt);
   EXPECT_EQ((*d)[2].boot_id, "");
   EXPECT_EQ((*d)[4].boot_id, "");
   EXPECT_EQ(_analyser_demarrages("pas du json"), std::nullopt);
   EXPECT_EQ(_analyser_demarrages(R"({"index":0})"), std::nullopt);
+  EXPECT_EQ(_demarrages_de(ResultatCommande{0, "", ""}), std::nullopt);
+  EXPECT_EQ(_demarrages_de(ResultatCommande{1, "[]", ""}), std::nullopt);
+  EXPECT_EQ(_demarrages_de(ResultatCommande{0, "[]", ""})->size(), 0u);
+}
+
+TEST(Couvre, HistoireGardeeOuDemarrageAssezAncien) {
+  ReleveJournal j;
+  EXPECT_FALSE(couvre(j, 100.0));
+  j.demarrages = std::vector<DemarrageJournal>{{"a", 150.0, 900.0}, {"b", std::nullopt, 950.0}};
+  EXPECT_FALSE(couvre(j, 100.0));
+  EXPECT_TRUE(couvre(j, 150.0));
+  j.demarrages.reset();
+  j.persistant = true;
+  EXPECT_TRUE(couvre(j, 100.0));
 }
 
 class LireJournal : public essais::EtatDeRun {
  protected:
+  essais::DossierTemporaire arbre;
   essais::DossierTemporaire faux;
+  essais::Variable racine_{"SORVANE_RACINE", arbre.texte()};
   essais::Variable path_{"PATH", faux.texte()};
 };
 
-TEST_F(LireJournal, DeuxQuestionsPourLeMois) {
+TEST_F(LireJournal, TroisQuestionsQuelQueSoitLeNombreDeDemarrages) {
   const auto maintenant = std::chrono::system_clock::now();
   EXPECT_EQ(lire_journal(maintenant), std::nullopt);  // no journalctl
   const std::string appels = faux.texte() + "/appels";
@@ -197,16 +216,26 @@ TEST_F(LireJournal, DeuxQuestionsPourLeMois) {
               "printf '%s\\n' \"$*\" >> " + appels + "\n"
               "case \"$*\" in\n"
               "  *' -n 1 '*) echo '{\"_PID\":\"1\"}' ;;\n"
+              "  *--list-boots*) echo '[{\"boot_id\":\"aaaa\",\"first_entry\":5}]' ;;\n"
               "  *) /bin/cat " + faux.texte() + "/mois.json ;;\n"
               "esac");
-  const auto r = lire_journal(maintenant);
+  auto r = lire_journal(maintenant);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->extinctions_propres.size(), 1u);
+  ASSERT_TRUE(r->demarrages.has_value());
+  EXPECT_EQ(r->demarrages->size(), 1u);
+  EXPECT_FALSE(r->persistant);  // one start, and no /var/log/journal
   std::ifstream f(appels);
-  std::string essai, mois, reste;
+  std::string essai, mois, liste, reste;
   std::getline(f, essai);
   std::getline(f, mois);
+  std::getline(f, liste);
   EXPECT_FALSE(std::getline(f, reste));
+  EXPECT_EQ(liste, "-q --no-pager --list-boots -o json");
+  arbre.dossier("var/log/journal");
+  r = lire_journal(maintenant);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->persistant);
   EXPECT_EQ(essai, "-q --no-pager -n 1 -o json --output-fields=_PID _PID=1");
   const long long depuis =
       std::chrono::duration_cast<std::chrono::seconds>(maintenant.time_since_epoch()).count() -

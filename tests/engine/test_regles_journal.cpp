@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
 #include "engine/regles_journal.h"
 #include "engine/regles_journal_detail.h"
@@ -28,6 +27,12 @@ class Journal : public essais::EtatDeRun {
     return r;
   }
 };
+
+double microsecondes_il_y_a(int jours) {
+  const auto t = std::chrono::system_clock::now() - std::chrono::hours(24 * jours);
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+}
 
 // ---- R3 ----
 
@@ -270,6 +275,7 @@ TEST_F(Journal, RegleBridageCompteLesEpisodesDesQuatorzeJours) {
   const long long us =
       std::chrono::duration_cast<std::chrono::microseconds>(maintenant.time_since_epoch()).count();
   ReleveJournal journal;
+  journal.persistant = true;
   for (int jour : {20, 13, 9, 5, 3, 1})
     for (int cpu = 0; cpu < 4; ++cpu)
       journal.bridages_us.push_back(us - jour * 86400 * SECONDE + cpu);
@@ -277,6 +283,37 @@ TEST_F(Journal, RegleBridageCompteLesEpisodesDesQuatorzeJours) {
   EXPECT_EQ(r.nb_bridages, 5);  // 24 lines, 6 episodes, one of them 20 days old
   EXPECT_FALSE(r.journal_illisible);
   EXPECT_EQ(regles(r.constats), std::vector<std::string>{"R4-bridage-thermique/2"});
+}
+
+TEST_F(Journal, UnJournalEnMemoireNeCouvreQueLeDemarrageCourant) {
+  const auto maintenant = std::chrono::system_clock::now();
+  auto demarre_il_y_a = [&](int jours) {
+    ReleveJournal journal;  // no /var/log/journal: kept in memory
+    journal.demarrages = std::vector<DemarrageJournal>{
+        {"courant", microsecondes_il_y_a(jours), microsecondes_il_y_a(0)}};
+    return journal;
+  };
+  // Started 3 days ago: nothing is known of the 11 days before.
+  auto bridage = regle_bridage(demarre_il_y_a(3), maintenant);
+  auto arrets = regle_arrets(demarre_il_y_a(3), maintenant);
+  EXPECT_TRUE(bridage.journal_illisible);
+  EXPECT_TRUE(arrets.journal_illisible);
+  EXPECT_EQ(arrets.nb_plantages, std::nullopt);
+  // Started 20 days ago: the 14 days are all there, not the 30.
+  bridage = regle_bridage(demarre_il_y_a(20), maintenant);
+  arrets = regle_arrets(demarre_il_y_a(20), maintenant);
+  EXPECT_FALSE(bridage.journal_illisible);
+  EXPECT_TRUE(arrets.journal_illisible);
+  // Running for 40 days: a clean record.
+  arrets = regle_arrets(demarre_il_y_a(40), maintenant);
+  EXPECT_FALSE(arrets.journal_illisible);
+  EXPECT_EQ(arrets.nb_plantages, 0);
+  // A journal kept on disk with only the running start: no start ended in the month.
+  ReleveJournal disque = demarre_il_y_a(3);
+  disque.persistant = true;
+  arrets = regle_arrets(disque, maintenant);
+  EXPECT_EQ(arrets.nb_plantages, 0);
+  EXPECT_FALSE(arrets.journal_illisible);
 }
 
 // ---- R5 ----
@@ -320,24 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
               "shutdown trace in the system journal). This often happens due to overheating or a "
               "power issue."}));
 
-double microsecondes_il_y_a(int jours) {
-  const auto t = std::chrono::system_clock::now() - std::chrono::hours(24 * jours);
-  return static_cast<double>(
-      std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
-}
-
 TEST(CompterPlantages, DemarragesDuMoisSansFinPropre) {
   const double limite = microsecondes_il_y_a(30);
   const std::set<std::string, std::less<>> propres = {"b", "d", "e"};
   // a: 31 days old, not looked at; b, d: clean; c: abrupt; "": no id; e: current.
   const std::vector<DemarrageJournal> demarrages = {
-      {"a", microsecondes_il_y_a(31)}, {"b", microsecondes_il_y_a(20)},
-      {"c", microsecondes_il_y_a(10)}, {"", microsecondes_il_y_a(8)},
-      {"f", std::nullopt},             {"d", microsecondes_il_y_a(2)},
-      {"e", microsecondes_il_y_a(0)}};
+      {"a", std::nullopt, microsecondes_il_y_a(31)}, {"b", std::nullopt, microsecondes_il_y_a(20)},
+      {"c", std::nullopt, microsecondes_il_y_a(10)}, {"", std::nullopt, microsecondes_il_y_a(8)},
+      {"f", std::nullopt, std::nullopt},             {"d", std::nullopt, microsecondes_il_y_a(2)},
+      {"e", std::nullopt, microsecondes_il_y_a(0)}};
   EXPECT_EQ(compter_plantages(demarrages, propres, limite), 1);
   // The running start is never counted, clean end or not.
-  EXPECT_EQ(compter_plantages({{"z", microsecondes_il_y_a(0)}}, {}, limite), 0);
+  EXPECT_EQ(compter_plantages({{"z", std::nullopt, microsecondes_il_y_a(0)}}, {}, limite), 0);
   EXPECT_EQ(compter_plantages({}, {}, limite), 0);
 }
 
@@ -347,29 +378,18 @@ TEST_F(Journal, RegleArretsJournalIllisible) {
     return !r.nb_plantages && r.journal_illisible && r.constats.empty();
   };
   EXPECT_TRUE(illisible(std::nullopt));
-  EXPECT_TRUE(illisible(ReleveJournal{}));  // no journalctl to list the starts
-  faux.script("journalctl", "exit 1");
-  EXPECT_TRUE(illisible(ReleveJournal{}));
-  faux.script("journalctl", "printf '  \\n'");
-  EXPECT_TRUE(illisible(ReleveJournal{}));
-  faux.script("journalctl", "echo 'pas du json'");
-  EXPECT_TRUE(illisible(ReleveJournal{}));
+  ReleveJournal sans_liste;  // the list of starts could not be had
+  sans_liste.persistant = true;
+  EXPECT_TRUE(illisible(sans_liste));
 }
 
-TEST_F(Journal, RegleArretsListeLesDemarragesUneFois) {
-  const std::string liste =
-      "[{\"index\":-2,\"boot_id\":\"a1\",\"last_entry\":" +
-      std::to_string(static_cast<long long>(microsecondes_il_y_a(9))) +
-      "},{\"index\":-1,\"boot_id\":\"b2\",\"last_entry\":" +
-      std::to_string(static_cast<long long>(microsecondes_il_y_a(2))) +
-      "},{\"index\":0,\"boot_id\":\"c3\",\"last_entry\":" +
-      std::to_string(static_cast<long long>(microsecondes_il_y_a(0))) + "}]";
-  faux.ecrire("liste.json", liste);
-  faux.script("journalctl",
-              "echo \"$*\" >> " + faux.texte() + "/appels\n"
-              "[ \"$*\" = '-q --no-pager --list-boots -o json' ] || exit 2\n"
-              "/bin/cat " + faux.texte() + "/liste.json");
+TEST_F(Journal, RegleArretsSurLesDemarragesDuReleve) {
   ReleveJournal journal;
+  journal.persistant = true;
+  journal.demarrages = std::vector<DemarrageJournal>{
+      {"a1", std::nullopt, microsecondes_il_y_a(9)},
+      {"b2", std::nullopt, microsecondes_il_y_a(2)},
+      {"c3", std::nullopt, microsecondes_il_y_a(0)}};
   journal.extinctions_propres = {"b2"};
   fixer_langue_du_run(Langue::en);
   const auto r = regle_arrets(journal, std::chrono::system_clock::now());
@@ -377,11 +397,6 @@ TEST_F(Journal, RegleArretsListeLesDemarragesUneFois) {
   EXPECT_FALSE(r.journal_illisible);
   ASSERT_EQ(r.constats.size(), 1u);
   EXPECT_EQ(r.constats[0].explication, "1 unexpected shutdown(s) over the past month.");
-  std::ifstream appels(faux.texte() + "/appels");
-  std::string ligne;
-  int n = 0;
-  while (std::getline(appels, ligne)) ++n;
-  EXPECT_EQ(n, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/regles_processus.h"
 #include "engine/regles_processus_detail.h"
 #include "outils.h"
@@ -160,6 +162,7 @@ TEST(AnalyserVmstat, CompteursDEchange) {
   // A kernel without swap support has neither line.
   EXPECT_EQ(_analyser_vmstat("nr_free_pages 1000000\npgpgin 7142961\n"), std::nullopt);
   EXPECT_EQ(_analyser_vmstat("pswpin x\npswpout 3\n"), std::nullopt);
+  EXPECT_EQ(_analyser_vmstat("pswpin -9223372036854775808\npswpout 3\n"), std::nullopt);
 }
 
 TEST(PagesEchangees, DifferenceDesDeuxLectures) {
@@ -167,6 +170,8 @@ TEST(PagesEchangees, DifferenceDesDeuxLectures) {
   EXPECT_EQ(pages_echangees_entre(CompteursEchange{100, 200}, CompteursEchange{100, 200}), 0);
   EXPECT_EQ(pages_echangees_entre(std::nullopt, CompteursEchange{1, 1}), 0);
   EXPECT_EQ(pages_echangees_entre(CompteursEchange{5, 5}, CompteursEchange{1, 9}), 4);
+  const long long max = std::numeric_limits<long long>::max();
+  EXPECT_EQ(pages_echangees_entre(CompteursEchange{0, 0}, CompteursEchange{max, max}), max);
 }
 
 TEST(AnalyserMemoire, LaPremiereLigneDesSwapsEstUnTitre) {
