@@ -57,9 +57,11 @@ bool redemarrage_requis() {
     return resultat && resultat->statut == 1;
   }
   // dnf5 has it only as a command of dnf. An unknown command also ends with 1: the
-  // answer must speak of the reboot.
+  // answer must speak of the reboot. From the metadata already cached: fetching it
+  // would spend the run's time on the network, and without a cache the command fails,
+  // which reads as "no".
   if (programme_trouve("dnf")) {
-    const auto resultat = executer_commande({"dnf", "needs-restarting", "-r"}, 10);
+    const auto resultat = executer_commande({"dnf", "-C", "needs-restarting", "-r"}, 10);
     return resultat && resultat->statut == 1 &&
            en_minuscules(resultat->sortie).find("reboot") != std::string::npos;
   }

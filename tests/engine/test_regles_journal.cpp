@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasRedemarrage{"dnf5_redemarrage",
                        {},
                        {},
-                       "[ \"$*\" = 'needs-restarting -r' ] || exit 2\n"
+                       "[ \"$*\" = '-C needs-restarting -r' ] || exit 2\n"
                        "echo 'Core libraries or services have been updated since boot-up:'\n"
                        "echo '  * kernel'; echo\n"
                        "echo 'Reboot is required to fully utilize these updates.'; exit 1",
