@@ -311,8 +311,8 @@ TableTextes construire_table() {
                 "{0} evenement(s) de protection thermique en 14 jours",
                 "{0} thermal-protection event(s) in 14 days");
   ajouter_texte(table, "bilan.chaleur.indetermine",
-                "journal systeme illisible, evenements thermiques non comptes",
-                "system journal unreadable, thermal events not counted");
+                "journal systeme illisible ou incomplet, evenements thermiques non comptes",
+                "system journal unreadable or incomplete, thermal events not counted");
   ajouter_texte(table, "bilan.arrets.point",
                 "Arrets anormaux",
                 "Abnormal shutdowns");

@@ -120,7 +120,7 @@ TEST_F(Controles, CasLimitesDesLignes) {
   // The journal could not be read: no count of thermal events claimed.
   EXPECT_EQ(c[5].cle, "chaleur");
   EXPECT_EQ(c[5].etat, "NON EVALUE");
-  EXPECT_EQ(c[5].mesure, "system journal unreadable, thermal events not counted");
+  EXPECT_EQ(c[5].mesure, "system journal unreadable or incomplete, thermal events not counted");
   EXPECT_EQ(c[3].cle, "eco_navigateur");
   EXPECT_EQ(c[3].etat, "OK");
   EXPECT_EQ(c[3].mesure, "setting unreadable (never changed, or browser closed)");
@@ -142,10 +142,10 @@ TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
   Releves r = releves_sains();
   r.bridages_erreur = true;
   EXPECT_EQ(ligne(r, {}, "chaleur"),
-            "NON EVALUE|journal systeme illisible, evenements thermiques non comptes");
+            "NON EVALUE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
   // A speed cap is found without the journal: the line is in alert all the same.
   EXPECT_EQ(ligne(r, {constat(2, "R4-frequence-basse")}, "chaleur"),
-            "ALERTE|journal systeme illisible, evenements thermiques non comptes");
+            "ALERTE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
   // smartctl installed is not enough: "OK" only for a verdict.
   r.etat_sante_disque = "non_evalue";
   EXPECT_EQ(ligne(r, {}, "disque_sante"),
