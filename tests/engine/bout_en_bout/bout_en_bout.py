@@ -761,7 +761,7 @@ def journal_illisible(dossier, outils, maintenant):
     journaux.journal_illisible(dossier, systeme, moi, lecteur)
     journaux.journalctl_factice(outils, dossier, lecteur=lecteur)
     return {"Bridages14j": 0, "Plantages30j": None, "regles": [],
-            "chaleur": ("NON EVALUE", "system journal unreadable, thermal events not counted"),
+            "chaleur": ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
             "arrets": ("NON EVALUE", "system journal unreadable, result unreliable"), "appels": 1}
 
 
@@ -806,6 +806,136 @@ def groupe_journal(moteur, cas):
         # The month in one question: never one per start (-b), never the current start only (-k).
         for a in appels(trace):
             verifier(not re.search(r"(^| )(-b|-k)( |$)", a), f"question au journal : {a}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# (case, days since the running start began, /var/log/journal in the root, a throttling
+#  episode this many days ago, chaleur line, arrets line)
+CAS_JOURNAL_EN_MEMOIRE = [
+    # Debian 11 and before: the journal in memory holds the running start alone.
+    ("trois_jours", 3, False, None,
+     ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
+     ("NON EVALUE", "system journal unreadable, result unreliable")),
+    ("vingt_jours", 20, False, 5, ("OK", "1 thermal-protection event(s) in 14 days"),
+     ("NON EVALUE", "system journal unreadable, result unreliable")),
+    ("quarante_jours", 40, False, None, ("OK", "0 thermal-protection event(s) in 14 days"),
+     ("OK", "0 abnormal shutdown(s) in 30 days")),
+    # Kept on disk: a machine installed three days ago has no older start to tell of.
+    ("persistant_recent", 3, True, None, ("OK", "0 thermal-protection event(s) in 14 days"),
+     ("OK", "0 abnormal shutdown(s) in 30 days")),
+]
+
+
+def groupe_journal_en_memoire(moteur):
+    """A journal that holds the running start only is judged on the days it covers."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    for nom, jours, persistant, bridage, chaleur, arrets in CAS_JOURNAL_EN_MEMOIRE:
+        banc = Banc()
+        try:
+            maintenant = time.time()
+            fixe(banc.racine, banc.maison, banc.outils, maintenant)
+            if persistant:
+                os.makedirs(os.path.join(banc.racine, "var/log/journal"))
+            j = journaux.Journal()
+            b = j.demarrage(maintenant - jours * 86400)
+            b.bruit(40, jours * 86400 - 600)
+            if bridage is not None:
+                b.bridage((jours - bridage) * 86400)
+            j.ecrire(os.path.join(banc.dossier, "journal"))
+            journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
+            doc, _ = analyser(moteur, banc)
+            obtenu = (ligne(doc, "chaleur"), ligne(doc, "arrets"), regles(doc))
+            verifier(obtenu == (chaleur, arrets, []), f"{nom} : {obtenu}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+# ---------------------------------------------------------------- a machine in good health
+
+def mois_sain(maintenant):
+    """A month of a desktop restarted twice a day from the session menu, every end
+    clean: reboots and power-offs in systemd 252's words, a logout before each."""
+    j = journaux.Journal()
+    for i in range(60):
+        debut = maintenant - 30 * 86400 + i * 43200 + 60
+        b = j.demarrage(debut)
+        b.bruit(20, 3600 if i < 59 else maintenant - debut - 600)
+        if i < 59:
+            b.fin_de_session(b.fin + 30)
+            b.extinction("poweroff" if i % 2 else "reboot", "252")
+    return j
+
+
+def machine_saine(banc, maintenant, laptop):
+    """Debian 12 with GNOME as installed, used daily: an idle processor at its lowest
+    speed, more memory promised than the RAM (a browser's desktop) with a quiet swap
+    partition, a sound NVMe drive, intact packages, the journal of a month of restarts;
+    a laptop also has its battery and charger."""
+    r = banc.racine
+    ecrire(r, "/proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         2100000 kB\n"
+                               "MemAvailable:    9000000 kB\nCommitted_AS:   21000000 kB\n")
+    ecrire(r, "/proc/swaps", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+                             "/dev/nvme0n1p3                          partition\t999420\t\t31744\t\t-2\n")
+    ecrire(r, "/proc/vmstat", processus_reels.vmstat(1203, 88412))
+    ecrire(r, "/proc/uptime", "14000.00 50000.00\n")
+    ecrire(r, "/proc/cpuinfo", "".join(f"processor\t: {n}\nmodel name\t: 12th Gen Intel(R) Core(TM) i5-1235U\n\n"
+                                       for n in range(4)))
+    ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
+    os.makedirs(os.path.join(r, "usr/lib/modules/6.1.0-28-amd64/kernel"))
+    ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
+    processus(r, 1, "systemd", [b"/sbin/init"], 12000)
+    processus(r, 1400, "gnome-shell", [b"/usr/bin/gnome-shell"], 310000)
+    processus(r, 1500, "Xwayland", [b"/usr/bin/Xwayland", b":0"], 90000)
+    sysfs.processeur_au_repos(r)
+    if laptop:
+        sysfs.batterie(r, plein=52000000, conception=57000000, capacite=90)
+        sysfs.secteur(r)
+        ecrire(r, "/sys/class/dmi/id/sys_vendor", "LENOVO\n")
+        ecrire(r, "/sys/class/dmi/id/product_name", "21C1\n")
+        ecrire(r, "/sys/class/dmi/id/bios_date", "06/20/2023\n")
+    os.makedirs(os.path.join(r, "var/log/journal"))
+    mois_sain(maintenant).ecrire(os.path.join(banc.dossier, "journal"))
+    journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
+    disques.nvme(r)
+    disques.findmnt_factice(banc.outils, "/dev/nvme0n1p2")
+    disques.smartctl_factice(banc.outils, {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")})
+    script(banc.outils, "apt", "exit 0\n")
+    script(banc.outils, "debsums", '[ "$*" = "-c" ] && exit 0\nexit 255\n')
+
+
+def groupe_machine_saine(moteur, laptop):
+    """A whole run on a machine in good health: no finding at all."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    banc = Banc()
+    try:
+        maintenant = time.time()
+        machine_saine(banc, maintenant, laptop)
+        doc, _ = analyser(moteur, banc)
+        trouves = regles(doc)
+        if not verifier_disque(doc, banc.racine):
+            # The free space is that of the disk the test runs on.
+            trouves = [t for t in trouves if not t.startswith("R6-disque-")]
+        verifier(trouves == [], f"constats sur une machine saine : {trouves}")
+        attendues = {
+            "memoire": ("OK", "8.58 GB free out of 15.6 GB (55.0%)"),
+            "redemarrage": ("OK", "on for 0.16 days"),
+            "chaleur": ("OK", "0 thermal-protection event(s) in 14 days"),
+            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"),
+            "disque_sante": ("OK", "no fault reported by SMART"),
+            "paquets": ("OK", "no altered file detected"),
+        }
+        obtenues = {cle: ligne(doc, cle) for cle in attendues}
+        verifier(obtenues == attendues, f"lignes :\n{obtenues}\nattendu :\n{attendues}")
+        verifier(ligne(doc, "batterie")[0] == ("OK" if laptop else "SANS OBJET"), f"{ligne(doc, 'batterie')}")
         return 0
     finally:
         banc.fermer()
@@ -1017,7 +1147,9 @@ GROUPES = {
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
-                "frequence": groupe_frequence})
+                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
+                "portable_sain": lambda m: groupe_machine_saine(m, True),
+                "fixe_sain": lambda m: groupe_machine_saine(m, False)})
 
 
 def main():
