@@ -16,13 +16,14 @@ namespace sorvane::moteur {
 // Every wording of a clean end: systemd 249 and later name the unit
 // ("Reached target reboot.target - System Reboot."), older ones the description
 // ("Reached target Reboot.", "Started Power-Off."), and logind announces it
-// ("System is rebooting.", "System is powering down (wall message)."). Letter case is
-// ignored, so the pattern is written in lower case.
+// ("System is rebooting.", "System is powering down (wall message).", or "System is
+// shutting down." for a target it does not name). Letter case is ignored, so the
+// pattern is written in lower case.
 inline constexpr std::string_view MOTIF_EXTINCTION_PROPRE =
     R"(reached target (reboot|poweroff|halt|kexec|shutdown)\.target)"
     R"(|reached target (reboot|power-off|halt|shutdown|reboot via kexec)\.)"
     R"(|started (reboot|power-off|halt)\.)"
-    R"(|system is (rebooting|powering down|halting))";
+    R"(|system is (rebooting|powering down|halting|shutting down))";
 // "CPU3: Core temperature is above threshold, cpu clock is throttled (total events =
 // 12)", older kernels without the two "is"; letter case ignored.
 inline constexpr std::string_view MOTIF_THERMIQUE =

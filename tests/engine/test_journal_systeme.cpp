@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasEntree{"logind_motif", "\"System is powering down (maintenance).\"", LOGIND, true,
                   false},
         CasEntree{"logind_halt", "\"System is halting.\"", LOGIND, true, false},
+        CasEntree{"logind_autre_cible", "\"System is shutting down.\"", LOGIND, true, false},
         // Not a shutdown: the user's manager at a logout, a program, other targets.
         CasEntree{"deconnexion", "\"Reached target shutdown.target - Shutdown.\"", SESSION, false,
                   false},

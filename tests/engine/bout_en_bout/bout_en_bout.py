@@ -57,7 +57,7 @@ ETAPES = ["Identification de la machine", "Mesure de l'activite des programmes",
 MOTIF_EXTINCTION = (r"reached target (reboot|poweroff|halt|kexec|shutdown)\.target"
                     r"|reached target (reboot|power-off|halt|shutdown|reboot via kexec)\."
                     r"|started (reboot|power-off|halt)\."
-                    r"|system is (rebooting|powering down|halting)")
+                    r"|system is (rebooting|powering down|halting|shutting down)")
 MOTIF_THERMIQUE = "temperature (is )?above threshold|thermal.*throttl|throttl.*thermal"
 # What the engine asks the journal, but the start date (--since=@<seconds>).
 QUESTION_MOIS = ("-o json --output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT _PID=1 + "
