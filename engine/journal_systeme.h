@@ -46,8 +46,9 @@ struct ReleveJournal {
   // The recorded starts, oldest first, the running one last; nothing when the journal
   // could not list them.
   std::optional<std::vector<DemarrageJournal>> demarrages;
-  // Earlier starts are kept: journald writes to /var/log/journal only when it exists
-  // (Debian 11 and before keep the journal in memory, for the running start alone).
+  // Earlier starts are kept. With its default storage, journald writes to
+  // /var/log/journal only when that folder exists, and otherwise keeps the journal in
+  // memory, for the running start alone.
   bool persistant = false;
 };
 

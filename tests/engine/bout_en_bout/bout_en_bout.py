@@ -814,7 +814,7 @@ def groupe_journal(moteur, cas):
 # (case, days since the running start began, /var/log/journal in the root, a throttling
 #  episode this many days ago, chaleur line, arrets line)
 CAS_JOURNAL_EN_MEMOIRE = [
-    # Debian 11 and before: the journal in memory holds the running start alone.
+    # No /var/log/journal: the journal in memory holds the running start alone.
     ("trois_jours", 3, False, None,
      ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
      ("NON EVALUE", "system journal unreadable, result unreliable")),
