@@ -1,5 +1,7 @@
 #include "bridge/i18n.h"
 
+#include "common/chemins_utilisateur.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -574,9 +576,10 @@ QString libelle_gravite(int gravite) {
 }
 
 QString chemin_fichier_langue() {
-  const QString dossier = QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane");
-  QDir().mkpath(dossier);
-  return dossier + QStringLiteral("/langue.json");
+  // The background watcher reads this file too, by the same rule.
+  const std::string home = QDir::homePath().toStdString();
+  QDir().mkpath(QString::fromStdString(dossier_preferences(home)));
+  return QString::fromStdString(chemin_langue(home));
 }
 
 void definir_langue(const QString& langue) {
