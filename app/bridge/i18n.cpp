@@ -139,9 +139,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.indisponible_titre",
      "Indisponible",
      "Unavailable"},
+#ifdef Q_OS_WIN
     {"surveillance.indisponible_message",
      "Le fichier Surveillance.ps1 est introuvable.\nIl doit rester dans le même dossier que l'application.",
      "The Surveillance.ps1 file could not be found.\nIt must stay in the same folder as the application."},
+#else
+    {"surveillance.indisponible_message",
+     "La surveillance continue n'a pas pu être activée.\nElle a besoin du fichier Surveillance-Linux, qui doit rester dans le même dossier que l'application, et du gestionnaire de services de votre session (systemd).",
+     "Continuous monitoring could not be turned on.\nIt needs the Surveillance-Linux file, which must stay in the same folder as the application, and your session's service manager (systemd)."},
+#endif
     {"surveillance.titre",
      "Surveillance continue",
      "Continuous monitoring"},
@@ -160,9 +166,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.fermeture_titre",
      "La surveillance continue reste active",
      "Continuous monitoring stays on"},
+#ifdef Q_OS_WIN
     {"surveillance.fermeture_message",
      "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification Windows en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
      "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a Windows notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#else
+    {"surveillance.fermeture_message",
+     "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification de votre bureau en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
+     "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a desktop notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#endif
     {"etat.reparer",
      "À RÉPARER",
      "TO FIX"},
