@@ -137,6 +137,8 @@ int _veiller() {
   for (const ComposantBloque& bloque : bloques) {
     if (deja_notifie(etat, bloque.composant->nom, maintenant)) continue;
     if (!bus.notifier(notification_pour(*bloque.composant, langue))) return SORTIE_SANS_NOTIFICATIONS;
+    // Said: the record must not be cut short and leave its temporary file.
+    ::alarm(0);
     std::error_code ignoree;
     std::filesystem::create_directories(dossier, ignoree);
     // Not recorded: the next run says it again, which is better than never.

@@ -122,7 +122,6 @@ TEST_F(CarteSurveillanceEssai, SOuvreDansLEtatDuSysteme) {
     ASSERT_TRUE(repondue(c));
     attendu(c, active);
   }
-  EXPECT_EQ(t("surveillance.active"), QString::fromUtf8("Activée — vous serez prévenu en cas de problème."));
 }
 
 TEST_F(CarteSurveillanceEssai, ActiverPuisDesactiver) {

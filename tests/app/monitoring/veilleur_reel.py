@@ -91,10 +91,11 @@ def rapporter(quoi, duree, lu):
 
 
 def occuper(racine):
-    """A busy loop whose process is named gnome-shell: a copy of the shell."""
+    """A busy loop whose process is named gnome-shell: a copy of the shell.
+    Its processor-time limit ends it even if this test is killed first."""
     programme = os.path.join(racine, "gnome-shell")
     shutil.copy("/bin/sh", programme)
-    processus = subprocess.Popen([programme, "-c", "while :; do :; done"])
+    processus = subprocess.Popen([programme, "-c", "ulimit -t 120; while :; do :; done"])
     time.sleep(0.5)
     with open(f"/proc/{processus.pid}/stat", encoding="utf-8") as f:
         verifier("(gnome-shell)" in f.read(), "le processus occupé ne s'appelle pas gnome-shell")
