@@ -887,91 +887,6 @@ def groupe_journal_en_memoire(moteur):
     return 0
 
 
-# ---------------------------------------------------------------- a machine in good health
-
-def mois_sain(maintenant):
-    """A month of a desktop restarted twice a day from the session menu, every end
-    clean: reboots and power-offs in systemd 252's words, a logout before each."""
-    j = journaux.Journal()
-    for i in range(60):
-        debut = maintenant - 30 * 86400 + i * 43200 + 60
-        b = j.demarrage(debut)
-        b.bruit(20, 3600 if i < 59 else maintenant - debut - 600)
-        if i < 59:
-            b.fin_de_session(b.fin + 30)
-            b.extinction("poweroff" if i % 2 else "reboot", "252")
-    return j
-
-
-def machine_saine(banc, maintenant, laptop):
-    """Debian 12 with GNOME as installed, used daily: an idle processor at its lowest
-    speed, more memory promised than the RAM (a browser's desktop) with a quiet swap
-    partition, a sound NVMe drive, intact packages, the journal of a month of restarts;
-    a laptop also has its battery and charger."""
-    r = banc.racine
-    ecrire(r, "/proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         2100000 kB\n"
-                               "MemAvailable:    9000000 kB\nCommitted_AS:   21000000 kB\n")
-    ecrire(r, "/proc/swaps", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
-                             "/dev/nvme0n1p3                          partition\t999420\t\t31744\t\t-2\n")
-    ecrire(r, "/proc/vmstat", processus_reels.vmstat(1203, 88412))
-    ecrire(r, "/proc/uptime", "14000.00 50000.00\n")
-    ecrire(r, "/proc/cpuinfo", "".join(f"processor\t: {n}\nmodel name\t: 12th Gen Intel(R) Core(TM) i5-1235U\n\n"
-                                       for n in range(4)))
-    ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
-    os.makedirs(os.path.join(r, "usr/lib/modules/6.1.0-28-amd64/kernel"))
-    ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
-    processus(r, 1, "systemd", [b"/sbin/init"], 12000)
-    processus(r, 1400, "gnome-shell", [b"/usr/bin/gnome-shell"], 310000)
-    processus(r, 1500, "Xwayland", [b"/usr/bin/Xwayland", b":0"], 90000)
-    sysfs.processeur_au_repos(r)
-    if laptop:
-        sysfs.batterie(r, plein=52000000, conception=57000000, capacite=90)
-        sysfs.secteur(r)
-        ecrire(r, "/sys/class/dmi/id/sys_vendor", "LENOVO\n")
-        ecrire(r, "/sys/class/dmi/id/product_name", "21C1\n")
-        ecrire(r, "/sys/class/dmi/id/bios_date", "06/20/2023\n")
-    os.makedirs(os.path.join(r, "var/log/journal"))
-    mois_sain(maintenant).ecrire(os.path.join(banc.dossier, "journal"))
-    journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
-    disques.nvme(r)
-    disques.findmnt_factice(banc.outils, "/dev/nvme0n1p2")
-    disques.smartctl_factice(banc.outils, {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")})
-    script(banc.outils, "apt", "exit 0\n")
-    script(banc.outils, "debsums", '[ "$*" = "-c" ] && exit 0\nexit 255\n')
-
-
-def groupe_machine_saine(moteur, laptop):
-    """A whole run on a machine in good health: no finding at all."""
-    raison = journaux.indisponible()
-    if raison:
-        print(raison)
-        return SAUTE
-    banc = Banc()
-    try:
-        maintenant = time.time()
-        machine_saine(banc, maintenant, laptop)
-        doc, _ = analyser(moteur, banc)
-        trouves = regles(doc)
-        if not verifier_disque(doc, banc.racine):
-            # The free space is that of the disk the test runs on.
-            trouves = [t for t in trouves if not t.startswith("R6-disque-")]
-        verifier(trouves == [], f"constats sur une machine saine : {trouves}")
-        attendues = {
-            "memoire": ("OK", "8.58 GB free out of 15.6 GB (55.0%)"),
-            "redemarrage": ("OK", "on for 0.16 days"),
-            "chaleur": ("OK", "0 thermal-protection event(s) in 14 days"),
-            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"),
-            "disque_sante": ("OK", "no fault reported by SMART"),
-            "paquets": ("OK", "no altered file detected"),
-        }
-        obtenues = {cle: ligne(doc, cle) for cle in attendues}
-        verifier(obtenues == attendues, f"lignes :\n{obtenues}\nattendu :\n{attendues}")
-        verifier(ligne(doc, "batterie")[0] == ("OK" if laptop else "SANS OBJET"), f"{ligne(doc, 'batterie')}")
-        return 0
-    finally:
-        banc.fermer()
-
-
 # ---------------------------------------------------------------- packages
 
 def chemin_systeme_pour(outil):
@@ -1221,24 +1136,47 @@ def groupe_autostart_debian(moteur):
     return 0
 
 
+def mois_sain(maintenant):
+    """A month of a desktop restarted twice a day from the session menu, every end
+    clean: reboots and power-offs in systemd 252's words, a logout before each."""
+    j = journaux.Journal()
+    for i in range(60):
+        debut = maintenant - 30 * 86400 + i * 43200 + 60
+        b = j.demarrage(debut)
+        b.bruit(20, 3600 if i < 59 else maintenant - debut - 600)
+        if i < 59:
+            b.fin_de_session(b.fin + 30)
+            b.extinction("poweroff" if i % 2 else "reboot", "252")
+    return j
+
+
 def gnome_debian(banc, debs, portable_, maintenant):
     """A stock Debian 12 GNOME machine in good health, as the kernel and the packages
     lay it out: a laptop with its battery and a wireless mouse, or a desktop whose
-    firmware declares an empty battery slot and leaves its names to placeholders."""
+    firmware declares an empty battery slot and leaves its names to placeholders.
+    Either is used daily: an idle processor at its lowest speed, more memory promised
+    than the RAM (a browser's desktop) with a quiet swap partition, a sound NVMe drive,
+    intact packages, and the journal of a month of restarts twice a day."""
     r = banc.racine
     ecrire(r, "/proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         6000000 kB\n"
-                               "MemAvailable:   11000000 kB\nCommitted_AS:    9000000 kB\n")
+                               "MemAvailable:   11000000 kB\nCommitted_AS:   21000000 kB\n")
     ecrire(r, "/proc/swaps", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
-                             "/dev/nvme0n1p3                          partition\t999420\t\t0\t\t-2\n")
-    ecrire(r, "/proc/vmstat", processus_reels.vmstat(0, 0))
-    ecrire(r, "/proc/uptime", "86400.00 300000.00\n")
+                             "/dev/nvme0n1p3                          partition\t999420\t\t31744\t\t-2\n")
+    ecrire(r, "/proc/vmstat", processus_reels.vmstat(1203, 88412))
+    ecrire(r, "/proc/uptime", "14000.00 50000.00\n")
     ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
+    os.makedirs(os.path.join(r, "usr/lib/modules/6.1.0-28-amd64/kernel"))
     ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
     processus(r, 1, "systemd", [b"/sbin/init"], 12000)
     processus(r, 900, "gnome-shell", [b"/usr/bin/gnome-shell"], 250000)
-    # Every core at its top speed at the instant of reading, no cap in force.
-    for coeur in range(4):
-        sysfs.politique(r, coeur, [coeur], actuelle=4600000)
+    sysfs.processeur_au_repos(r)
+    os.makedirs(os.path.join(r, "var/log/journal"))
+    mois_sain(maintenant).ecrire(os.path.join(banc.dossier, "journal"))
+    journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
+    disques.nvme(r)
+    disques.findmnt_factice(banc.outils, "/dev/nvme0n1p2")
+    disques.smartctl_factice(banc.outils, {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")})
+    script(banc.outils, "debsums", '[ "$*" = "-c" ] && exit 0\nexit 255\n')
     if portable_:
         ecrire(r, "/proc/cpuinfo", "processor\t: 0\nmodel name\t: 12th Gen Intel(R) Core(TM) i5-1235U\n")
         ecrire(r, "/sys/class/dmi/id/sys_vendor", "LENOVO\n")
@@ -1267,6 +1205,10 @@ def gnome_debian(banc, debs, portable_, maintenant):
 
 def groupe_gnome(moteur, portable_):
     """A whole run on a stock GNOME laptop or desktop: no finding at all."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
     debs = debian(["GNOME"])
     if debs is None:
         return SAUTE
@@ -1283,6 +1225,16 @@ def groupe_gnome(moteur, portable_):
         machine, systeme = doc["Machine"], doc["Systeme"]
         verifier(machine["EstPortable"] == portable_, f"EstPortable {machine['EstPortable']}")
         verifier(systeme["NbDemarrage"] == 0, f"NbDemarrage {systeme['NbDemarrage']}")
+        attendues = {
+            "memoire": ("OK", "10.49 GB free out of 15.6 GB (67.0%)"),
+            "redemarrage": ("OK", "on for 0.16 days"),
+            "chaleur": ("OK", "0 thermal-protection event(s) in 14 days"),
+            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"),
+            "disque_sante": ("OK", "no fault reported by SMART"),
+            "paquets": ("OK", "no altered file detected"),
+        }
+        obtenues = {cle: ligne(doc, cle) for cle in attendues}
+        verifier(obtenues == attendues, f"lignes :\n{obtenues}\nattendu :\n{attendues}")
         if portable_:
             verifier((machine["Fabricant"], machine["Modele"]) == ("LENOVO", "21AH00FGFR"), f"{machine}")
             verifier(systeme["UsureBatterie"] == 26.0, f"UsureBatterie {systeme['UsureBatterie']}")
@@ -1374,9 +1326,7 @@ GROUPES = {
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
-                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
-                "portable_sain": lambda m: groupe_machine_saine(m, True),
-                "fixe_sain": lambda m: groupe_machine_saine(m, False)})
+                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire})
 
 
 def main():
