@@ -64,6 +64,11 @@ QString bouton_secondaire();
 QString bouton_discret();
 QString defilement();
 
+// The keyboard's focus shown on an action or a discreet button, at the same
+// size: added after bouton_action() or bouton_discret().
+QString focus_bouton_action();
+QString focus_bouton_discret();
+
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.
 QString carte(const QString& nom_objet = QStringLiteral("carte"), int rayon = 18);
