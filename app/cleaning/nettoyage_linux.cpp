@@ -1,6 +1,6 @@
-// The Linux backend: the home trash of the freedesktop.org Trash
-// specification, measured and emptied directly with the *at() calls, which
-// never follow a link on the way down.
+// The Linux backend: the home trash as freedesktop.org lays it out (the
+// entries in files/, their restore records in info/), measured and emptied
+// directly with the *at() calls, which never follow a link on the way down.
 
 #include "cleaning/decisions_nettoyage.h"
 #include "cleaning/nettoyage.h"
