@@ -158,8 +158,15 @@ bool _supprimer(int parent, const char* nom, InodesVus& vus, qint64& liberes) {
   if (fd < 0) return errno == ENOENT;
   std::vector<std::string> enfants;
   bool complet = _lister(fd, enfants);
-  for (const std::string& enfant : enfants)
+  for (const std::string& enfant : enfants) {
+    // A big folder would hold up the application's quitting: it stops here,
+    // half emptied, its restore record kept.
+    if (_interrompu()) {
+      complet = false;
+      break;
+    }
     if (!_supprimer(fd, enfant.c_str(), vus, liberes)) complet = false;
+  }
   close(fd);
   return complet && _retirer(parent, nom, AT_REMOVEDIR);
 }

@@ -161,11 +161,13 @@ bool FenetreLibererPlace::_occupe() const { return nettoyage_en_cours_ || envoi_
 
 void FenetreLibererPlace::_estimation_recue(qint64 octets) {
   if (ferme_) return;
+  // The waiting text was a hint; the answer carries meaning, in a readable
+  // colour.
+  estimation_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
   if (octets <= 0) {
     estimation_->setText(t("nettoyage.auto_rien"));
   } else {
     estimation_->setText(t("nettoyage.auto_detail", {{"taille", formater_octets(octets)}}));
-    estimation_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
     bouton_nettoyer_->setEnabled(!nettoyage_lance_ && !_occupe());
   }
   bouton_nettoyer_->setAccessibleDescription(estimation_->text());
