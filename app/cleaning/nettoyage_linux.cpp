@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -171,6 +172,28 @@ bool _supprimer(int parent, const char* nom, InodesVus& vus, qint64& liberes) {
   return complet && _retirer(parent, nom, AT_REMOVEDIR);
 }
 
+// The restore records of `info` whose entry is no longer in `fichiers` (gone
+// by other means, or a crash between the two): they restore nothing, and a
+// file manager would show them as items of an empty trash. A record whose
+// entry is there stays with it. The record of an entry still on its way in
+// (the record is written first) could go as well: that lasts the instant of a
+// rename, and such an entry only loses its way back. Returns the number of
+// records that should have gone and stayed.
+int _retirer_fiches_orphelines(int info, int fichiers) {
+  static constexpr std::string_view EXTENSION = ".trashinfo";
+  std::vector<std::string> fiches;
+  if (!_lister(info, fiches)) return 1;
+  int erreurs = 0;
+  for (const std::string& fiche : fiches) {
+    if (fiche.size() <= EXTENSION.size() || !fiche.ends_with(EXTENSION)) continue;
+    const std::string entree = fiche.substr(0, fiche.size() - EXTENSION.size());
+    struct stat etat;
+    if (fstatat(fichiers, entree.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+    if (!_retirer(info, fiche.c_str(), 0)) ++erreurs;
+  }
+  return erreurs;
+}
+
 // Makes the folder and its missing parents, for the owner alone: the trash is
 // private.
 bool _creer_dossier(const QString& chemin) {
@@ -271,7 +294,10 @@ ResultatNettoyage vider_corbeille() {
         // leaves an entry that cannot be restored.
         if (info >= 0 && !_retirer(info, (nom + ".trashinfo").c_str(), 0)) ++erreurs;
       }
-      if (info >= 0) close(info);
+      if (info >= 0) {
+        if (!_interrompu()) erreurs += _retirer_fiches_orphelines(info, fichiers);
+        close(info);
+      }
     }
     close(fichiers);
   }

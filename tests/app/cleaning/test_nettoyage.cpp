@@ -5,17 +5,23 @@
 
 #include "environnement_nettoyage.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace sorvane {
 namespace {
@@ -192,6 +198,51 @@ TEST_F(Corbeille, AbsenteOuVideEstVideeSansRienLiberer) {
   ASSERT_TRUE(QDir().mkpath(corbeille() + "/info"));
   EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 0, 0}));
   EXPECT_TRUE(QFileInfo(corbeille() + "/files").isDir());
+}
+
+// A restore record whose entry has gone restores nothing: it goes with the
+// emptying. What is not a record, and everything beside files/ and info/,
+// stays.
+TEST_F(Corbeille, LesFichesSansEntreePartentLeResteDuDossierReste) {
+  jeter("film.mkv", 500);
+  ecrire(corbeille() + "/info/disparu.trashinfo", "[Trash Info]\nPath=/ailleurs/disparu\n");
+  ecrire(corbeille() + "/info/note-du-gestionnaire", "pas une fiche");
+  ecrire(corbeille() + "/directorysizes", "0 0 x\n");
+  ASSERT_TRUE(QDir().mkpath(corbeille() + "/expunged/vieux"));
+
+  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 500, 0}));
+  EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
+  EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{"note-du-gestionnaire"});
+  EXPECT_EQ(noms(corbeille()), (QSet<QString>{"files", "info", "directorysizes", "expunged"}));
+}
+
+// The application quitting asks its workers to stop: an emptying stopped in
+// the middle of a big folder leaves that folder half emptied with its record,
+// restorable, reports no success, and counts only the bytes that left.
+TEST_F(Corbeille, UnVidageInterrompuGardeLaFicheDeCeQuiResteEtNeCompteQueCeQuiEstParti) {
+  constexpr int NOMBRE = 5000;
+  jeter("gros/0", 1);
+  for (int i = 1; i < NOMBRE; ++i) ecrire(corbeille() + QStringLiteral("/files/gros/%1").arg(i), "x");
+  const int inotify = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(inotify, 0);
+  ASSERT_GE(inotify_add_watch(inotify, QFile::encodeName(corbeille() + "/files/gros").constData(), IN_DELETE), 0);
+
+  ResultatNettoyage resultat;
+  std::unique_ptr<QThread> thread(QThread::create([&resultat] { resultat = vider_corbeille(); }));
+  thread->start();
+  // Stopped as soon as the first file of the folder has gone.
+  pollfd attente{inotify, POLLIN, 0};
+  const bool supprime = poll(&attente, 1, 30000) == 1;
+  thread->requestInterruption();
+  ASSERT_TRUE(thread->wait(QDeadlineTimer(30000)));
+  close(inotify);
+  ASSERT_TRUE(supprime);
+
+  const qint64 restants = noms(corbeille() + "/files/gros").size();
+  EXPECT_GT(restants, 0);
+  EXPECT_EQ(resultat, (ResultatNettoyage{0, NOMBRE - restants, 1}));
+  EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{"gros.trashinfo"});
+  EXPECT_EQ(taille_corbeille(), restants);
 }
 
 // A link in the trash goes as the link alone; what it points to, outside the
