@@ -122,6 +122,10 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
   connect(bouton_envoyer_, &QPushButton::clicked, this, &FenetreLibererPlace::_envoyer);
   pied->addWidget(bouton_envoyer_);
   colonne->addLayout(pied);
+  // Enter pressed on a box goes to the dialog's default button, which Qt would
+  // otherwise make the first in the focus chain: the clean, which empties the
+  // trash for good. Sending instead asks first, Cancel ahead.
+  bouton_envoyer_->setDefault(true);
 
   // Both slow computations start now, before the window shows: it opens at
   // once and fills in as they report, in either order.

@@ -482,6 +482,42 @@ TEST_F(FenetreLibererPlaceTest, ClavierSeulEtNomsAccessibles) {
   EXPECT_EQ(nettoyer->text(), "Nettoyage en cours…");
 }
 
+// Enter on a box never empties the trash: the clean, final, goes only by its
+// own button. With items ticked Enter asks to send them, which its
+// confirmation, Cancel first, still holds back.
+TEST_F(FenetreLibererPlaceTest, EntreeSurUneCaseNeVideJamaisLaCorbeille) {
+  for (const bool coche : {false, true}) {
+    SCOPED_TRACE(coche ? "une case cochée" : "rien de coché");
+    Operations ops = ops_;
+    ops.envois = std::make_shared<std::vector<std::vector<ElementVolumineux>>>();
+    FenetreLibererPlace fenetre(nullptr, ops.pour_la_fenetre());
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    remplir(fenetre);
+    QCheckBox* boite = fenetre.lignes().at(1)->case_a_cocher();
+    boite->setFocus(Qt::TabFocusReason);
+    if (coche) QTest::keyClick(boite, Qt::Key_Space);
+    bool confirmation_ouverte = false;
+    // A responder left waiting would answer a later test's box.
+    if (coche)
+      repondre_au_prochain_modal([&confirmation_ouverte](QWidget* modal) {
+        confirmation_ouverte = qobject_cast<FenetreConfirmationSuppression*>(modal) != nullptr;
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
+      });
+    QTest::keyClick(boite, Qt::Key_Return);
+    QTest::qWait(50);
+
+    EXPECT_EQ(bouton(fenetre, "boutonNettoyer")->text(), "Nettoyer maintenant");
+    EXPECT_TRUE(bouton(fenetre, "boutonNettoyer")->isEnabled());
+    EXPECT_EQ(confirmation_ouverte, coche);
+    EXPECT_TRUE(ops.envois->empty());
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_EQ(boite->isChecked(), coche);
+    ops.tout_ouvrir();
+  }
+}
+
 // The full-disk card's button opens the window on the machine's own
 // operations, here on the test's home; it says "Fait" only when something left
 // the disk.
