@@ -73,7 +73,12 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   defilement->setObjectName(QStringLiteral("recapitulatifs"));
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setStyleSheet(theme::defilement());
+  // A long list scrolls from the keyboard too: a stop of its own, ringed while
+  // it has the focus, named by the sentence that introduces it.
+  defilement->setStyleSheet(
+      theme::defilement() +
+      QStringLiteral("#recapitulatifs:focus { border: 2px solid %1; border-radius: 8px; }").arg(theme::ACCENT));
+  defilement->setFocusPolicy(Qt::StrongFocus);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuRecapitulatif"));
   contenu->setStyleSheet(QStringLiteral("#contenuRecapitulatif { background: transparent; }"));
@@ -85,6 +90,7 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   defilement->setWidget(contenu);
   defilement->viewport()->setAutoFillBackground(false);
   colonne->addWidget(defilement, 1);
+  defilement->setAccessibleName(detail->text());
 
   if (sensibles > 0) {
     QLabel* avertissement = texte(t("nettoyage.confirmer_sensibles", {{"n", sensibles}}), theme::T_PETIT,

@@ -95,6 +95,9 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setStyleSheet(theme::defilement());
+  // Not a stop of the keyboard's own, which would show nothing: the list
+  // scrolls to whichever of its boxes has the focus.
+  defilement->setFocusPolicy(Qt::NoFocus);
   contenu_liste_ = new QWidget;
   contenu_liste_->setObjectName(QStringLiteral("contenuListe"));
   contenu_liste_->setStyleSheet(QStringLiteral("#contenuListe { background: transparent; }"));

@@ -16,12 +16,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -139,6 +142,12 @@ class FenetreLibererPlaceTest : public EnvironnementUi {
     ops_.analyse->ouvrir();
     ASSERT_TRUE(attendre([&] { return fenetre.lignes().size() == ops_.elements.size(); }));
     ASSERT_TRUE(attendre([&] { return bouton(fenetre, "boutonNettoyer")->isEnabled(); }));
+    // Rows added to a shown window show on the next turn of the event loop;
+    // until then the keyboard passes them by.
+    ASSERT_TRUE(attendre([&] {
+      return !fenetre.isVisible() || std::all_of(fenetre.lignes().begin(), fenetre.lignes().end(),
+                                                 [](const LigneElement* l) { return l->isVisible(); });
+    }));
   }
 
   void cocher(FenetreLibererPlace& fenetre, std::initializer_list<int> rangs) {
@@ -272,6 +281,31 @@ TEST_F(FenetreLibererPlaceTest, LaConfirmationNAccepteQueSonBoutonDEnvoi) {
   confirmation.show();
   bouton(confirmation, "boutonEnvoyer")->click();
   EXPECT_EQ(confirmation.result(), QDialog::Accepted);
+}
+
+// Twenty-five items do not fit: the keyboard reaches the list, which says
+// what it holds, and scrolls it down to the last one.
+TEST_F(FenetreLibererPlaceTest, UneLongueConfirmationSeParcourtAuClavier) {
+  std::vector<ElementVolumineux> elements;
+  for (int i = 0; i < 25; ++i)
+    elements.push_back({home() + QStringLiteral("/Downloads/archive-%1.zip").arg(i), (30 - i) * MIO, false});
+  FenetreConfirmationSuppression confirmation(elements);
+  confirmation.show();
+  confirmation.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&confirmation));
+  ASSERT_EQ(QApplication::focusWidget(), bouton(confirmation, "boutonAnnuler"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), bouton(confirmation, "boutonEnvoyer"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  auto* liste = qobject_cast<QScrollArea*>(QApplication::focusWidget());
+  ASSERT_NE(liste, nullptr);
+  EXPECT_EQ(liste->accessibleName(), texte_de(confirmation, "detail"));
+  QScrollBar* barre = liste->verticalScrollBar();
+  ASSERT_TRUE(attendre([barre] { return barre->maximum() > 0; }));
+  for (int i = 0; i < 30 && barre->value() < barre->maximum(); ++i) QTest::keyClick(liste, Qt::Key_PageDown);
+  EXPECT_EQ(barre->value(), barre->maximum());
+  QTest::keyClick(liste, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), bouton(confirmation, "boutonAnnuler"));
 }
 
 TEST_F(FenetreLibererPlaceTest, AnnulerLaConfirmationNeDeplaceRienEtGardeLaSelection) {
@@ -451,14 +485,22 @@ TEST_F(FenetreLibererPlaceTest, ClavierSeulEtNomsAccessibles) {
 
   QPushButton* nettoyer = bouton(fenetre, "boutonNettoyer");
   nettoyer->setFocus();
-  std::vector<QWidget*> parcours;
-  for (int i = 0; i < 4; ++i) {
+  // What has the focus, by the name a screen reader gives it.
+  const auto foyer = [] {
+    const QWidget* w = QApplication::focusWidget();
+    return w ? w->accessibleName() + u'|' + w->objectName() : QStringLiteral("<personne>");
+  };
+  ASSERT_EQ(foyer(), "Nettoyer maintenant|boutonNettoyer");
+  QStringList parcours;
+  for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    parcours.push_back(QApplication::focusWidget());
+    parcours << foyer();
   }
-  EXPECT_EQ(parcours, (std::vector<QWidget*>{fenetre.lignes().at(0)->case_a_cocher(),
-                                              fenetre.lignes().at(1)->case_a_cocher(),
-                                              fenetre.lignes().at(2)->case_a_cocher(), bouton(fenetre, "boutonFermer")}));
+  // The list itself is no stop of its own: it scrolls to the box that has the
+  // focus. The send button, disabled, is passed by.
+  EXPECT_EQ(parcours, (QStringList{"Vacances 2019, 6.0 Go|case", "ubuntu.iso, 4.4 Go|case",
+                                   "Photos mariage, 2.0 Go, données personnelles ?|case", "Fermer|boutonFermer",
+                                   "Nettoyer maintenant|boutonNettoyer"}));
 
   // Space ticks a box; the send button then joins the way round.
   QTest::keyClick(fenetre.lignes().at(1)->case_a_cocher(), Qt::Key_Space);
@@ -480,6 +522,26 @@ TEST_F(FenetreLibererPlaceTest, ClavierSeulEtNomsAccessibles) {
   nettoyer->setFocus();
   QTest::keyClick(nettoyer, Qt::Key_Space);
   EXPECT_EQ(nettoyer->text(), "Nettoyage en cours…");
+}
+
+// Twenty-five rows do not fit: the list scrolls to the box the keyboard
+// reaches, down to the last.
+TEST_F(FenetreLibererPlaceTest, LaListeDefileAvecLeClavier) {
+  ops_.elements.clear();
+  for (int i = 0; i < 25; ++i)
+    ops_.elements.push_back({home() + QStringLiteral("/Downloads/archive-%1.zip").arg(i), (30 - i) * MIO, false});
+  FenetreLibererPlace fenetre(nullptr, ops_.pour_la_fenetre());
+  fenetre.show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  remplir(fenetre);
+  QScrollBar* barre = fenetre.findChild<QScrollArea*>("liste")->verticalScrollBar();
+  ASSERT_TRUE(attendre([barre] { return barre->maximum() > 0; }));
+  EXPECT_EQ(barre->value(), 0);
+  bouton(fenetre, "boutonNettoyer")->setFocus();
+  for (int i = 0; i < 25; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), fenetre.lignes().back()->case_a_cocher());
+  EXPECT_EQ(barre->value(), barre->maximum());
 }
 
 // Enter on a box never empties the trash: the clean, final, goes only by its
