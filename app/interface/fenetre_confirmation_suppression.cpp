@@ -75,9 +75,11 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   defilement->setFrameShape(QFrame::NoFrame);
   // A long list scrolls from the keyboard too: a stop of its own, ringed while
   // it has the focus, named by the sentence that introduces it.
-  defilement->setStyleSheet(
-      theme::defilement() +
-      QStringLiteral("#recapitulatifs:focus { border: 2px solid %1; border-radius: 8px; }").arg(theme::ACCENT));
+  // The ring's room is kept when it is not drawn, so that nothing moves.
+  defilement->setStyleSheet(theme::defilement() +
+                            QStringLiteral("#recapitulatifs { border: 2px solid transparent; border-radius: 8px; }"
+                                           "#recapitulatifs:focus { border-color: %1; }")
+                                .arg(theme::ACCENT));
   defilement->setFocusPolicy(Qt::StrongFocus);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuRecapitulatif"));

@@ -6,7 +6,8 @@
 //
 // --coche ticks three items, --confirmation opens the confirmation for them,
 // --termine sends them and shows the closing message, --nettoye runs the
-// automatic clean, --clavier leaves the keyboard focus on the second row.
+// automatic clean, --clavier leaves the keyboard focus on the second row (with
+// --confirmation, on the confirmation's list).
 
 #include "bridge/i18n.h"
 #include "cleaning/nettoyage_detail.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
       quand([] { return QApplication::activeModalWidget() != nullptr; }, [&, termine] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!termine) {
+          if (arguments.contains(QStringLiteral("--clavier")))
+            modal->findChild<QWidget*>(QStringLiteral("recapitulatifs"))->setFocus(Qt::TabFocusReason);
           plus_tard(600, [modal, &sortie] { capturer(modal, sortie); });
           return;
         }
