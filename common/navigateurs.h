@@ -38,9 +38,44 @@ inline const std::vector<Navigateur> NAVIGATEURS = {
      "--type=renderer", {"vivaldi", "vivaldi-stable"}, "vivaldi.exe"},
     {"opera", "Opera", "opera://settings", {"opera"}, ".config/opera", "--type=renderer", {"opera"},
      "opera.exe"},
-    {"firefox", "Mozilla Firefox", "about:performance", {"firefox"}, ".mozilla/firefox", "-contentproc",
+    // firefox-esr: Debian's default browser; firefox-bin: Mozilla's own builds.
+    {"firefox", "Mozilla Firefox", "about:performance", {"firefox", "firefox-esr", "firefox-bin"},
+     ".mozilla/firefox", "-contentproc",
      {"firefox", "firefox-esr"}, "firefox.exe"},
 };
+
+// Where the Snap and Flatpak packagings of each browser keep what `dossier_profil`
+// holds, inside the home folder. A strict snap's home is ~/snap/<name>/<revision>,
+// "current" naming the one in use; a flatpak's configuration folder is
+// ~/.var/app/<id>/config.
+struct ProfilsEmballes {
+  std::string_view cle;
+  std::vector<std::string_view> dossiers;
+};
+
+inline const std::vector<ProfilsEmballes> PROFILS_EMBALLES = {
+    {"chrome", {".var/app/com.google.Chrome/config/google-chrome"}},
+    {"chromium",
+     {"snap/chromium/common/chromium", ".var/app/org.chromium.Chromium/config/chromium"}},
+    {"msedge", {".var/app/com.microsoft.Edge/config/microsoft-edge"}},
+    {"brave",
+     {"snap/brave/current/.config/BraveSoftware/Brave-Browser",
+      ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"}},
+    {"vivaldi",
+     {"snap/vivaldi/current/.config/vivaldi", ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}},
+    {"opera", {"snap/opera/current/.config/opera", ".var/app/com.opera.Opera/config/opera"}},
+    {"firefox",
+     {"snap/firefox/common/.mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox"}},
+};
+
+// Every profile folder of a browser, inside the home folder: its own first.
+inline std::vector<std::string_view> dossiers_profil(const Navigateur& navigateur) {
+  std::vector<std::string_view> dossiers{navigateur.dossier_profil};
+  for (const auto& emballes : PROFILS_EMBALLES)
+    if (emballes.cle == navigateur.cle)
+      dossiers.insert(dossiers.end(), emballes.dossiers.begin(), emballes.dossiers.end());
+  return dossiers;
+}
 
 // The order in which a technical line is searched for a browser key: "msedge"
 // before "chrome", "chrome" before "chromium" (which does not contain it).

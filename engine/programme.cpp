@@ -51,8 +51,7 @@ int executer_moteur(int argc, char** argv) {
   fixer_langue_du_run(options.langue);
 
   try {
-    const std::string dossier =
-        options.dossier_sortie.value_or(dossier_personnel() + "/Desktop");
+    const std::string dossier = options.dossier_sortie.value_or(dossier_bureau());
     std::error_code erreur;
     std::filesystem::create_directories(dossier, erreur);
     if (erreur || !est_dossier(dossier)) {

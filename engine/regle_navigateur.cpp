@@ -2,10 +2,14 @@
 
 #include <re2/re2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "common/lecture.h"
 #include "common/navigateurs.h"
@@ -19,8 +23,21 @@ namespace sorvane::moteur {
 namespace {
 
 std::string premier_argument(std::string_view cmdline) {
-  return std::string(cmdline.substr(0, cmdline.find('\0')));
+  const std::size_t fin = cmdline.find('\0');
+  const std::string_view argument = cmdline.substr(0, fin);
+  // Chromium's and Firefox's children rewrite their command line into one
+  // argument joined with spaces, some arguments holding spaces themselves: only
+  // its first word is the program. A line of several arguments keeps its first
+  // whole, spaces in the program's path included.
+  const bool seul = fin == std::string_view::npos ||
+                    cmdline.find_first_not_of('\0', fin) == std::string_view::npos;
+  return std::string(seul ? argument.substr(0, argument.find(' ')) : argument);
 }
+
+// Packagings whose program bears another browser's file name: the Chromium snap
+// runs .../chromium-browser/chrome.
+constexpr std::pair<std::string_view, std::string_view> PROGRAMMES_EMBALLES[] = {
+    {"/snap/chromium/", "chromium"}};
 
 std::string nom_de_fichier(std::string_view chemin) {
   const std::size_t barre = chemin.rfind('/');
@@ -43,32 +60,47 @@ const RE2& motif_firefox(bool valeur) {
   return valeur ? vrai : faux;
 }
 
-// The newest regular file named `nom` one level down in `dossier`.
-std::optional<std::string> fichier_le_plus_recent(const std::string& dossier,
-                                                  std::string_view nom) {
-  std::optional<std::string> meilleur;
-  timespec date_meilleure{};
-  for (const auto& sous_dossier : lister_dossier(dossier)) {
-    // A "*/name" pattern: hidden folders are not profiles.
-    if (sous_dossier.front() == '.') continue;
-    const std::string chemin = dossier + "/" + sous_dossier + "/" + std::string(nom);
-    struct stat infos {};
-    if (::stat(chemin.c_str(), &infos) != 0 || !S_ISREG(infos.st_mode)) continue;
-    const timespec date = infos.st_mtim;
-    if (!meilleur || date.tv_sec > date_meilleure.tv_sec ||
-        (date.tv_sec == date_meilleure.tv_sec && date.tv_nsec > date_meilleure.tv_nsec)) {
-      meilleur = chemin;
-      date_meilleure = date;
-    }
+// Keeps `chemin` as `meilleur` when it is a regular file newer than the one kept.
+void garder_si_plus_recent(const std::string& chemin, std::optional<std::string>& meilleur,
+                           timespec& date_meilleure) {
+  struct stat infos {};
+  if (::stat(chemin.c_str(), &infos) != 0 || !S_ISREG(infos.st_mode)) return;
+  const timespec date = infos.st_mtim;
+  if (!meilleur || date.tv_sec > date_meilleure.tv_sec ||
+      (date.tv_sec == date_meilleure.tv_sec && date.tv_nsec > date_meilleure.tv_nsec)) {
+    meilleur = chemin;
+    date_meilleure = date;
   }
-  return meilleur;
 }
 
-std::optional<std::string> lire_reglages(const std::string& dossier, std::string_view nom) {
-  if (!est_dossier(dossier)) return std::nullopt;
-  const auto fichier = fichier_le_plus_recent(dossier, nom);
-  if (!fichier) return std::nullopt;
-  return lire_fichier(*fichier);
+// The newest regular file named `nom` one level down in any of the folders: the
+// packaging the user runs is the one that wrote last.
+std::optional<std::string> lire_reglages(const std::vector<std::string>& dossiers,
+                                         std::string_view nom) {
+  std::optional<std::string> meilleur;
+  timespec date_meilleure{};
+  for (const auto& dossier : dossiers) {
+    if (!est_dossier(dossier)) continue;
+    for (const auto& sous_dossier : lister_dossier(dossier)) {
+      // A "*/name" pattern: hidden folders are not profiles.
+      if (sous_dossier.front() == '.') continue;
+      garder_si_plus_recent(dossier + "/" + sous_dossier + "/" + std::string(nom), meilleur,
+                            date_meilleure);
+    }
+  }
+  if (!meilleur) return std::nullopt;
+  return lire_fichier(*meilleur);
+}
+
+// The newest file named `nom` directly in any of the folders.
+std::optional<std::string> lire_fichier_recent(const std::vector<std::string>& dossiers,
+                                               std::string_view nom) {
+  std::optional<std::string> meilleur;
+  timespec date_meilleure{};
+  for (const auto& dossier : dossiers)
+    garder_si_plus_recent(dossier + "/" + std::string(nom), meilleur, date_meilleure);
+  if (!meilleur) return std::nullopt;
+  return lire_fichier(*meilleur);
 }
 
 long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir(valeur, 0)); }
@@ -76,14 +108,6 @@ long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir
 }  // namespace
 
 namespace detail {
-
-std::optional<std::string> _cmdline_basename(const std::string& pid_dir) {
-  const auto octets = lire_octets(pid_dir + "/cmdline");
-  if (!octets) return std::nullopt;
-  const std::string programme = premier_argument(*octets);
-  if (programme.empty()) return std::nullopt;
-  return nom_de_fichier(utf8_propre(programme));
-}
 
 bool _cmdline_contient(const std::string& pid_dir, std::string_view motif) {
   const auto octets = lire_octets(pid_dir + "/cmdline");
@@ -93,6 +117,69 @@ bool _cmdline_contient(const std::string& pid_dir, std::string_view motif) {
 long long _vmrss_ko(const std::string& pid_dir) {
   const auto texte = lire_octets(pid_dir + "/status");
   return texte ? vmrss_ko(*texte).value_or(0) : 0;
+}
+
+std::optional<long long> _pss_ko(std::string_view smaps_rollup) {
+  for (auto ligne : lignes(smaps_rollup)) {
+    if (!commence_par(ligne, "Pss:")) continue;
+    const auto m = mots(ligne.substr(4));
+    return m.empty() ? std::nullopt : lire_entier(m[0]);
+  }
+  return std::nullopt;
+}
+
+long long _memoire_ko(const std::string& pid_dir) {
+  // Resident sizes count the pages a browser's processes share once per process;
+  // the proportional size shares them out. Another user's process hides it.
+  if (const auto rollup = lire_octets(pid_dir + "/smaps_rollup"))
+    if (const auto pss = _pss_ko(*rollup)) return *pss;
+  return _vmrss_ko(pid_dir);
+}
+
+std::optional<std::string> _programme_processus(const std::string& pid_dir) {
+  // The program file itself, while the process may be looked at; a program
+  // replaced by an update since it started reads "... (deleted)".
+  std::array<char, 4096> cible{};
+  const ssize_t n = ::readlink((pid_dir + "/exe").c_str(), cible.data(), cible.size());
+  if (n > 0 && static_cast<std::size_t>(n) < cible.size()) {
+    std::string_view chemin(cible.data(), static_cast<std::size_t>(n));
+    constexpr std::string_view efface = " (deleted)";
+    if (chemin.size() > efface.size() && chemin.substr(chemin.size() - efface.size()) == efface)
+      chemin.remove_suffix(efface.size());
+    return utf8_propre(chemin);
+  }
+  const auto octets = lire_octets(pid_dir + "/cmdline");
+  if (!octets) return std::nullopt;
+  std::string programme = premier_argument(*octets);
+  if (programme.empty()) return std::nullopt;
+  return utf8_propre(programme);
+}
+
+std::optional<std::string> _navigateur_du_programme(std::string_view programme) {
+  for (const auto& [prefixe, cle] : PROGRAMMES_EMBALLES)
+    if (programme.find(prefixe) != std::string_view::npos) return std::string(cle);
+  const std::string nom = nom_de_fichier(programme);
+  for (const auto& navigateur : NAVIGATEURS)
+    if (std::find(navigateur.processus.begin(), navigateur.processus.end(), nom) !=
+        navigateur.processus.end())
+      return std::string(navigateur.cle);
+  return std::nullopt;
+}
+
+std::string _eco_etat_local(std::string_view etat_local) {
+  const auto document = nlohmann::json::parse(etat_local, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) return "inconnu";
+  const auto reglages = document.find("performance_tuning");
+  if (reglages == document.end() || !reglages->is_object()) return "inconnu";
+  const auto economie = reglages->find("high_efficiency_mode");
+  if (economie == reglages->end() || !economie->is_object()) return "inconnu";
+  if (const auto etat = economie->find("state");
+      etat != economie->end() && etat->is_number_integer())
+    return etat->get<long long>() == 0 ? "inactif" : "actif";
+  // The boolean of the versions before the state.
+  if (const auto actif = economie->find("enabled"); actif != economie->end() && actif->is_boolean())
+    return actif->get<bool>() ? "actif" : "inactif";
+  return "inconnu";
 }
 
 std::string _eco_chromium_texte(std::string_view preferences) {
@@ -114,13 +201,19 @@ std::string _eco_firefox_texte(std::string_view prefs) {
   return "inconnu";
 }
 
-std::string _economie_memoire_chromium(const std::string& dossier_profil) {
-  const auto texte = lire_reglages(dossier_profil, "Preferences");
+std::string _economie_memoire_chromium(const std::vector<std::string>& dossiers_profil) {
+  // The memory saver is a setting of the whole browser, kept in Local State
+  // beside the profiles; the profiles' Preferences held it in older versions.
+  if (const auto etat_local = lire_fichier_recent(dossiers_profil, "Local State")) {
+    const std::string eco = _eco_etat_local(*etat_local);
+    if (eco != "inconnu") return eco;
+  }
+  const auto texte = lire_reglages(dossiers_profil, "Preferences");
   return texte ? _eco_chromium_texte(*texte) : "inconnu";
 }
 
-std::string _economie_memoire_firefox(const std::string& dossier_profils) {
-  const auto texte = lire_reglages(dossier_profils, "prefs.js");
+std::string _economie_memoire_firefox(const std::vector<std::string>& dossiers_profils) {
+  const auto texte = lire_reglages(dossiers_profils, "prefs.js");
   return texte ? _eco_firefox_texte(*texte) : "inconnu";
 }
 
@@ -139,31 +232,31 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_maison) {
   struct Processus {
     std::string dossier;
-    std::string programme;
+    std::string navigateur;
   };
-  // Each command line is read once here, then matched against every browser.
+  // Each process's program is read once here, then matched against every browser.
   std::vector<Processus> processus;
   for (const auto& nom : lister_dossier(dossier_proc)) {
     if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     std::string dossier = dossier_proc + "/" + nom;
-    if (auto programme = detail::_cmdline_basename(dossier))
-      processus.push_back({std::move(dossier), std::move(*programme)});
+    const auto programme = detail::_programme_processus(dossier);
+    if (!programme) continue;
+    if (auto cle = detail::_navigateur_du_programme(*programme))
+      processus.push_back({std::move(dossier), std::move(*cle)});
   }
 
   std::vector<MesureNavigateur> mesures;
   for (const auto& navigateur : NAVIGATEURS) {
     std::vector<const Processus*> siens;
     for (const auto& p : processus)
-      if (std::find(navigateur.processus.begin(), navigateur.processus.end(), p.programme) !=
-          navigateur.processus.end())
-        siens.push_back(&p);
+      if (p.navigateur == navigateur.cle) siens.push_back(&p);
     if (siens.empty()) continue;
 
     long long ko = 0;
     int pages = 0;
     for (const auto* p : siens) {
-      ko += detail::_vmrss_ko(p->dossier);
+      ko += detail::_memoire_ko(p->dossier);
       if (detail::_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
     }
     MesureNavigateur m;
@@ -176,9 +269,11 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     m.pct_ram = ram_totale > 0
                     ? arrondi_entier(100.0 * (static_cast<double>(m.mo) / 1024.0) / ram_totale)
                     : 0;
-    const std::string profil = dossier_maison + "/" + std::string(navigateur.dossier_profil);
-    m.eco = navigateur.cle == "firefox" ? detail::_economie_memoire_firefox(profil)
-                                        : detail::_economie_memoire_chromium(profil);
+    std::vector<std::string> profils;
+    for (std::string_view dossier : dossiers_profil(navigateur))
+      profils.push_back(dossier_maison + "/" + std::string(dossier));
+    m.eco = navigateur.cle == "firefox" ? detail::_economie_memoire_firefox(profils)
+                                        : detail::_economie_memoire_chromium(profils);
     mesures.push_back(std::move(m));
   }
   std::stable_sort(mesures.begin(), mesures.end(),

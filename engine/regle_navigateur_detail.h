@@ -4,22 +4,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "regle_navigateur.h"
 
 namespace sorvane::moteur::detail {
 
 // What a process of /proc/<pid> runs and holds.
-std::optional<std::string> _cmdline_basename(const std::string& pid_dir);
+// The program's path from the exe link, else from the command line.
+std::optional<std::string> _programme_processus(const std::string& pid_dir);
+// The key of the browser that program belongs to.
+std::optional<std::string> _navigateur_du_programme(std::string_view programme);
 bool _cmdline_contient(const std::string& pid_dir, std::string_view motif);
 long long _vmrss_ko(const std::string& pid_dir);
+std::optional<long long> _pss_ko(std::string_view smaps_rollup);
+// Pss where the kernel shows it, VmRSS otherwise; 0 when unknown.
+long long _memoire_ko(const std::string& pid_dir);
 
 // Memory-saving state ("actif", "inactif", "inconnu") from the text of a settings
 // file, then from the newest settings file of a profile folder.
 std::string _eco_chromium_texte(std::string_view preferences);
 std::string _eco_firefox_texte(std::string_view prefs);
-std::string _economie_memoire_chromium(const std::string& dossier_profil);
-std::string _economie_memoire_firefox(const std::string& dossier_profils);
+// From a Chromium-family Local State, parsed as JSON.
+std::string _eco_etat_local(std::string_view etat_local);
+// Over every profile folder of a browser, the newest file deciding.
+std::string _economie_memoire_chromium(const std::vector<std::string>& dossiers_profil);
+std::string _economie_memoire_firefox(const std::vector<std::string>& dossiers_profils);
 
 // The share of the memory in words: "a third", "half"...
 std::string _proportion(long long pct);

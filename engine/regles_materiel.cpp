@@ -4,7 +4,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <set>
 
 #include "commande.h"
 #include "common/lecture.h"
@@ -133,60 +132,67 @@ ResultatBatterie juger_batterie(const ReleveBatterie& b) {
   return r;
 }
 
-ResultatBatterie regle_batterie() {
-  if (!est_portable()) return {};
-  ecrire_etape("Verification de la batterie");
-  const std::string dossier = chemin_systeme("/sys/class/power_supply");
-  // Directory order, as the kernel lists it.
-  std::optional<std::string> batterie;
-  for (const auto& nom : lister_dossier(dossier))
-    if (commence_par(nom, "BAT")) {
-      batterie = dossier + "/" + nom;
-      break;
-    }
-  if (!batterie) return {};
-  auto lire_energie = [&](const char* nom) -> std::optional<long long> {
-    const auto texte = lire_fichier(*batterie + "/" + nom);
-    return texte ? lire_entier(*texte) : std::nullopt;
+ResultatBatterie juger_batteries(const std::vector<ReleveBatterie>& batteries) {
+  if (batteries.size() == 1) return juger_batterie(batteries.front());
+  if (batteries.empty()) return {};
+  // Two batteries (a laptop's internal and removable ones) drain one after the
+  // other: judged apart, the one emptied first looks dead. Together, the wear is
+  // that of their summed capacities, in the unit all of them give.
+  auto toutes = [&](auto pleine, auto origine) {
+    return std::all_of(batteries.begin(), batteries.end(), [&](const ReleveBatterie& b) {
+      return (b.*pleine).value_or(0) > 0 && (b.*origine).value_or(0) > 0;
+    });
   };
-  ReleveBatterie releve{lire_energie("energy_full"),        lire_energie("charge_full"),
-                        lire_energie("energy_full_design"), lire_energie("charge_full_design"),
-                        lire_energie("capacity"),           lire_fichier(*batterie + "/status").value_or("")};
-  return juger_batterie(releve);
+  auto somme = [&](auto champ) {
+    long long total = 0;
+    for (const auto& b : batteries) total += (b.*champ).value_or(0);
+    return total;
+  };
+  ReleveBatterie ensemble;
+  if (toutes(&ReleveBatterie::energy_full, &ReleveBatterie::energy_full_design)) {
+    ensemble.energy_full = somme(&ReleveBatterie::energy_full);
+    ensemble.energy_full_design = somme(&ReleveBatterie::energy_full_design);
+  } else if (toutes(&ReleveBatterie::charge_full, &ReleveBatterie::charge_full_design)) {
+    ensemble.charge_full = somme(&ReleveBatterie::charge_full);
+    ensemble.charge_full_design = somme(&ReleveBatterie::charge_full_design);
+  }
+  long long charges = 0;
+  int nb_charges = 0;
+  for (const auto& b : batteries)
+    if (b.capacite) {
+      charges += *b.capacite;
+      ++nb_charges;
+    }
+  if (nb_charges > 0)
+    ensemble.capacite = static_cast<long long>(
+        arrondir(static_cast<double>(charges) / static_cast<double>(nb_charges), 0));
+  ensemble.statut = batteries.front().statut;
+  for (const auto& b : batteries)
+    if (en_minuscules(b.statut) == "charging") ensemble.statut = b.statut;
+  return juger_batterie(ensemble);
+}
+
+ResultatBatterie regle_batterie() {
+  const auto dossiers = batteries_ordinateur();
+  if (dossiers.empty()) return {};
+  ecrire_etape("Verification de la batterie");
+  std::vector<ReleveBatterie> releves;
+  for (const auto& dossier : dossiers) {
+    auto lire_energie = [&](const char* nom) -> std::optional<long long> {
+      const auto texte = lire_fichier(dossier + "/" + nom);
+      return texte ? lire_entier(*texte) : std::nullopt;
+    };
+    releves.push_back({lire_energie("energy_full"), lire_energie("charge_full"),
+                       lire_energie("energy_full_design"), lire_energie("charge_full_design"),
+                       lire_energie("capacity"), lire_fichier(dossier + "/status").value_or("")});
+  }
+  return juger_batteries(releves);
 }
 
 // ---- R8: autostart ----
 
-namespace detail {
-
-bool _lire_desktop_hidden(const std::string& chemin) {
-  const auto octets = lire_octets(chemin);
-  if (!octets) return false;
-  // The decoded text must outlive the loop: `lignes` only points into it.
-  const std::string texte = utf8_propre(*octets);
-  for (auto ligne : lignes(texte)) {
-    const std::string normale = en_minuscules(rogner(ligne));
-    if (normale == "hidden=true" || normale == "x-gnome-autostart-enabled=false") return true;
-  }
-  return false;
-}
-
-}  // namespace detail
-
-int compter_demarrage_auto(const std::vector<std::string>& dossiers) {
-  std::set<std::string> vus;
-  int actifs = 0;
-  for (const auto& dossier : dossiers) {
-    auto noms = lister_dossier(dossier);
-    std::sort(noms.begin(), noms.end());
-    for (const auto& nom : noms) {
-      if (nom.size() < 8 || nom.compare(nom.size() - 8, 8, ".desktop") != 0) continue;
-      // The user's entry hides the system entry of the same name, whatever it says.
-      if (!vus.insert(nom).second) continue;
-      if (!detail::_lire_desktop_hidden(dossier + "/" + nom)) ++actifs;
-    }
-  }
-  return actifs;
+int compter_demarrage_auto(const ContexteDemarrage& contexte) {
+  return compter_lancees(lister_demarrage_xdg(contexte));
 }
 
 std::vector<Constat> juger_demarrage_auto(int nb) {
@@ -197,9 +203,9 @@ std::vector<Constat> juger_demarrage_auto(int nb) {
 }
 
 ResultatDemarrage regle_demarrage_auto() {
-  // The user's own folder first: its entries override the system's.
-  const int nb = compter_demarrage_auto(
-      {dossier_personnel() + "/.config/autostart", chemin_systeme("/etc/xdg/autostart")});
+  // The application's autostart window lists the same entries through the same
+  // code: what is counted here is what the user is offered to switch off.
+  const int nb = compter_demarrage_auto(contexte_demarrage(racine(), dossier_personnel()));
   return {nb, juger_demarrage_auto(nb)};
 }
 

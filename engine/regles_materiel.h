@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/demarrage_xdg.h"
 #include "constats.h"
 
 namespace sorvane::moteur {
@@ -39,13 +40,15 @@ struct ResultatBatterie {
   std::vector<Constat> constats;
 };
 ResultatBatterie juger_batterie(const ReleveBatterie& releve);
+// The computer's batteries judged as one.
+ResultatBatterie juger_batteries(const std::vector<ReleveBatterie>& batteries);
 // On a laptop, prints its own step line: after the progress line, once it knows.
 ResultatBatterie regle_batterie();
 
 // R8
-// Active entries of autostart folders, the first folder first: an entry hides any
-// entry of the same name in a later folder.
-int compter_demarrage_auto(const std::vector<std::string>& dossiers);
+// The entries that start a program the user chose at login: parts of the desktop,
+// entries for other desktops and entries switched off are left out.
+int compter_demarrage_auto(const ContexteDemarrage& contexte);
 std::vector<Constat> juger_demarrage_auto(int nb);
 struct ResultatDemarrage {
   int nb_demarrage = 0;  // active autostart entries

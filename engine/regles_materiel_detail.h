@@ -16,9 +16,6 @@ std::optional<std::string> _disque_racine();
 std::string _etat_smart(std::string_view json);
 std::string _verifier_smart();
 
-// Whether a desktop entry switches itself off.
-bool _lire_desktop_hidden(const std::string& chemin);
-
 // Altered files in the output of the package manager's verification.
 int _compter_alteres(const std::string& gestionnaire, std::string_view sortie);
 

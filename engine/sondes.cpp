@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +91,54 @@ bool est_dossier(const std::string& chemin) {
   return ::stat(chemin.c_str(), &infos) == 0 && S_ISDIR(infos.st_mode);
 }
 
+namespace detail {
+
+std::optional<std::string> _dossier_bureau(std::string_view user_dirs, std::string_view maison) {
+  // As xdg-user-dirs reads its own file: XDG_DESKTOP_DIR="$HOME/..." or an
+  // absolute path in double quotes, backslash escapes, the last line winning.
+  std::optional<std::string> bureau;
+  for (auto ligne : lignes(user_dirs)) {
+    std::string_view reste = ligne.substr(std::min(ligne.find_first_not_of(" \t"), ligne.size()));
+    if (!commence_par(reste, "XDG_DESKTOP_DIR")) continue;
+    reste.remove_prefix(15);
+    reste.remove_prefix(std::min(reste.find_first_not_of(" \t"), reste.size()));
+    if (reste.empty() || reste.front() != '=') continue;
+    reste.remove_prefix(1);
+    reste.remove_prefix(std::min(reste.find_first_not_of(" \t"), reste.size()));
+    if (reste.empty() || reste.front() != '"') continue;
+    reste.remove_prefix(1);
+    std::string valeur;
+    if (commence_par(reste, "$HOME")) {
+      reste.remove_prefix(5);
+      valeur = std::string(maison);
+      while (!valeur.empty() && valeur.back() == '/') valeur.pop_back();
+      if (!reste.empty() && reste.front() != '/' && reste.front() != '"') continue;
+    } else if (reste.empty() || reste.front() != '/') {
+      continue;
+    }
+    std::size_t i = 0;
+    for (; i < reste.size() && reste[i] != '"'; ++i) {
+      if (reste[i] == '\\' && i + 1 < reste.size()) ++i;
+      valeur.push_back(reste[i]);
+    }
+    if (valeur.empty()) valeur = "/";
+    bureau = std::move(valeur);
+  }
+  return bureau;
+}
+
+}  // namespace detail
+
+std::string dossier_bureau() {
+  const std::string maison = dossier_personnel();
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dossier_config =
+      config != nullptr && config[0] == '/' ? std::string(config) : maison + "/.config";
+  const auto texte = lire_fichier(dossier_config + "/user-dirs.dirs");
+  return (texte ? detail::_dossier_bureau(*texte, maison) : std::nullopt)
+      .value_or(maison + "/Desktop");
+}
+
 std::string dossier_personnel() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
   if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr)
@@ -134,11 +183,34 @@ double ram_totale_go() {
   return texte ? _ram_totale_go(*texte) : 0.0;
 }
 
-bool est_portable() {
-  for (const auto& nom : lister_dossier(chemin_systeme("/sys/class/power_supply")))
-    if (commence_par(nom, "BAT")) return true;
-  return false;
+namespace detail {
+
+bool _batterie_ordinateur(std::string_view type, std::string_view portee,
+                          std::string_view present) {
+  // ACPI batteries declare no scope; a mouse's or a headset's says Device. An
+  // empty slot (desktops and virtual machines declare one) reads present 0.
+  return type == "Battery" && portee != "Device" && present != "0";
 }
+
+}  // namespace detail
+
+std::vector<std::string> batteries_ordinateur() {
+  const std::string classe = chemin_systeme("/sys/class/power_supply");
+  auto noms = lister_dossier(classe);
+  std::sort(noms.begin(), noms.end());
+  std::vector<std::string> batteries;
+  for (const auto& nom : noms) {
+    const std::string dossier = classe + "/" + nom;
+    auto lire = [&](const char* propriete) {
+      return lire_fichier(dossier + "/" + propriete).value_or("");
+    };
+    if (detail::_batterie_ordinateur(lire("type"), lire("scope"), lire("present")))
+      batteries.push_back(dossier);
+  }
+  return batteries;
+}
+
+bool est_portable() { return !batteries_ordinateur().empty(); }
 
 namespace {
 
@@ -162,9 +234,27 @@ Instant date_boot(Instant maintenant) {
                           std::chrono::microseconds(std::llround(secondes * 1e6)));
 }
 
+namespace detail {
+
+bool _valeur_bouche_trou(std::string_view valeur) {
+  // What firmware makers leave in the fields they never filled in.
+  static constexpr std::string_view BOUCHE_TROUS[] = {
+      "to be filled by o.e.m.", "system product name", "system manufacturer",
+      "system version",         "default string",      "o.e.m.",
+      "oem",                    "not applicable",      "not specified",
+      "none",                   "unknown",             "type1productconfigid",
+      "0123456789"};
+  const std::string minuscule = en_minuscules(rogner(valeur));
+  return std::find(std::begin(BOUCHE_TROUS), std::end(BOUCHE_TROUS), minuscule) !=
+         std::end(BOUCHE_TROUS);
+}
+
+}  // namespace detail
+
 std::pair<std::string, std::string> lire_nom_modele() {
   auto lire_ou_inconnu = [](std::string_view chemin) {
-    return lire_systeme(chemin).value_or("inconnu");
+    const auto valeur = lire_systeme(chemin);
+    return valeur && !detail::_valeur_bouche_trou(*valeur) ? *valeur : std::string("inconnu");
   };
   return {lire_ou_inconnu("/sys/class/dmi/id/sys_vendor"),
           lire_ou_inconnu("/sys/class/dmi/id/product_name")};
@@ -172,22 +262,41 @@ std::pair<std::string, std::string> lire_nom_modele() {
 
 namespace {
 
-std::string _processeur(std::string_view cpuinfo) {
+// The value of the first line whose name, in lower case and trimmed, is `nom`;
+// empty when there is none.
+std::string valeur_cpuinfo(std::string_view cpuinfo, std::string_view nom) {
   for (auto ligne : lignes(cpuinfo)) {
-    if (!commence_par(en_minuscules(ligne), "model name")) continue;
     const std::size_t deux_points = ligne.find(':');
-    std::string modele =
-        deux_points == std::string_view::npos ? std::string() : rogner(ligne.substr(deux_points + 1));
-    return modele.empty() ? "inconnu" : modele;
+    if (deux_points == std::string_view::npos) continue;
+    if (en_minuscules(rogner(ligne.substr(0, deux_points))) != nom) continue;
+    return rogner(ligne.substr(deux_points + 1));
   }
-  return "inconnu";
+  return {};
 }
 
 }  // namespace
 
+namespace detail {
+
+std::string _processeur(std::string_view cpuinfo, std::string_view modele_arbre) {
+  // x86 names the processor; ARM kernels write the chip ("Hardware") or the board
+  // ("Model") instead, or neither, and then the device tree names the board.
+  for (std::string_view nom : {"model name", "hardware", "model"}) {
+    std::string valeur = valeur_cpuinfo(cpuinfo, nom);
+    if (!valeur.empty() && !_valeur_bouche_trou(valeur)) return valeur;
+  }
+  // The device tree's strings end with a NUL byte.
+  std::string arbre = rogner(modele_arbre.substr(0, modele_arbre.find('\0')));
+  return arbre.empty() || _valeur_bouche_trou(arbre) ? "inconnu" : arbre;
+}
+
+}  // namespace detail
+
 std::string lire_processeur() {
   const auto texte = lire_systeme("/proc/cpuinfo");
-  return texte ? _processeur(*texte) : "inconnu";
+  auto modele_arbre = lire_systeme("/sys/firmware/devicetree/base/model");
+  if (!modele_arbre) modele_arbre = lire_systeme("/proc/device-tree/model");
+  return detail::_processeur(texte.value_or(""), modele_arbre.value_or(""));
 }
 
 namespace detail {

@@ -30,12 +30,18 @@ std::vector<std::string> lister_dossier(const std::string& dossier);
 bool est_dossier(const std::string& chemin);
 
 std::string dossier_personnel();
+// Where a report goes when run by hand: the desktop folder of user-dirs.dirs
+// (~/Bureau in a French session), ~/Desktop when it names none.
+std::string dossier_bureau();
 std::string nom_hote();
 
 std::optional<std::string> gestionnaire_paquets();
 int nb_coeurs();
 double ram_totale_go();
-bool est_portable();
+// The computer's own batteries, their folders in name order: present, and not
+// the battery of a device such as a mouse.
+std::vector<std::string> batteries_ordinateur();
+bool est_portable();  // at least one such battery
 double uptime_secondes();
 Instant date_boot(Instant maintenant);
 std::pair<std::string, std::string> lire_nom_modele();

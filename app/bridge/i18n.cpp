@@ -1,5 +1,7 @@
 #include "bridge/i18n.h"
 
+#include "common/chemins_utilisateur.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -145,9 +147,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.indisponible_titre",
      "Indisponible",
      "Unavailable"},
+#ifdef Q_OS_WIN
     {"surveillance.indisponible_message",
      "Le fichier Surveillance.ps1 est introuvable.\nIl doit rester dans le même dossier que l'application.",
      "The Surveillance.ps1 file could not be found.\nIt must stay in the same folder as the application."},
+#else
+    {"surveillance.indisponible_message",
+     "La surveillance continue n'a pas pu être activée.\nElle a besoin du fichier Surveillance-Linux, qui doit rester dans le même dossier que l'application, et du gestionnaire de services de votre session (systemd).",
+     "Continuous monitoring could not be turned on.\nIt needs the Surveillance-Linux file, which must stay in the same folder as the application, and your session's service manager (systemd)."},
+#endif
     {"surveillance.titre",
      "Surveillance continue",
      "Continuous monitoring"},
@@ -166,9 +174,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.fermeture_titre",
      "La surveillance continue reste active",
      "Continuous monitoring stays on"},
+#ifdef Q_OS_WIN
     {"surveillance.fermeture_message",
      "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification Windows en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
      "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a Windows notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#else
+    {"surveillance.fermeture_message",
+     "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification de votre bureau en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
+     "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a desktop notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#endif
     {"etat.reparer",
      "À RÉPARER",
      "TO FIX"},
@@ -598,9 +612,10 @@ QString libelle_gravite(int gravite) {
 }
 
 QString chemin_fichier_langue() {
-  const QString dossier = QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane");
-  QDir().mkpath(dossier);
-  return dossier + QStringLiteral("/langue.json");
+  // The background watcher reads this file too, by the same rule.
+  const std::string home = QDir::homePath().toStdString();
+  QDir().mkpath(QString::fromStdString(dossier_preferences(home)));
+  return QString::fromStdString(chemin_langue(home));
 }
 
 void definir_langue(const QString& langue) {

@@ -9,6 +9,7 @@
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
+#include "interface/carte_surveillance.h"
 #include "interface/fenetre_detail_case.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
@@ -82,7 +83,6 @@ QString libelle_dernier_scan(std::optional<double> horodatage, double maintenant
 
 FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   setWindowTitle(NOM_APPLICATION);
-  resize(theme::FENETRE_L, theme::FENETRE_H_REPOS);
   setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
   if (!icone_application().isNull()) setWindowIcon(icone_application());
@@ -108,8 +108,8 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   rassurance_ = texte(t("app.bouton_rassurance"), theme::T_MINUSCULE, theme::TEXTE_DISCRET, false, true);
   colonne->addWidget(rassurance_);
 
-  // The monitoring card takes its place here, between the reassurance line
-  // and the findings, once monitoring exists.
+  carte_surveillance_ = new CarteSurveillance;
+  colonne->addWidget(carte_surveillance_);
 
   zone_ = new QScrollArea;
   zone_->setWidgetResizable(true);
@@ -147,6 +147,25 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   _rafraichir_textes();
   bandeau_repos_ = _bandeau_repos();
   _ajouter(bandeau_repos_);
+  resize(theme::FENETRE_L, _hauteur_repos());
+}
+
+int FenetrePrincipale::_hauteur_repos() {
+  // The idle screen is shown whole from the start, banner included, whatever
+  // the fonts and the language make of its texts. The findings area would
+  // otherwise count only its own small preferred height and hide the rest.
+  ensurePolished();
+  QLayout* colonne = layout();
+  const QMargins marges = colonne->contentsMargins();
+  QWidget* contenu = zone_->widget();
+  const int largeur_zone = theme::FENETRE_L - marges.left() - marges.right() - 2 * zone_->frameWidth();
+  const int hauteur_contenu =
+      contenu->hasHeightForWidth() ? contenu->heightForWidth(largeur_zone) : contenu->sizeHint().height();
+  const int hauteur_totale = colonne->hasHeightForWidth() ? colonne->totalHeightForWidth(theme::FENETRE_L)
+                                                          : colonne->totalSizeHint().height();
+  const int hauteur =
+      hauteur_totale - zone_->sizeHint().height() + hauteur_contenu + 2 * zone_->frameWidth();
+  return std::max(theme::FENETRE_H_REPOS, hauteur);
 }
 
 std::vector<QWidget*> FenetrePrincipale::elements() const {
@@ -168,6 +187,7 @@ QString FenetrePrincipale::_libelle_dernier_scan() const {
 void FenetrePrincipale::lancer() {
   if (en_analyse_) return;
   bouton_dernier_scan_->hide();
+  carte_surveillance_->show();
   _vider();
   lien_rapport_->hide();
   bouton_exporter_->hide();
@@ -211,6 +231,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   rapport_ = rapport;
   _vider();
   rassurance_->hide();
+  carte_surveillance_->hide();
 
   const std::vector<Constat> problemes = rapport.problemes();
   const std::vector<Constat> vigilances = rapport.vigilances();
@@ -379,6 +400,7 @@ void FenetrePrincipale::_rafraichir_textes() {
   bouton_exporter_->setText(t("export.bouton"));
   bouton_parametres_pro_->setText(t("export.parametres_pro"));
   bouton_dernier_scan_->setText(t("app.bouton_dernier_scan"));
+  carte_surveillance_->retraduire();
   // A running analysis keeps its look, bar included; a failure keeps its text
   // under a title in the new language; the idle screen greets again. A report
   // on screen keeps the language of its engine.
@@ -401,7 +423,7 @@ void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
   // The analysis goes on in the background with its result dropped; the
   // application's exit then stops it (the registry's job).
   detacher(thread_);
-  // The notice that monitoring stays on comes here, once monitoring exists.
+  carte_surveillance_->annoncer_fermeture(this);
   evenement->accept();
 }
 

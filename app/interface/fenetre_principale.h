@@ -23,6 +23,7 @@ namespace sorvane {
 class AnalyseThread;
 class BlocVerdict;
 class CarteConstat;
+class CarteSurveillance;
 
 inline const QString NOM_APPLICATION = QStringLiteral("Sorvane");
 
@@ -47,6 +48,7 @@ class FenetrePrincipale : public QWidget {
   QPushButton* bouton() const { return bouton_; }
   QPushButton* bouton_dernier_scan() const { return bouton_dernier_scan_; }
   QLabel* rassurance() const { return rassurance_; }
+  CarteSurveillance* carte_surveillance() const { return carte_surveillance_; }
   QPushButton* lien_rapport() const { return lien_rapport_; }
   QPushButton* bouton_exporter() const { return bouton_exporter_; }
   QPushButton* bouton_parametres_pro() const { return bouton_parametres_pro_; }
@@ -90,6 +92,7 @@ class FenetrePrincipale : public QWidget {
   void _fondre(QWidget* element, int delai_ms);
   void _vider();
   void _agrandir();
+  int _hauteur_repos();
 
   std::optional<Rapport> rapport_;
   std::optional<Rapport> rapport_avant_;
@@ -108,6 +111,7 @@ class FenetrePrincipale : public QWidget {
   QPushButton* bouton_;
   QPushButton* bouton_dernier_scan_;
   QLabel* rassurance_;
+  CarteSurveillance* carte_surveillance_;
   QScrollArea* zone_;
   QVBoxLayout* constats_;
   QPushButton* lien_rapport_;

@@ -74,24 +74,87 @@ void dater(const essais::fs::path& fichier, long secondes) {
 
 TEST(EconomieMemoire, LeFichierModifieEnDernierDecide) {
   DossierTemporaire profil;
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte() + "/absent"), "inconnu");
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inconnu");
+  const std::vector<std::string> un{profil.texte()};
+  EXPECT_EQ(_economie_memoire_chromium({profil.texte() + "/absent"}), "inconnu");
+  EXPECT_EQ(_economie_memoire_chromium(un), "inconnu");
   profil.ecrire("Preferences", R"({"high_efficiency_mode":{"state":0}})");  // not one level down
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inconnu");
+  EXPECT_EQ(_economie_memoire_chromium(un), "inconnu");
   dater(profil.ecrire("Default/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2000000000);
   dater(profil.ecrire("Profile 1/Preferences", R"({"high_efficiency_mode":{"state":0}})"), 1000000000);
   profil.dossier("Profile 2/Preferences");  // a folder, not a settings file
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "actif");
+  EXPECT_EQ(_economie_memoire_chromium(un), "actif");
   dater(profil.chemin() / "Profile 1/Preferences", 2100000000);
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(un), "inactif");
   // A hidden folder is not a profile, however recent.
   dater(profil.ecrire(".cache/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2200000000);
-  EXPECT_EQ(_economie_memoire_chromium(profil.texte()), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(un), "inactif");
 
   DossierTemporaire firefox;
   firefox.ecrire("abc.default/prefs.js", R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
-  EXPECT_EQ(_economie_memoire_firefox(firefox.texte()), "inactif");
-  EXPECT_EQ(_economie_memoire_firefox(profil.texte()), "inconnu");
+  EXPECT_EQ(_economie_memoire_firefox({firefox.texte()}), "inactif");
+  EXPECT_EQ(_economie_memoire_firefox(un), "inconnu");
+}
+
+TEST(EtatLocal, ReglageDuNavigateurEnJson) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      // As Chromium 156 writes it: compact, on one line.
+      {R"({"autofill":{"ablation_seed":"V3UZ7UI1XF0="},)"
+       R"("performance_tuning":{"high_efficiency_mode":{"state":2}},"profile":{"info_cache":{}}})",
+       "actif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":0},)"
+       R"("battery_saver_mode":{"state":2}}})",
+       "inactif"},
+      // Nested objects before "state" (the old pattern stopped at the first brace).
+      {R"({"performance_tuning":{"high_efficiency_mode":{"aggressiveness":{"x":1},"state":0}}})",
+       "inactif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"enabled":true}}})", "actif"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":"2"}}})", "inconnu"},
+      // The setting elsewhere than its place, or never changed.
+      {R"({"high_efficiency_mode":{"state":2}})", "inconnu"},
+      {R"({"performance_tuning":{}})", "inconnu"},
+      {R"({"performance_tuning":{"high_efficiency_mode":{"state":2})", "inconnu"},
+      {"[1,2]", "inconnu"},
+      {"", "inconnu"},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(_eco_etat_local(c.texte), c.attendu) << c.texte;
+  }
+  // Deep nesting from a hostile file: no stack to exhaust.
+  std::string profond(200000, '[');
+  profond += std::string(200000, ']');
+  EXPECT_EQ(_eco_etat_local(profond), "inconnu");
+  EXPECT_EQ(_eco_etat_local(std::string(500000, '[')), "inconnu");
+}
+
+// Local State, beside the profiles, settles it before any Preferences; across the
+// packagings' folders the newest file decides.
+TEST(EconomieMemoire, EtatLocalPuisPreferences) {
+  DossierTemporaire maison;
+  const std::vector<std::string> dossiers{
+      maison.texte() + "/.config/chromium", maison.texte() + "/snap/chromium/common/chromium",
+      maison.texte() + "/.var/app/org.chromium.Chromium/config/chromium"};
+  dater(maison.ecrire(".config/chromium/Default/Preferences",
+                      R"({"high_efficiency_mode":{"state":2}})"),
+        1000000000);
+  EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
+  dater(maison.ecrire("snap/chromium/common/chromium/Local State",
+                      R"({"performance_tuning":{"high_efficiency_mode":{"state":0}}})"),
+        1500000000);
+  EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
+  dater(maison.ecrire(".var/app/org.chromium.Chromium/config/chromium/Local State",
+                      R"({"performance_tuning":{"high_efficiency_mode":{"state":2}}})"),
+        1600000000);
+  EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
+  // A newest Local State that never holds the setting leaves it to Preferences.
+  dater(maison.ecrire(".config/chromium/Local State", R"({"browser":{}})"), 1700000000);
+  dater(maison.ecrire(".config/chromium/Default/Preferences",
+                      R"({"high_efficiency_mode":{"state":0}})"),
+        1000000000);
+  EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
 }
 
 struct CasProportion {
@@ -202,9 +265,9 @@ TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
   processus(1, std::string("/opt/google/chrome/chrome\0--type=renderer\0", 42), 100);
   arbre.ecrire("proc/2/cmdline", "");
   arbre.ecrire("proc/3/status", "VmRSS: pas_un_nombre kB\n");
-  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/1"), "chrome");
-  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/2"), std::nullopt);
-  EXPECT_EQ(_cmdline_basename(arbre.texte() + "/proc/9"), std::nullopt);
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/1"), "/opt/google/chrome/chrome");
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/2"), std::nullopt);
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/9"), std::nullopt);
   EXPECT_TRUE(_cmdline_contient(arbre.texte() + "/proc/1", "--type=renderer"));
   EXPECT_FALSE(_cmdline_contient(arbre.texte() + "/proc/1", "-contentproc"));
   EXPECT_FALSE(_cmdline_contient(arbre.texte() + "/proc/9", ""));
@@ -222,14 +285,15 @@ TEST_F(MesurerNavigateurs, AucunNavigateur) {
 }
 
 TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
-  // Firefox: 3 processes, 2 of them content processes, 3120 MiB in all.
+  // Firefox under both its program names: 4 processes, 2 of them content processes,
+  // 3620 MiB in all.
   processus(10, std::string("/usr/lib/firefox/firefox\0", 25), 2000 * 1024);
   processus(11, std::string("/usr/lib/firefox/firefox\0-contentproc\0-isForBrowser\0", 52), 1000 * 1024);
   processus(12, std::string("firefox\0-contentproc\0", 21), 120 * 1024);
   // Chromium, by either of its process names: 2 processes, one renderer.
   processus(20, std::string("/usr/lib/chromium/chromium-browser\0--type=renderer\0", 51), 600 * 1024);
   processus(21, std::string("chromium\0", 9), 400 * 1024 + 512);
-  processus(30, std::string("/usr/bin/firefox-esr\0", 21), 9000 * 1024);
+  processus(30, std::string("/usr/bin/firefox-esr\0", 21), 500 * 1024);
   maison.ecrire(".mozilla/firefox/x.default/prefs.js",
                 R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
   maison.ecrire(".config/chromium/Default/Preferences", R"({"high_efficiency_mode":{"state":3}})");
@@ -238,10 +302,10 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "firefox");
   EXPECT_EQ(m[0].nom, "Mozilla Firefox");
-  EXPECT_EQ(m[0].nb_processus, 3);
+  EXPECT_EQ(m[0].nb_processus, 4);
   EXPECT_EQ(m[0].pages, 2);
-  EXPECT_EQ(m[0].mo, 3120);
-  EXPECT_EQ(m[0].pct_ram, 40);
+  EXPECT_EQ(m[0].mo, 3620);
+  EXPECT_EQ(m[0].pct_ram, 46);
   EXPECT_EQ(m[0].eco, "inactif");
   EXPECT_EQ(m[1].cle, "chromium");
   EXPECT_EQ(m[1].nb_processus, 2);
@@ -251,6 +315,55 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[1].eco, "actif");
 
   EXPECT_EQ(mesurer(0.0)[0].pct_ram, 0);
+}
+
+TEST(NavigateurDuProgramme, ParNomOuParEmballage) {
+  struct Cas {
+    const char* programme;
+    std::optional<std::string> cle;
+  };
+  for (const Cas& c :
+       {Cas{"/usr/lib/firefox-esr/firefox-esr", "firefox"}, Cas{"firefox-esr", "firefox"},
+        Cas{"/opt/firefox/firefox-bin", "firefox"},
+        Cas{"/snap/chromium/2890/usr/lib/chromium-browser/chrome", "chromium"},
+        Cas{"/opt/google/chrome/chrome", "chrome"}, Cas{"/app/extra/chrome", "chrome"},
+        Cas{"/usr/lib/chromium/chrome-sandbox", std::nullopt},
+        Cas{"/opt/vivaldi/vivaldi-bin", "vivaldi"}, Cas{"", std::nullopt}}) {
+    EXPECT_EQ(_navigateur_du_programme(c.programme), c.cle) << c.programme;
+  }
+}
+
+// The forms real browsers leave in /proc: children's command lines joined into
+// one argument, the exe link, smaps_rollup.
+TEST_F(MesurerNavigateurs, FormesReellesDesProcessus) {
+  const std::string renderer =
+      "/usr/lib/chromium/chromium --type=renderer --crashpad-handler-pid=0 "
+      "--enable-crash-reporter=,built on "
+      "Debian GNU/Linux 12 (bookworm) --lang=fr --renderer-client-id=7";
+  processus(40, renderer + std::string(1, '\0'), 202000);
+  // The program's path with a space, its arguments apart: kept whole.
+  processus(41, std::string("/opt/My Browsers/brave\0--flag\0", 31), 1000);
+  processus(42, "/opt/My Browsers/brave", 1000);
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/40"), "/usr/lib/chromium/chromium");
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/41"), "/opt/My Browsers/brave");
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/42"), "/opt/My");
+  // The exe link names the program when it can be read, replaced or not.
+  essais::fs::create_symlink("/opt/My Browsers/brave", arbre.chemin() / "proc/42/exe");
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/42"), "/opt/My Browsers/brave");
+  processus(43, "Web Content", 1000);
+  essais::fs::create_symlink("/usr/lib/firefox-esr/firefox-esr (deleted)",
+                             arbre.chemin() / "proc/43/exe");
+  EXPECT_EQ(_programme_processus(arbre.texte() + "/proc/43"), "/usr/lib/firefox-esr/firefox-esr");
+
+  EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/40"), 202000);  // no smaps_rollup: VmRSS
+  arbre.ecrire(
+      "proc/40/smaps_rollup",
+      "55d0c0a4e000-7ffd8e9f5000 ---p 00000000 00:00 0                          [rollup]\n"
+      "Rss:              202000 kB\nPss:              100123 kB\nPss_Dirty:         50000 kB\n");
+  EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/40"), 100123);
+  arbre.ecrire("proc/41/smaps_rollup", "Rss: 1 kB\nPss_Anon: 5 kB\n");
+  EXPECT_EQ(_memoire_ko(arbre.texte() + "/proc/41"), 1000);
+  EXPECT_EQ(_pss_ko("Pss:  x kB\n"), std::nullopt);
 }
 
 TEST_F(MesurerNavigateurs, EgalitesDansLOrdreDuTableau) {

@@ -199,8 +199,74 @@ INSTANTIATE_TEST_SUITE_P(
         // A measured wear never gives the nearly-empty finding.
         CasBatterie{Langue::en, releve(45, {}, 50, {}, 1, "Discharging"), 10.0, 0, "", ""}));
 
+// Two batteries are judged as one: the sums of their capacities, in the unit
+// both give; their charges averaged, charging when either is.
+TEST(JugerBatteries, EnsembleDesBatteries) {
+  struct Cas {
+    const char* quoi;
+    std::vector<ReleveBatterie> batteries;
+    std::optional<double> usure;
+    int gravite;
+    const char* technique;
+  };
+  const Cas cas[] = {
+      {"none", {}, std::nullopt, 0, ""},
+      {"one, as before", {releve(30000000, {}, 50000000, {})}, 40.0, 2, "usure batterie : 40.0%"},
+      // 45/50 and 15/50 apart would say 10% and 70%: together 40%.
+      {"energy summed",
+       {releve(45000000, {}, 50000000, {}), releve(15000000, {}, 50000000, {})},
+       40.0,
+       2,
+       "usure batterie : 40.0%"},
+      {"charge summed", {releve({}, 4000, {}, 5000), releve(0, 2000, 0, 2000)}, 14.0, 0, ""},
+      // One counts energy, the other charge: no common unit, no wear.
+      {"units differ",
+       {releve(45, {}, 50, {}, 50), releve({}, 20, {}, 50, 50)},
+       std::nullopt,
+       0,
+       ""},
+      // The removable battery drained first, the internal one still full.
+      {"one empty, one full",
+       {releve({}, {}, {}, {}, 2, "Discharging"), releve({}, {}, {}, {}, 96, "Discharging")},
+       std::nullopt,
+       0,
+       ""},
+      {"both nearly empty",
+       {releve({}, {}, {}, {}, 4, "Discharging"), releve({}, {}, {}, {}, 5, "Unknown")},
+       std::nullopt,
+       3,
+       "capacite actuelle 4%, statut Discharging, usure non mesurable"},
+      {"either charging",
+       {releve({}, {}, {}, {}, 3, "Discharging"), releve({}, {}, {}, {}, 3, "Charging")},
+       std::nullopt,
+       0,
+       ""},
+  };
+  for (const Cas& c : cas) {
+    const auto r = juger_batteries(c.batteries);
+    EXPECT_EQ(r.usure, c.usure) << c.quoi;
+    if (c.gravite == 0) {
+      EXPECT_TRUE(r.constats.empty()) << c.quoi;
+      continue;
+    }
+    ASSERT_EQ(r.constats.size(), 1u) << c.quoi;
+    EXPECT_EQ(r.constats[0].gravite, c.gravite) << c.quoi;
+    EXPECT_EQ(r.constats[0].technique, c.technique) << c.quoi;
+  }
+}
+
 TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
   arbre.ecrire("sys/class/power_supply/AC/online", "1");
+  arbre.ecrire("sys/class/power_supply/AC/type", "Mains");
+  // An empty battery slot, as desktops and virtual machines declare one, and a
+  // wireless mouse nearly out of charge: neither is the computer's.
+  arbre.ecrire("sys/class/power_supply/BAT0/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/BAT0/present", "0\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/scope", "Device\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/present", "1\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/capacity", "3\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/status", "Discharging\n");
   testing::internal::CaptureStderr();
   const auto r = regle_batterie();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no step line on a desktop
@@ -209,6 +275,7 @@ TEST_F(Materiel, BatterieSurUnOrdinateurFixe) {
 }
 
 TEST_F(Materiel, BatterieLueDansLArbre) {
+  arbre.ecrire("sys/class/power_supply/BAT0/type", "Battery\n");
   arbre.ecrire("sys/class/power_supply/BAT0/charge_full", "3000000\n");
   arbre.ecrire("sys/class/power_supply/BAT0/charge_full_design", "5000000\n");
   arbre.ecrire("sys/class/power_supply/BAT0/energy_full", "\n");
@@ -221,7 +288,26 @@ TEST_F(Materiel, BatterieLueDansLArbre) {
   EXPECT_EQ(r.constats[0].gravite, 2);
 }
 
+TEST_F(Materiel, DeuxBatteriesLuesDansLArbre) {
+  for (const auto& [nom, pleine] : {std::pair{"BAT1", "15000000"}, std::pair{"BAT0", "45000000"}}) {
+    const std::string d = std::string("sys/class/power_supply/") + nom + "/";
+    arbre.ecrire(d + "type", "Battery\n");
+    arbre.ecrire(d + "present", "1\n");
+    arbre.ecrire(d + "energy_full", pleine);
+    arbre.ecrire(d + "energy_full_design", "50000000\n");
+  }
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/scope", "Device\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/energy_full", "1\n");
+  arbre.ecrire("sys/class/power_supply/hidpp_battery_0/energy_full_design", "100\n");
+  testing::internal::CaptureStderr();
+  const auto r = regle_batterie();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.usure, 40.0);
+}
+
 TEST_F(Materiel, BatterieSansFichierDeCapacite) {
+  arbre.ecrire("sys/class/power_supply/BAT1/type", "Battery");
   arbre.ecrire("sys/class/power_supply/BAT1/capacity", "4");
   arbre.ecrire("sys/class/power_supply/BAT1/status", "Not charging");
   testing::internal::CaptureStderr();
@@ -235,48 +321,43 @@ TEST_F(Materiel, BatterieSansFichierDeCapacite) {
 
 // ---- R8 ----
 
-TEST(LireDesktopHidden, EntreeDesactivee) {
-  DossierTemporaire d;
-  struct Cas {
-    const char* contenu;
-    bool cachee;
-  };
-  for (const Cas& c : {Cas{"[Desktop Entry]\nName=A\nExec=a\n", false},
-                       Cas{"[Desktop Entry]\n  Hidden=True  \n", true},
-                       Cas{"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\r\n", true},
-                       Cas{"[Desktop Entry]\nHidden = true\n", false},
-                       Cas{"[Desktop Entry]\nHidden=false\n", false},
-                       Cas{"Name=\xFF\nhidden=true", true}}) {
-    EXPECT_EQ(_lire_desktop_hidden(d.ecrire("a.desktop", c.contenu).string()), c.cachee)
-        << c.contenu;
-  }
-  EXPECT_FALSE(_lire_desktop_hidden(d.texte() + "/absent.desktop"));
-}
-
-TEST_F(Materiel, CompteLesEntreesActivesDesDeuxDossiers) {
-  const std::vector<std::string> dossiers = {maison.texte() + "/.config/autostart",
-                                             arbre.texte() + "/etc/xdg/autostart"};
-  EXPECT_EQ(compter_demarrage_auto(dossiers), 0);
+// The rule counts through the shared autostart reading, in this session's
+// context: the root's system folders, the user's folder, the current desktop.
+TEST_F(Materiel, CompteLesProgrammesLancesALaSession) {
+  Variable config("XDG_CONFIG_HOME", std::nullopt);
+  Variable dirs("XDG_CONFIG_DIRS", std::nullopt);
+  Variable bureau("XDG_CURRENT_DESKTOP", "XFCE");
+  EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 0);
+  const std::string entree = "[Desktop Entry]\nType=Application\nExec=";
   for (int i = 0; i < 5; ++i)
-    arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop", "[Desktop Entry]\n");
-  arbre.ecrire("etc/xdg/autostart/cachee.desktop", "Hidden=true\n");
-  arbre.ecrire("etc/xdg/autostart/notes.txt", "");
+    arbre.ecrire("etc/xdg/autostart/sys" + std::to_string(i) + ".desktop",
+                 entree + "sys" + std::to_string(i) + "\n");
+  // Parts of the desktop, an entry for another desktop, a program not installed.
+  arbre.ecrire("etc/xdg/autostart/nm-applet.desktop", entree + "nm-applet\n");
+  arbre.ecrire("etc/xdg/autostart/xfsettingsd.desktop", entree + "xfsettingsd\nOnlyShowIn=XFCE;\n");
+  arbre.ecrire("etc/xdg/autostart/gsd.desktop",
+               entree + "/usr/libexec/gsd-power\nX-GNOME-Autostart-Phase=Initialization\n");
+  arbre.ecrire("etc/xdg/autostart/kde.desktop", entree + "kde\nOnlyShowIn=KDE;\n");
+  arbre.ecrire("etc/xdg/autostart/essai.desktop", entree + "essai\nTryExec=essai\n");
   // The user's entry hides the system one of the same name, in both directions.
-  arbre.ecrire("etc/xdg/autostart/remplacee.desktop", "[Desktop Entry]\n");
-  maison.ecrire(".config/autostart/remplacee.desktop", "Hidden=true\n");
-  maison.ecrire(".config/autostart/sys0.desktop", "[Desktop Entry]\n");
-  arbre.ecrire("etc/xdg/autostart/reactivee.desktop", "X-GNOME-Autostart-enabled=false\n");
-  maison.ecrire(".config/autostart/reactivee.desktop", "[Desktop Entry]\n");
-  maison.ecrire(".config/autostart/perso.desktop", "[Desktop Entry]\n");
-  EXPECT_EQ(compter_demarrage_auto(dossiers), 7);  // sys0..sys4, reactivee, perso
-  const auto sept = regle_demarrage_auto();
-  EXPECT_EQ(sept.nb_demarrage, 7);
-  EXPECT_TRUE(sept.constats.empty());
-  maison.ecrire(".config/autostart/huitieme.desktop", "");
+  arbre.ecrire("etc/xdg/autostart/remplacee.desktop", entree + "remplacee\n");
+  maison.ecrire(".config/autostart/remplacee.desktop", "[Desktop Entry]\nHidden=true\n");
+  arbre.ecrire("etc/xdg/autostart/reactivee.desktop",
+               entree + "r\nX-GNOME-Autostart-enabled=false\n");
+  maison.ecrire(".config/autostart/reactivee.desktop", entree + "r\n");
+  maison.ecrire(".config/autostart/perso.desktop", entree + "perso\n");
+  EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 7);  // sys0..sys4, reactivee, perso
+  EXPECT_TRUE(regle_demarrage_auto().constats.empty());
+  // TryExec is looked for below the root, in the standard folders.
+  arbre.ecrire("usr/bin/essai", "");
+  essais::fs::permissions(arbre.chemin() / "usr/bin/essai", essais::fs::perms::owner_all);
   const auto huit = regle_demarrage_auto();
   EXPECT_EQ(huit.nb_demarrage, 8);
   ASSERT_EQ(huit.constats.size(), 1u);
   EXPECT_EQ(huit.constats[0].technique, "autostart XDG + unites systemd --user actives : 8");
+  // The user's folder moves with XDG_CONFIG_HOME: remplacee back, reactivee off, no perso.
+  Variable ailleurs("XDG_CONFIG_HOME", maison.texte() + "/ailleurs");
+  EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 7);
 }
 
 TEST_F(Materiel, TextesDemarrage) {

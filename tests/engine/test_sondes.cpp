@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/sondes.h"
 #include "engine/sondes_detail.h"
@@ -52,6 +55,7 @@ TEST_F(Sondes, LitLesFaitsDeLaMachine) {
   arbre.ecrire("sys/class/dmi/id/product_name", "  \n");
   arbre.ecrire("sys/class/power_supply/AC/online", "1");
   arbre.ecrire("sys/class/power_supply/BAT1/present", "1");
+  arbre.ecrire("sys/class/power_supply/BAT1/type", "Battery\n");
   EXPECT_EQ(ram_totale_go(), 15.6);
   EXPECT_DOUBLE_EQ(uptime_secondes(), 1067041.79);
   EXPECT_EQ(lire_processeur(), "Intel(R) Core(TM) i5-8250U CPU @ 1.60GHz");
@@ -66,6 +70,123 @@ TEST_F(Sondes, ReplisSurDesValeursIllisibles) {
   EXPECT_EQ(ram_totale_go(), 0.0);
   EXPECT_EQ(uptime_secondes(), 0.0);
   EXPECT_FALSE(est_portable());
+}
+
+TEST(BatterieOrdinateur, TypePorteeEtPresence) {
+  struct Cas {
+    const char* type;
+    const char* portee;  // "" when the driver declares none
+    const char* present;
+    bool batterie;
+  };
+  for (const Cas& c : {Cas{"Battery", "", "1", true}, Cas{"Battery", "System", "1", true},
+                       Cas{"Battery", "Unknown", "", true}, Cas{"Battery", "", "0", false},
+                       Cas{"Battery", "Device", "1", false}, Cas{"Mains", "", "1", false},
+                       Cas{"UPS", "", "1", false}, Cas{"", "", "", false}}) {
+    EXPECT_EQ(_batterie_ordinateur(c.type, c.portee, c.present), c.batterie)
+        << c.type << "/" << c.portee << "/" << c.present;
+  }
+}
+
+TEST_F(Sondes, BatteriesDeLOrdinateurDansLOrdreDesNoms) {
+  for (const char* nom : {"BAT1", "BAT0", "CMB0"})
+    arbre.ecrire(std::string("sys/class/power_supply/") + nom + "/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/BAT2/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/BAT2/present", "0\n");
+  arbre.ecrire("sys/class/power_supply/hid-00:11:22:33:44:55-battery/type", "Battery\n");
+  arbre.ecrire("sys/class/power_supply/hid-00:11:22:33:44:55-battery/scope", "Device\n");
+  const std::string classe = arbre.texte() + "/sys/class/power_supply/";
+  EXPECT_EQ(batteries_ordinateur(),
+            (std::vector<std::string>{classe + "BAT0", classe + "BAT1", classe + "CMB0"}));
+}
+
+TEST(BoucheTrou, ValeursDuMicrologiciel) {
+  for (const char* valeur :
+       {"To Be Filled By O.E.M.", "to be filled by o.e.m.", " System Product Name ",
+        "Default string", "O.E.M.", "System manufacturer"})
+    EXPECT_TRUE(_valeur_bouche_trou(valeur)) << valeur;
+  for (const char* valeur : {"LENOVO", "20L7S02M00", "OEM Computers Ltd", "Default"})
+    EXPECT_FALSE(_valeur_bouche_trou(valeur)) << valeur;
+}
+
+TEST_F(Sondes, ModeleBoucheTrouInconnu) {
+  arbre.ecrire("sys/class/dmi/id/sys_vendor", "To Be Filled By O.E.M.\n");
+  arbre.ecrire("sys/class/dmi/id/product_name", "System Product Name\n");
+  EXPECT_EQ(lire_nom_modele(), std::make_pair(std::string("inconnu"), std::string("inconnu")));
+}
+
+TEST(Processeur, NomSelonLArchitecture) {
+  struct Cas {
+    const char* cpuinfo;
+    std::string arbre;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"processor\t: 0\nmodel name\t: AMD Ryzen 5 5600U with Radeon Graphics\n", "",
+       "AMD Ryzen 5 5600U with Radeon Graphics"},
+      // 32-bit ARM: the chip.
+      {"processor\t: 0\nmodel name\t: ARMv7 Processor rev 4 (v7l)\nHardware\t: BCM2835\nModel\t\t: "
+       "Raspberry Pi 3 Model B Rev 1.2\n",
+       "", "ARMv7 Processor rev 4 (v7l)"},
+      {"processor\t: 0\nBogoMIPS\t: 108.00\nHardware\t: BCM2835\nRevision\t: c03114\nModel\t\t: "
+       "Raspberry Pi 4 Model B Rev 1.4\n",
+       "", "BCM2835"},
+      {"processor\t: 0\nCPU part\t: 0xd08\nModel\t\t: Raspberry Pi 4 Model B Rev 1.4\n", "",
+       "Raspberry Pi 4 Model B Rev 1.4"},
+      // 64-bit ARM boards without either line: the device tree, NUL-terminated.
+      {"processor\t: 0\nCPU implementer\t: 0x41\nCPU part\t: 0xd03\n",
+       std::string("Pine64 PinePhone (1.2)\0", 23), "Pine64 PinePhone (1.2)"},
+      {"processor\t: 0\n", "", "inconnu"},
+      {"model name\t: To Be Filled By O.E.M.\n", "", "inconnu"},
+      {"model name\t:\n", std::string("\0", 1), "inconnu"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(_processeur(c.cpuinfo, c.arbre), c.attendu) << c.cpuinfo;
+}
+
+TEST_F(Sondes, ProcesseurDeLArbreDesPeripheriques) {
+  arbre.ecrire("proc/cpuinfo", "processor\t: 0\nCPU part\t: 0xd03\n");
+  arbre.ecrire("proc/device-tree/model", std::string("Radxa ROCK Pi 4B\0", 17));
+  EXPECT_EQ(lire_processeur(), "Radxa ROCK Pi 4B");
+  arbre.ecrire("sys/firmware/devicetree/base/model", std::string("Radxa ROCK 4SE\0", 15));
+  EXPECT_EQ(lire_processeur(), "Radxa ROCK 4SE");
+}
+
+TEST(DossierBureau, LigneDeUserDirs) {
+  struct Cas {
+    const char* texte;
+    std::optional<std::string> attendu;
+  };
+  const char* entete =
+      "# This file is written by xdg-user-dirs-update\n# XDG_DESKTOP_DIR=\"$HOME/Faux\"\n";
+  const Cas cas[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n",
+       "/home/u/Bureau"},
+      {"XDG_DESKTOP_DIR=\"/srv/bureau partage\"\n", "/srv/bureau partage"},
+      {"  XDG_DESKTOP_DIR = \"$HOME/Mon\\\"Bureau\\\\x\"\n", "/home/u/Mon\"Bureau\\x"},
+      {"XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n", "/home/u/B"},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", "/home/u"},
+      {"XDG_DESKTOP_DIR=\"$HOMEX/a\"\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=\"relatif\"\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=$HOME/Bureau\n", std::nullopt},
+      {"XDG_DESKTOP_DIRX=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", std::nullopt},
+      {"XDG_DESKTOP_DIR=\"$HOME/Bureau", "/home/u/Bureau"},
+      {"", std::nullopt},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(_dossier_bureau(std::string(entete) + c.texte, "/home/u/"), c.attendu) << c.texte;
+}
+
+TEST(DossierBureau, RapportSurLeBureauDeLUtilisateur) {
+  DossierTemporaire maison;
+  Variable home("HOME", maison.texte());
+  Variable config("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(dossier_bureau(), maison.texte() + "/Desktop");
+  maison.ecrire(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+  EXPECT_EQ(dossier_bureau(), maison.texte() + "/Bureau");
+  Variable ailleurs("XDG_CONFIG_HOME", maison.texte() + "/conf");
+  EXPECT_EQ(dossier_bureau(), maison.texte() + "/Desktop");
+  maison.ecrire("conf/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  EXPECT_EQ(dossier_bureau(), maison.texte() + "/Schreibtisch");
 }
 
 TEST_F(Sondes, DateDeDemarrageEstMaintenantMoinsLUptime) {

@@ -122,6 +122,9 @@ def portable(racine, maison, outils, maintenant):
 
     bat = "/sys/class/power_supply/BAT0/"
     ecrire(racine, "/sys/class/power_supply/AC/online", "0\n")
+    ecrire(racine, "/sys/class/power_supply/AC/type", "Mains\n")
+    ecrire(racine, bat + "type", "Battery\n")
+    ecrire(racine, bat + "present", "1\n")
     ecrire(racine, bat + "energy_full", "30000000\n")
     ecrire(racine, bat + "energy_full_design", "50000000\n")
     ecrire(racine, bat + "capacity", "80\n")
@@ -146,6 +149,12 @@ def portable(racine, maison, outils, maintenant):
         ecrire(autostart, f"{nom}.desktop", entree.format(nom))
     ecrire(autostart, "discord.desktop", entree.format("discord") + "X-GNOME-Autostart-enabled=false\n")
     ecrire(autostart, "notes.txt", "pas une entree\n")
+    # nm-applet above is a part of the desktop and does not count; a flatpak
+    # application the user set to start does: 8 programs still.
+    ecrire(autostart, "org.signal.Signal.desktop",
+           "[Desktop Entry]\nName=Signal\nExec=/usr/bin/flatpak run --branch=stable --arch=x86_64 "
+           "--command=signal-desktop org.signal.Signal --start-in-tray\nType=Application\n"
+           "[Desktop Action quitter]\nHidden=true\n")
 
     # The newest Preferences decides: the older profile says "on".
     chrome = os.path.join(maison, ".config/google-chrome")
@@ -616,6 +625,221 @@ def groupe_navigateur_lourd(moteur):
         banc.fermer()
 
 
+# ---------------------------------------------------------------- the real formats
+
+sys.path.insert(0, os.path.join(ICI, "..", "reel"))
+import autostart  # noqa: E402
+import processus as procfs  # noqa: E402  (processus is this file's own /proc helper)
+import sysfs  # noqa: E402
+
+
+def analyser(moteur, banc, env_en_plus=None, langue="en"):
+    """One run on the bench's root; the document it wrote."""
+    env = banc.environnement()
+    env.update(env_en_plus or {})
+    sortie = os.path.join(banc.sortie, str(len(os.listdir(banc.sortie)) if os.path.isdir(banc.sortie) else 0))
+    debut = time.time()
+    r = lancer(moteur, ["--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", sortie, "--langue", langue],
+               env)
+    verifier(r.returncode == 0, f"statut {r.returncode}, erreur :\n{r.stderr.decode()}")
+    return document(rapport_ecrit(r, sortie, debut, time.time())["json"])
+
+
+def controle(doc, cle):
+    lignes = [c for c in doc["Controles"] if c["Cle"] == cle]
+    verifier(len(lignes) == 1, f"ligne {cle} : {lignes}")
+    return lignes[0]
+
+
+def debian(bureaux):
+    """The real autostart entries' packages, or None: the group is then skipped."""
+    try:
+        return autostart.telecharger(sorted({p for b in bureaux for p in autostart.BUREAUX[b]}))
+    except autostart.Indisponible as e:
+        print(f"paquets Debian indisponibles : {e}")
+        return None
+
+
+def groupe_autostart_debian(moteur):
+    """Debian 12's stock GNOME, KDE Plasma and XFCE counted by the engine under each
+    desktop: well below the threshold; a user's own entries still count."""
+    debs = debian(autostart.BUREAUX)
+    if debs is None:
+        return SAUTE
+    entree = "[Desktop Entry]\nType=Application\nName={0}\nExec={1}\n"
+    for bureau, paquets in autostart.BUREAUX.items():
+        banc = Banc()
+        try:
+            fixe(banc.racine, banc.maison, banc.outils, time.time())
+            ecrites = autostart.installer({p: debs[p] for p in paquets}, banc.racine)
+            verifier(len(ecrites) >= 15, f"{bureau} : {len(ecrites)} entrees seulement")
+            for courant in (bureau, None):
+                env = {"XDG_CURRENT_DESKTOP": courant} if courant else {}
+                doc = analyser(moteur, banc, env)
+                verifier(doc["Systeme"]["NbDemarrage"] == 0,
+                         f"{bureau} sous {courant} : {doc['Systeme']['NbDemarrage']} programmes comptes")
+                verifier(controle(doc, "demarrage_auto") == {
+                    "Cle": "demarrage_auto", "Point": "Programs launched at login", "Etat": "OK",
+                    "Mesure": "0 active entry/entries"}, f"{bureau} : {controle(doc, 'demarrage_auto')}")
+            # The user's own programs, one through flatpak, one behind "sh -c": all
+            # count, to the threshold. Their copy switching a system entry off, or of
+            # a part of the desktop switched back on, adds nothing.
+            autostart_maison = os.path.join(banc.maison, ".config", "autostart")
+            for i, commande in enumerate(["dropbox start -i", "/usr/bin/flatpak run org.signal.Signal",
+                                          "sh -c 'sleep 20 && conky'", "steam -silent", "discord",
+                                          "env LANG=C skypeforlinux", "/opt/zoom/ZoomLauncher"]):
+                ecrire(autostart_maison, f"perso{i}.desktop", entree.format(f"perso{i}", commande))
+            ecrire(autostart_maison, "nm-applet.desktop", entree.format("nm", "nm-applet") + "Hidden=false\n")
+            ecrire(autostart_maison, "xdg-user-dirs.desktop", "[Desktop Entry]\nHidden=true\n")
+            doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": bureau})
+            verifier(doc["Systeme"]["NbDemarrage"] == 7, f"{bureau} + 7 : {doc['Systeme']['NbDemarrage']}")
+            verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R8")], f"{bureau} : R8 a 7")
+            ecrire(autostart_maison, "perso7.desktop", entree.format("perso7", "keepassxc"))
+            doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": bureau})
+            r8 = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R8-demarrage-charge"]
+            verifier(r8 == ["autostart XDG + unites systemd --user actives : 8"], f"{bureau} : R8 {r8}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+def gnome_debian(banc, debs, portable_, maintenant):
+    """A stock Debian 12 GNOME machine in good health, as the kernel and the packages
+    lay it out: a laptop with its battery and a wireless mouse, or a desktop whose
+    firmware declares an empty battery slot and leaves its names to placeholders."""
+    r = banc.racine
+    ecrire(r, "/proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         6000000 kB\n"
+                               "MemAvailable:   11000000 kB\nCommitted_AS:    9000000 kB\n")
+    ecrire(r, "/proc/swaps", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+                             "/dev/nvme0n1p3                          partition\t999420\t\t0\t\t-2\n")
+    ecrire(r, "/proc/vmstat", procfs.vmstat(0, 0))
+    ecrire(r, "/proc/uptime", "86400.00 300000.00\n")
+    ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
+    ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
+    processus(r, 1, "systemd", [b"/sbin/init"], 12000)
+    processus(r, 900, "gnome-shell", [b"/usr/bin/gnome-shell"], 250000)
+    # Every core at its top speed at the instant of reading, no cap in force.
+    for coeur in range(4):
+        sysfs.politique(r, coeur, [coeur], actuelle=4600000)
+    if portable_:
+        ecrire(r, "/proc/cpuinfo", "processor\t: 0\nmodel name\t: 12th Gen Intel(R) Core(TM) i5-1235U\n")
+        ecrire(r, "/sys/class/dmi/id/sys_vendor", "LENOVO\n")
+        ecrire(r, "/sys/class/dmi/id/product_name", "21AH00FGFR\n")
+        sysfs.secteur(r, branche=False)
+        sysfs.batterie(r, "BAT0")  # 42 of 57 Wh: 26% worn, nothing to report
+        sysfs.batterie_souris(r, capacite=4)
+        procfs.navigateur_firefox(r, 3000)
+        ecrire(banc.maison, ".mozilla/firefox/k3x9.default-esr/prefs.js",
+               'user_pref("browser.startup.homepage_override.mstone", "115.0");\n')
+    else:
+        ecrire(r, "/proc/cpuinfo", "processor\t: 0\nmodel name\t: AMD Ryzen 5 5600G with Radeon Graphics\n")
+        ecrire(r, "/sys/class/dmi/id/sys_vendor", "To Be Filled By O.E.M.\n")
+        ecrire(r, "/sys/class/dmi/id/product_name", "To Be Filled By O.E.M.\n")
+        sysfs.batterie_fantome(r)
+        sysfs.batterie_souris(r, "hid-00:1f:20:aa:bb:cc-battery", capacite=2)
+        pids = procfs.navigateur_chromium(r, 2000, onglets=3)
+        # Sandboxed children hide their program file: the rewritten line alone names it.
+        for pid in pids[1:]:
+            os.remove(os.path.join(r, f"proc/{pid}/exe"))
+        procfs.etat_local(banc.maison, etat=2)
+    procfs.dossiers_utilisateur(banc.maison)
+    autostart.installer({p: debs[p] for p in autostart.BUREAUX["GNOME"]}, r)
+    script(banc.outils, "apt", "exit 0\n")
+
+
+def groupe_gnome(moteur, portable_):
+    """A whole run on a stock GNOME laptop or desktop: no finding at all."""
+    debs = debian(["GNOME"])
+    if debs is None:
+        return SAUTE
+    banc = Banc()
+    try:
+        gnome_debian(banc, debs, portable_, time.time())
+        doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": "GNOME"})
+        if not verifier_disque(doc, banc.racine):
+            print("disque de test presque plein : verdict sans objet")
+            return SAUTE
+        verifier(doc["Constats"] == [], "constats sur une machine saine :\n" +
+                 "\n".join(f"{c['Regle']} : {c['Technique']}" for c in doc["Constats"]))
+        verifier(doc["Score"] == {"Problemes": 0, "Vigilances": 0, "Infos": 0}, f"score {doc['Score']}")
+        machine, systeme = doc["Machine"], doc["Systeme"]
+        verifier(machine["EstPortable"] == portable_, f"EstPortable {machine['EstPortable']}")
+        verifier(systeme["NbDemarrage"] == 0, f"NbDemarrage {systeme['NbDemarrage']}")
+        if portable_:
+            verifier((machine["Fabricant"], machine["Modele"]) == ("LENOVO", "21AH00FGFR"), f"{machine}")
+            verifier(systeme["UsureBatterie"] == 26.0, f"UsureBatterie {systeme['UsureBatterie']}")
+            verifier(controle(doc, "batterie")["Mesure"] == "wear 26.0% (74.0% of original capacity remaining)",
+                     f"{controle(doc, 'batterie')}")
+            # Firefox ESR: 10 processes, their proportional sizes (their resident
+            # sizes would say 1094 MB).
+            verifier(controle(doc, "navigateur")["Mesure"] == "Mozilla Firefox: 0.5 GB (3% of memory), 9 pages loaded",
+                     f"{controle(doc, 'navigateur')}")
+        else:
+            verifier((machine["Fabricant"], machine["Modele"]) == ("inconnu", "inconnu"), f"{machine}")
+            verifier(machine["Processeur"] == "AMD Ryzen 5 5600G with Radeon Graphics", machine["Processeur"])
+            verifier(systeme["UsureBatterie"] is None, f"UsureBatterie {systeme['UsureBatterie']}")
+            verifier(controle(doc, "batterie") == {"Cle": "batterie", "Point": "Battery", "Etat": "SANS OBJET",
+                                                   "Mesure": "desktop computer (no battery detected)"},
+                     f"{controle(doc, 'batterie')}")
+            verifier(controle(doc, "navigateur")["Mesure"] == "Chromium: 0.6 GB (4% of memory), 3 pages loaded",
+                     f"{controle(doc, 'navigateur')}")
+            verifier(controle(doc, "eco_navigateur")["Mesure"] == "on", f"{controle(doc, 'eco_navigateur')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+def groupe_navigateurs_emballes(moteur):
+    """A snap Chromium and a flatpak Firefox, each holding more than 30% of a small
+    machine's memory, their settings in their packagings' folders."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        ecrire(banc.racine, "/proc/meminfo", "MemTotal:        4194304 kB\nMemAvailable:    1000000 kB\n")
+        pids = procfs.navigateur_chromium(banc.racine, 2000, "/snap/chromium/2890/usr/lib/chromium-browser/chrome",
+                                          onglets=3, rss_ko=400000, pss_ko=200000)
+        for pid in pids[1:]:
+            os.remove(os.path.join(banc.racine, f"proc/{pid}/exe"))
+        procfs.navigateur_firefox(banc.racine, 3000, "/app/lib/firefox/firefox", onglets=4, rss_ko=900000,
+                                  pss_ko=450000)
+        maintenant = time.time()
+        ancien = ecrire(banc.maison, ".config/chromium/Default/Preferences",
+                        '{"performance_tuning":{"high_efficiency_mode":{"state":2}}}')
+        os.utime(ancien, (maintenant - 86400, maintenant - 86400))
+        procfs.etat_local(banc.maison, procfs.PROFILS["chromium (snap)"], etat=0)
+        ecrire(banc.maison, procfs.PROFILS["firefox (flatpak)"] + "/abc.default-release/prefs.js",
+               'user_pref("browser.tabs.unloadOnLowMemory", true);\n')
+        doc = analyser(moteur, banc)
+        techniques = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R10-navigateur-gourmand"]
+        attendues = ["firefox : 12 processus, 11 pages chargees, 1909 Mo = 47% de la RAM, economie memoire=actif",
+                     "chromium : 8 processus, 3 pages chargees, 1562 Mo = 38% de la RAM, economie memoire=inactif"]
+        verifier(techniques == attendues, f"constats navigateur :\n{techniques}\nattendu :\n{attendues}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+def groupe_dossier_bureau(moteur):
+    """Run by hand, the report goes to the desktop folder the session names."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        for bureau in ("Bureau", "Desktop"):
+            if bureau == "Bureau":
+                procfs.dossiers_utilisateur(banc.maison)
+            else:
+                os.remove(os.path.join(banc.maison, ".config", "user-dirs.dirs"))
+            dossier = os.path.join(banc.maison, bureau)
+            debut = time.time()
+            r = lancer(moteur, ["--duree-echantillon", "0"], banc.environnement())
+            verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+            rapport_ecrit(r, dossier, debut, time.time())
+        verifier(len(fichiers_rapport(os.path.join(banc.maison, "Bureau"))) == 2, "rapports dans ~/Bureau")
+        return 0
+    finally:
+        banc.fermer()
+
+
 GROUPES = {
     "portable_fr": lambda m: groupe_scenario(m, "portable", "fr"),
     "portable_en": lambda m: groupe_scenario(m, "portable", "en"),
@@ -623,6 +847,11 @@ GROUPES = {
     "ligne_commande": groupe_ligne_commande,
     "composants_bureau": groupe_composants,
     "navigateur_lourd": groupe_navigateur_lourd,
+    "autostart_debian": groupe_autostart_debian,
+    "gnome_portable": lambda m: groupe_gnome(m, True),
+    "gnome_fixe": lambda m: groupe_gnome(m, False),
+    "navigateurs_emballes": groupe_navigateurs_emballes,
+    "dossier_bureau": groupe_dossier_bureau,
 }
 
 

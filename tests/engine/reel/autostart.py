@@ -11,6 +11,8 @@ installed system has.
     installer(debs, racine)
     retenues(racine, "GNOME", maison)             # the entries a user chose
 
+From a shell: `autostart.py installer RACINE` (status 77 when unavailable).
+
 `retenues` applies the XDG autostart rules the way a session does; it is the yardstick
 the engine's count is checked against.
 """
@@ -251,5 +253,21 @@ def _auto_controle():
     return 0
 
 
+def _installer_tout(racine):
+    """`autostart.py installer RACINE`: each desktop's entries into RACINE/<desktop>,
+    the extras into RACINE/EXTRAS, for tests in other languages. 77 when unavailable."""
+    try:
+        debs = telecharger(sorted({p for ps in BUREAUX.values() for p in ps} | set(EXTRAS)))
+    except Indisponible as e:
+        print("indisponible :", e)
+        return 77
+    for bureau, paquets in list(BUREAUX.items()) + [("EXTRAS", EXTRAS)]:
+        installer({p: debs[p] for p in paquets}, os.path.join(racine, bureau))
+    return 0
+
+
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "installer":
+        raise SystemExit(_installer_tout(sys.argv[2]))
     raise SystemExit(_auto_controle())
