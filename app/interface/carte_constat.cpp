@@ -4,6 +4,7 @@
 #include "bridge/i18n.h"
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
+#include "interface/fenetre_liberer_place.h"
 #include "interface/interface.h"
 #include "interface/textes_carte.h"
 #include "interface/theme.h"
@@ -127,8 +128,10 @@ void CarteConstat::_reparer(const QString& type_action, QPushButton* bouton) {
     _plan_alimentation(bouton);
   else if (type_action == u"desactiver_hibernation")
     _desactiver_hibernation(bouton);
-  // The free-space, autostart and processor-limit fixes open windows of their
-  // own, which this build does not have yet: their buttons wait for them.
+  else if (type_action == u"liberer_disque")
+    _liberer_place(bouton);
+  // The autostart and processor-limit fixes open windows of their own, which
+  // this build does not have yet: their buttons wait for them.
 }
 
 void CarteConstat::_marquer(QPushButton* bouton, const QString& libelle) {
@@ -250,6 +253,12 @@ void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
     return;
   }
   _marquer(bouton, QStringLiteral("Fenêtre ouverte"));
+}
+
+void CarteConstat::_liberer_place(QPushButton* bouton) {
+  // The window ends accepted only when something was really freed.
+  FenetreLibererPlace fenetre(this);
+  if (fenetre.exec() == QDialog::Accepted) _marquer(bouton, QStringLiteral("Fait"));
 }
 
 void CarteConstat::_gerer_memoire(QPushButton* bouton) {

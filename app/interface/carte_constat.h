@@ -41,6 +41,7 @@ class CarteConstat : public QFrame {
   void _fermer(QPushButton* bouton);
   void _redemarrer(QPushButton* bouton, const QString& preambule = {});
   void _reglages_navigateur(QPushButton* bouton);
+  void _liberer_place(QPushButton* bouton);
   void _gerer_memoire(QPushButton* bouton);
   void _ouvrir_gestionnaire_taches(QPushButton* bouton);
   void _plan_alimentation(QPushButton* bouton);

@@ -95,6 +95,16 @@ QString defilement() {
       .arg(TEXTE_DISCRET);
 }
 
+QString focus_bouton_action() {
+  // The border takes the place of as much padding.
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 9px 20px; }").arg(TEXTE);
+}
+
+QString focus_bouton_discret() {
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; border-radius: 8px; padding: 6px 10px; }")
+      .arg(ACCENT);
+}
+
 QString boite_message() {
   return QStringLiteral(
              "QMessageBox QLabel { color: %1; background: transparent; }"

@@ -68,6 +68,11 @@ QString defilement();
 // it they take the window's background and vanish into the box.
 QString boite_message();
 
+// The keyboard's focus shown on an action or a discreet button, at the same
+// size: added after bouton_action() or bouton_discret().
+QString focus_bouton_action();
+QString focus_bouton_discret();
+
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.
 QString carte(const QString& nom_objet = QStringLiteral("carte"), int rayon = 18);

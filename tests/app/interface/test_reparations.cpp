@@ -633,7 +633,7 @@ TEST_F(Systeme, DemarrageRapide) {
 }
 
 TEST_F(Systeme, LesFenetresANaitreNeFontRien) {
-  for (const char* regle : {"R6-disque-plein", "R8-demarrage-charge", "R4-bridage-thermique"}) {
+  for (const char* regle : {"R8-demarrage-charge", "R4-bridage-thermique"}) {
     SCOPED_TRACE(regle);
     CarteConstat carte(constat(regle, "AUTO"));
     EXPECT_TRUE(cliquer(bouton_de(carte)).empty());
