@@ -123,6 +123,14 @@ QString pastille(int gravite) {
       .arg(etat_couleur(gravite), etat_fond(gravite));
 }
 
+QString champ_saisie(const QString& nom_objet) {
+  return QStringLiteral(
+             "QLineEdit#%1 { background: %2; color: %3; border: 1.5px solid %2; border-radius: 8px;"
+             " padding: 8px 10px; font-size: 13px; selection-background-color: %4; selection-color: %5; }"
+             "QLineEdit#%1:focus { border-color: %6; }")
+      .arg(nom_objet, CARTE, TEXTE, ACCENT_BOUTON, BLANC, ACCENT);
+}
+
 QPalette palette_sombre() {
   QPalette p;
   p.setColor(QPalette::Window, QColor(FOND));

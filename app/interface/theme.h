@@ -70,6 +70,9 @@ QString carte(const QString& nom_objet = QStringLiteral("carte"), int rayon = 18
 QString barre_progres(const QString& nom_objet = QStringLiteral("progres"));
 QString tuile_bandeau(const QString& etat_bilan, const QString& nom_objet = QStringLiteral("tuile"));
 QString pastille(int gravite);
+// A one-line field on a card-coloured ground. Its outline shows only while it
+// has the keyboard focus, so that a user without a mouse sees where typing goes.
+QString champ_saisie(const QString& nom_objet);
 
 // Set on the whole application, so that standard dialogs match the interface
 // whatever the system's theme.
