@@ -44,6 +44,8 @@ const QString VIOLET = QStringLiteral("#7C3FD4");
 // a photograph straight from a camera does not swell the file.
 constexpr int COTE_MAX_IMAGE_LOGO = 4 * detail::COTE_LOGO;
 
+constexpr int TAILLE_TEXTE_POINTS = 11;
+
 // What Qt's PDF writer ends every file with; a file cut short lacks it.
 const QByteArray FIN_PDF = QByteArrayLiteral("%%EOF");
 
@@ -284,6 +286,9 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
   // "firefox" stays two letters for whoever searches for it.
   QFont police = document.defaultFont();
   police.setStyleStrategy(QFont::PreferNoShaping);
+  // The size of what the report does not size itself ("Aucun point à
+  // signaler.", the page numbers): that of its body text.
+  police.setPointSize(TAILLE_TEXTE_POINTS);
   document.setDefaultFont(police);
   const std::optional<Logo> logo = _charger_logo(chemin_logo);
   if (logo)

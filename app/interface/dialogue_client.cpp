@@ -35,13 +35,13 @@ DialogueClient::DialogueClient(QWidget* parent) : QDialog(parent) {
   auto* pied = new QHBoxLayout;
   pied->addStretch();
   annuler_ = new QPushButton(t("bouton.annuler"));
-  annuler_->setStyleSheet(theme::bouton_discret());
+  annuler_->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
   annuler_->setCursor(Qt::PointingHandCursor);
   annuler_->setAutoDefault(false);
   connect(annuler_, &QPushButton::clicked, this, &QDialog::reject);
   pied->addWidget(annuler_);
   generer_ = new QPushButton(t("export.bouton_generer"));
-  generer_->setStyleSheet(theme::bouton_action());
+  generer_->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
   generer_->setCursor(Qt::PointingHandCursor);
   // Enter in the field generates: the name is the only thing asked.
   generer_->setDefault(true);

@@ -59,7 +59,7 @@ DialogueParametresPro::DialogueParametresPro(const ParametresPro& actuels, QWidg
   libelle_logo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   libelle_logo_->setAccessibleName(t("export.champ_logo"));
   rangee_logo->addWidget(libelle_logo_, 1);
-  bouton_logo_ = _bouton(t("export.bouton_choisir_logo"), theme::bouton_discret());
+  bouton_logo_ = _bouton(t("export.bouton_choisir_logo"), theme::bouton_discret() + theme::focus_bouton_discret());
   bouton_logo_->setAccessibleDescription(t("export.champ_logo"));
   connect(bouton_logo_, &QPushButton::clicked, this, &DialogueParametresPro::_choisir_logo);
   rangee_logo->addWidget(bouton_logo_);
@@ -68,11 +68,11 @@ DialogueParametresPro::DialogueParametresPro(const ParametresPro& actuels, QWidg
 
   auto* pied = new QHBoxLayout;
   pied->addStretch();
-  annuler_ = _bouton(t("bouton.annuler"), theme::bouton_discret());
+  annuler_ = _bouton(t("bouton.annuler"), theme::bouton_discret() + theme::focus_bouton_discret());
   annuler_->setAutoDefault(false);
   connect(annuler_, &QPushButton::clicked, this, &QDialog::reject);
   pied->addWidget(annuler_);
-  enregistrer_ = _bouton(t("export.bouton_enregistrer"), theme::bouton_action());
+  enregistrer_ = _bouton(t("export.bouton_enregistrer"), theme::bouton_action() + theme::focus_bouton_action());
   enregistrer_->setDefault(true);
   connect(enregistrer_, &QPushButton::clicked, this, &QDialog::accept);
   pied->addWidget(enregistrer_);

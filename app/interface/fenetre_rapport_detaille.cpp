@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 namespace sorvane {
@@ -106,6 +110,14 @@ QWidget* _ligne(const Rangee& r, const char* couleur_libelle, const char* couleu
   return ligne;
 }
 
+// A figure, or a figure column's heading: small, on one line, to the right.
+QLabel* _chiffre(const QString& contenu, const char* couleur) {
+  QLabel* label = texte(contenu, theme::T_PETIT, couleur);
+  label->setWordWrap(false);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
 }  // namespace
 
 QString chiffre_g(double valeur) { return QString::number(valeur, 'g', 6); }
@@ -149,7 +161,7 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
     pied->addStretch();
     auto* lien = new QPushButton(t("detail.bouton_txt"));
     lien->setObjectName(QStringLiteral("lienTxt"));
-    lien->setStyleSheet(theme::bouton_discret());
+    lien->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
     lien->setCursor(Qt::PointingHandCursor);
     connect(lien, &QPushButton::clicked, this, &FenetreRapportDetaille::_ouvrir_txt);
     pied->addWidget(lien);
@@ -217,38 +229,48 @@ QFrame* FenetreRapportDetaille::_carte_processus() {
     lignes->addWidget(vide);
     return carte;
   }
+  // Each figure column as wide as its heading or a long figure, figures to
+  // the right: the columns stay straight whatever each row holds.
+  QLabel* titre_coeur = _chiffre(t("detail.processus.colonne_coeur"), theme::TEXTE_DISCRET);
+  QLabel* titre_machine = _chiffre(t("detail.processus.colonne_machine"), theme::TEXTE_DISCRET);
+  const QFontMetrics metrique(titre_coeur->font());
+  const int largeur_chiffre = metrique.horizontalAdvance(QStringLiteral("888.888%"));
+  const int largeur_coeur = std::max(metrique.horizontalAdvance(titre_coeur->text()), largeur_chiffre);
+  const int largeur_machine = std::max(metrique.horizontalAdvance(titre_machine->text()), largeur_chiffre);
+  titre_coeur->setMinimumWidth(largeur_coeur);
+  titre_machine->setMinimumWidth(largeur_machine);
+
   auto* entete = new QWidget;
   entete->setObjectName(QStringLiteral("enteteProcessus"));
   entete->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* colonnes = new QHBoxLayout(entete);
   colonnes->setContentsMargins(0, 0, 0, 4);
-  colonnes->addWidget(texte({}, theme::T_PETIT, theme::TEXTE_DISCRET), 1);
-  colonnes->addWidget(texte(t("detail.processus.colonne_coeur"), theme::T_PETIT, theme::TEXTE_DISCRET));
+  colonnes->addStretch(1);
+  colonnes->addWidget(titre_coeur);
   colonnes->addSpacing(ECART_COLONNES);
-  colonnes->addWidget(texte(t("detail.processus.colonne_machine"), theme::T_PETIT, theme::TEXTE_DISCRET));
+  colonnes->addWidget(titre_machine);
   lignes->addWidget(entete);
 
   // The engine lists them by share of one core, largest first.
-  int montres = 0;
-  for (const Json& mesure : rapport_.mesures) {
-    if (montres++ == PROCESSUS_MONTRES) break;
+  const auto fin = rapport_.mesures.begin() + std::min<std::ptrdiff_t>(PROCESSUS_MONTRES, std::ssize(rapport_.mesures));
+  for (auto mesure = rapport_.mesures.begin(); mesure != fin; ++mesure) {
     auto* ligne = new QWidget;
     ligne->setObjectName(QStringLiteral("ligneProcessus"));
     ligne->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* rangee = new QHBoxLayout(ligne);
     rangee->setContentsMargins(0, 3, 0, 3);
-    const QString nom = mesure.is_object() ? _partie(mesure, "Nom") : QString{};
+    const QString nom = _partie(*mesure, "Nom");
     QLabel* libelle = texte(nom.isEmpty() ? TIRET : nom, theme::T_PETIT, theme::TEXTE);
     libelle->setObjectName(QStringLiteral("nomProcessus"));
     rangee->addWidget(libelle, 1);
-    const Json vide = Json::object();
-    const Json& m = mesure.is_object() ? mesure : vide;
-    QLabel* coeur = texte(chiffre_g(_nombre(m, "PctUnCoeur")) + u'%', theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* coeur = _chiffre(chiffre_g(_nombre(*mesure, "PctUnCoeur")) + u'%', theme::TEXTE_DOUX);
     coeur->setObjectName(QStringLiteral("pctUnCoeur"));
+    coeur->setMinimumWidth(largeur_coeur);
     rangee->addWidget(coeur);
     rangee->addSpacing(ECART_COLONNES);
-    QLabel* machine = texte(chiffre_g(_nombre(m, "PctMachine")) + u'%', theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* machine = _chiffre(chiffre_g(_nombre(*mesure, "PctMachine")) + u'%', theme::TEXTE_DOUX);
     machine->setObjectName(QStringLiteral("pctMachine"));
+    machine->setMinimumWidth(largeur_machine);
     rangee->addWidget(machine);
     lignes->addWidget(ligne);
   }
