@@ -22,6 +22,14 @@ namespace {
 // builds the engine's command line: an index is enough and needs no lock.
 std::atomic<int> _langue_active{0};
 
+// The few texts that name the system's own tools come in the form of the
+// platform this build is for.
+#ifdef Q_OS_WIN
+constexpr bool _POUR_WINDOWS = true;
+#else
+constexpr bool _POUR_WINDOWS = false;
+#endif
+
 constexpr Texte TEXTES[] = {
     {"app.bouton_analyser",
      "Analyser mon ordinateur",
@@ -228,11 +236,24 @@ constexpr Texte TEXTES[] = {
      "Confirmer",
      "Confirm"},
     {"action.plan_alimentation.message",
-     "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
-     "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
+     _POUR_WINDOWS
+         ? "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts."
+         : "Le profil d'énergie de votre système sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     _POUR_WINDOWS
+         ? "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."
+         : "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
     {"action.plan_alimentation.fait",
      "Fait",
      "Done"},
+    {"action.plan_alimentation.message_reglages",
+     "Les réglages d'énergie de votre système vont s'ouvrir : si un mode « Équilibré » y est proposé, choisissez-le.\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power settings will open: if a \"Balanced\" mode is offered there, choose it.\n\nThis only changes processor speed — not your files or open programs."},
+    {"action.plan_alimentation.libelle_reglages",
+     "Ouvrir les réglages",
+     "Open settings"},
+    {"action.plan_alimentation.reglages_ouverts",
+     "Réglages ouverts",
+     "Settings opened"},
     {"action.desactiver_hibernation.libelle",
      "Désactiver",
      "Disable"},

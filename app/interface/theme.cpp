@@ -95,6 +95,18 @@ QString defilement() {
       .arg(TEXTE_DISCRET);
 }
 
+QString boite_message() {
+  return QStringLiteral(
+             "QMessageBox QLabel { color: %1; background: transparent; }"
+             "QMessageBox QPushButton { background: %2; color: %1; border: 1.5px solid transparent;"
+             " border-radius: 10px; font-size: 13px; font-weight: 600; padding: 8px 20px; min-width: 64px; }"
+             "QMessageBox QPushButton:hover { background: %3; }"
+             "QMessageBox QPushButton:default { background: %4; color: #ffffff; }"
+             "QMessageBox QPushButton:default:hover { background: %5; }"
+             "QMessageBox QPushButton:focus { border-color: %1; }")
+      .arg(TEXTE, CARTE, ACCENT_CLAIR, ACCENT_BOUTON, ACCENT_SOMBRE);
+}
+
 QString carte(const QString& nom_objet, int rayon) {
   return QStringLiteral("#%1 { background: %2; border-radius: %3px; }").arg(nom_objet, CARTE).arg(rayon);
 }

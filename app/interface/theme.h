@@ -63,6 +63,10 @@ QString bouton_action();
 QString bouton_secondaire();
 QString bouton_discret();
 QString defilement();
+// Set on every message box: its buttons drawn as buttons, the one that acts in
+// the accent colour, and a visible ring on the one the keyboard is on. Without
+// it they take the window's background and vanish into the box.
+QString boite_message();
 
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.

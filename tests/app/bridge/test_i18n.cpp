@@ -110,11 +110,27 @@ const Echantillon ECHANTILLONS[] = {
      "Démarrage) pour réactiver « {nom} ».",
      "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn "
      "\"{nom}\" back on."},
+#ifdef Q_OS_WIN
     {"action.plan_alimentation.message",
      "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du "
      "processeur, pas vos fichiers ni les programmes ouverts.",
      "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or "
      "open programs."},
+#else
+    // Linux has power profiles, not Windows' power plans.
+    {"action.plan_alimentation.message",
+     "Le profil d'énergie de votre système sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du "
+     "processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not "
+     "your files or open programs."},
+#endif
+    {"action.plan_alimentation.message_reglages",
+     "Les réglages d'énergie de votre système vont s'ouvrir : si un mode « Équilibré » y est proposé, choisissez-le."
+     "\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power settings will open: if a \"Balanced\" mode is offered there, choose it.\n\nThis only "
+     "changes processor speed — not your files or open programs."},
+    {"action.plan_alimentation.libelle_reglages", "Ouvrir les réglages", "Open settings"},
+    {"action.plan_alimentation.reglages_ouverts", "Réglages ouverts", "Settings opened"},
     {"navigateur.copier_message",
      "Ouvrez votre navigateur, cliquez dans la barre d'adresse tout en haut, et collez ceci :\n\n{adresse}",
      "Open your browser, click the address bar at the top, and paste this:\n\n{adresse}"},

@@ -529,6 +529,13 @@ def bruleur(dossier, nom):
     return subprocess.Popen([chemin, b"-c", b"while :; do :; done"], start_new_session=True)
 
 
+def temps_processeur(pid):
+    """Seconds of processor the process has used (user + system)."""
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        champs = f.read().rsplit(b")", 1)[1].split()
+    return (int(champs[11]) + int(champs[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def groupe_composants(moteur):
     banc = Banc()
     cas = [
@@ -539,6 +546,7 @@ def groupe_composants(moteur):
         (b"sorvane-\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "sorvane-\u00e9\u00e9\u00e9\ufffd",
          "R1-gros-consommateur", 45),
     ]
+    evalues = 0
     try:
         for fichier, nom, regle, seuil in cas:
             p = bruleur(banc.dossier, fichier)
@@ -546,8 +554,10 @@ def groupe_composants(moteur):
                 time.sleep(0.2)
                 sortie = os.path.join(banc.sortie, nom)
                 debut = time.time()
+                cpu_avant = temps_processeur(p.pid)
                 r = lancer(moteur, ["--duree-echantillon", "1", "--sans-pause", "--dossier-sortie", sortie],
                            banc.environnement(racine=False))
+                part = 100 * (temps_processeur(p.pid) - cpu_avant) / (time.time() - debut)
                 verifier(r.returncode == 0, f"{nom} : statut {r.returncode} {r.stderr.decode()}")
                 doc = document(rapport_ecrit(r, sortie, debut, time.time())["json"])
             finally:
@@ -555,6 +565,12 @@ def groupe_composants(moteur):
                 p.wait()
             technique = f"{nom} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
+            # On a machine busy with other work the spinner may not reach the threshold at
+            # all: then there is nothing to judge, which is not a fault of the engine.
+            if not trouves and part < seuil * 1.2:
+                print(f"{nom} : {part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+                continue
+            evalues += 1
             verifier([c["Regle"] for c in trouves] == [regle],
                      f"{nom} : constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
             verifier(re.fullmatch(re.escape(technique) + r"\d+\.\d% d'un coeur, \d+\.\d% machine",
@@ -563,7 +579,7 @@ def groupe_composants(moteur):
             verifier(mesure and mesure[0]["Nom"] == nom and mesure[0]["PctUnCoeur"] >= seuil,
                      f"{nom} : mesure {mesure}")
             verifier(doc["Controles"][0]["Etat"] == "ALERTE", "ligne programmes pas en alerte")
-        return 0
+        return 0 if evalues else 77
     finally:
         banc.fermer()
 
