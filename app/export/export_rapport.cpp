@@ -3,19 +3,24 @@
 
 #include "bridge/i18n.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -171,6 +176,77 @@ bool _pdf_entier(const QString& chemin) {
   return fichier.read(4) == "xref";
 }
 
+// The text document's own margin around every page, as its printing sets it.
+constexpr double MARGE_CM = 2.0;
+
+// Every table of the document's top level (the header, the comparison, each
+// finding) whole on one page: one that would run over a page's foot starts
+// the next page instead, so that no block leaves its title at the foot of a
+// page, its grey ground running through the margin, and its last line alone
+// on the next. A table taller than a page is left to break.
+void _garder_blocs_entiers(QTextDocument& document) {
+  const qreal hauteur = document.pageSize().height();
+  QAbstractTextDocumentLayout* mise_en_page = document.documentLayout();
+  const QList<QTextFrame*> cadres = document.rootFrame()->childFrames();
+  // Moving one table down moves all that follow: top to bottom, each looked
+  // at once the ones above it are settled.
+  for (QTextFrame* cadre : cadres) {
+    const QRectF place = mise_en_page->frameBoundingRect(cadre);
+    if (place.height() >= hauteur) continue;
+    const auto page_haut = static_cast<long long>(std::floor(place.top() / hauteur));
+    const auto page_bas = static_cast<long long>(std::floor((place.bottom() - 1) / hauteur));
+    if (page_haut == page_bas) continue;
+    QTextFrameFormat format = cadre->frameFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cadre->setFrameFormat(format);
+  }
+}
+
+// What QTextDocument::print does with a document of no page size (each page
+// of the printer's page, a 2 cm margin, the page's number at its foot), with
+// the document laid out on the page before it is printed, so that its blocks
+// can be kept whole. False when the printer could not be started.
+bool _imprimer(QTextDocument& document, QPrinter& imprimante) {
+  QPainter peintre;
+  if (!peintre.begin(&imprimante)) return false;
+  document.documentLayout()->setPaintDevice(&imprimante);
+  const qreal marge_x = MARGE_CM / 2.54 * imprimante.logicalDpiX();
+  const qreal marge_y = MARGE_CM / 2.54 * imprimante.logicalDpiY();
+  const QSizeF page(imprimante.width() - 2 * marge_x, imprimante.height() - 2 * marge_y);
+  QTextFrameFormat racine = document.rootFrame()->frameFormat();
+  racine.setMargin(0);
+  document.rootFrame()->setFrameFormat(racine);
+  document.setPageSize(page);
+  _garder_blocs_entiers(document);
+
+  const QFont police_numero(document.defaultFont(), &imprimante);
+  const int pages = document.pageCount();
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0 && !imprimante.newPage()) return false;
+    // Short of the next page by one dot of the printer: a block moved to the
+    // top of that page would otherwise leave a hairline of its ground here.
+    const QRectF vue(0, i * page.height(), page.width(), page.height() - 1);
+    peintre.save();
+    peintre.translate(marge_x, marge_y - vue.top());
+    peintre.setClipRect(vue);
+    QAbstractTextDocumentLayout::PaintContext contexte;
+    contexte.clip = vue;
+    // Paper is white whatever the desktop's palette says text is.
+    contexte.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&peintre, contexte);
+    peintre.restore();
+
+    // At the foot, right-aligned under the text, as the text document does.
+    peintre.setFont(police_numero);
+    const QString numero = QString::number(i + 1);
+    const QFontMetricsF metrique(police_numero, &imprimante);
+    peintre.drawText(QPointF(imprimante.width() - marge_x - metrique.horizontalAdvance(numero),
+                             imprimante.height() - marge_y + metrique.ascent() + 5.0 * imprimante.logicalDpiY() / 72.0),
+                     numero);
+  }
+  return peintre.end();
+}
+
 }  // namespace
 
 namespace detail {
@@ -302,11 +378,11 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
   imprimante.setOutputFileName(provisoire.chemin());
   imprimante.setCreator(QStringLiteral("Sorvane"));
   imprimante.setDocName(SOUS_TITRE);
-  document.print(&imprimante);
+  const bool imprime = _imprimer(document, imprimante);
 
   // Qt's printer says nothing of a file it could not write: ask its state,
   // then read back what reached the disk.
-  if (imprimante.printerState() == QPrinter::Error)
+  if (!imprime || imprimante.printerState() == QPrinter::Error)
     _echec(t("export.erreur_ecriture", {{"chemin", QDir::toNativeSeparators(dossier)}}));
   if (!_pdf_entier(provisoire.chemin())) _echec(t("export.erreur_incomplet"));
   QString raison;

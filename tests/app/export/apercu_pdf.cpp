@@ -1,7 +1,10 @@
 // A sample PDF report for looking at it as a client would: a report like a
 // laptop's, a before/after comparison, a company name and, when given, a logo.
 //
-//   apercu_pdf <target.pdf> [logo image]
+//   apercu_pdf <target.pdf> [logo image] [number of findings]
+//
+// A number of findings above four repeats the sample ones, so that the
+// report runs over several pages and its page breaks can be looked at.
 
 #include "bridge/rapport.h"
 #include "export/export_rapport.h"
@@ -9,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,7 +30,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "apercu_pdf <cible.pdf> [logo]\n");
+    std::fprintf(stderr, "apercu_pdf <cible.pdf> [logo] [nombre de constats]\n");
     return 2;
   }
   Json apres;
@@ -48,6 +52,9 @@ int main(int argc, char** argv) {
       constat(1, "R7-batterie-usee", "La batterie a vieilli", "Elle ne tient plus que 60 % de sa charge d'origine.",
               "Rien d'urgent : pensez à la remplacer quand l'autonomie vous gêne.", "usure 40.0 %"),
   };
+  const std::size_t voulus = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0;
+  const Json exemples = apres["Constats"];
+  for (std::size_t i = apres["Constats"].size(); i < voulus; ++i) apres["Constats"].push_back(exemples[i % exemples.size()]);
   Json avant = apres;
   avant["Constats"].push_back(constat(3, "R6-disque-plein", "Le disque système est presque plein",
                                       "Il ne reste que **2.1 Go** de libre.", "Faites de la place.", "/ : 98.1 %"));

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -20,6 +21,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -350,6 +353,55 @@ TEST_F(Export, UnEchecDEcritureEstSignaleEtNeLaisseRien) {
     EXPECT_EQ(lire(dossier + "/rapport.pdf"), "ancien rapport");
     EXPECT_EQ(contenu(dossier), QStringList{"rapport.pdf"});
   }
+}
+
+TEST_F(Export, DouzeConstatsSurPlusieursPagesChacunEntierEtUnFichierLeger) {
+  // As long as the engine writes them: the report runs over several pages.
+  std::vector<std::string> titres;
+  std::vector<std::string> techniques;
+  Json d;
+  d["Machine"] = {{"Fabricant", "Dell Inc."}, {"Modele", "Latitude 7490"}};
+  d["Constats"] = Json::array();
+  for (int i = 1; i <= 12; ++i) {
+    titres.push_back("Constat numéro " + std::to_string(i));
+    techniques.push_back("technique-" + std::to_string(i) + "-fin");
+    d["Constats"].push_back(
+        {{"Gravite", 3 - i % 3},
+         {"Regle", "R" + std::to_string(i)},
+         {"Titre", titres.back()},
+         {"Explication",
+          "Il ne reste que **2,1 Go** de libre sur 237 Go. Quand le disque est plein, le système n'a plus de place "
+          "pour ses fichiers temporaires et tout ralentit ; << Firefox >> et les mises à jour en souffrent d'abord."},
+         {"Action", "Faites de la place : videz la corbeille et déplacez vos vidéos vers un disque externe."},
+         {"Technique", techniques.back()}});
+  }
+  exporter_pdf(Rapport::depuis_json(d), pdf(), "Jeanne Martin", rapport({DISQUE, MEMOIRE}), "Atelier");
+  EXPECT_LT(QFileInfo(pdf()).size(), 1024 * 1024);
+
+  // pdftotext ends each page with a form feed.
+  const QStringList pages = sortie_outil(SORVANE_PDFTOTEXT, {"-enc", "UTF-8", pdf(), "-"}).split(u'\f', Qt::SkipEmptyParts);
+  ASSERT_GE(pages.size(), 3);
+  static const QRegularExpression blancs(QStringLiteral("\\s+"));
+  for (std::size_t i = 0; i < titres.size(); ++i) {
+    const QString titre = QString::fromStdString(titres[i]);
+    const QString technique = QString::fromStdString(techniques[i]);
+    int page_titre = -1;
+    int page_technique = -1;
+    for (int p = 0; p < pages.size(); ++p) {
+      const QString texte = QString(pages[p]).replace(blancs, QStringLiteral(" "));
+      // "Constat numéro 1" is also the start of "Constat numéro 12".
+      if (texte.contains(QRegularExpression(QRegularExpression::escape(titre) + "(?!\\d)"))) page_titre = p;
+      if (texte.contains(technique)) page_technique = p;
+    }
+    ASSERT_GE(page_titre, 0) << titres[i];
+    // A block never leaves its first lines at the foot of one page and its
+    // last on the next.
+    EXPECT_EQ(page_titre, page_technique) << titres[i];
+  }
+  // The footer comes once, after the last finding, and every page is numbered.
+  EXPECT_TRUE(pages.last().contains("Généré avec Sorvane"));
+  for (int p = 0; p < pages.size(); ++p)
+    EXPECT_TRUE(pages[p].contains(QRegularExpression(QStringLiteral("(^|\\s)%1\\s*$").arg(p + 1)))) << p + 1;
 }
 
 TEST_F(Export, RemplaceUnFichierExistantSansLaisserDeTrace) {
