@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeySequence>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +132,9 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
   resize(620, 720);
   setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
+  // Closed from the keyboard as a dialog is: it holds nothing to confirm.
+  auto* fermer = new QShortcut(QKeySequence::Cancel, this);
+  connect(fermer, &QShortcut::activated, this, &QWidget::close);
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(28, 24, 28, 20);

@@ -24,11 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -50,7 +53,12 @@ void capturer(QWidget* fenetre, const QString& nom) {
 bool attendre(const std::function<bool()>& fini, int limite_ms) {
   QElapsedTimer horloge;
   horloge.start();
-  while (!fini() && horloge.elapsed() < limite_ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  // Asleep between looks: the engine measures this program too.
+  while (!fini() && horloge.elapsed() < limite_ms) {
+    QEventLoop boucle;
+    QTimer::singleShot(50, &boucle, &QEventLoop::quit);
+    boucle.exec();
+  }
   return fini();
 }
 
@@ -138,6 +146,12 @@ int main(int argc, char** argv) {
     if (auto* detail = fenetre.findChild<FenetreRapportDetaille*>()) {
       attendre([] { return false; }, 500);
       capturer(detail, QStringLiteral("detail"));
+      // Then its end: the programs' card.
+      if (auto* zone = detail->findChild<QScrollArea*>()) {
+        zone->verticalScrollBar()->setValue(zone->verticalScrollBar()->maximum());
+        attendre([] { return false; }, 300);
+        capturer(detail, QStringLiteral("detail-bas"));
+      }
       detail->close();
     }
 

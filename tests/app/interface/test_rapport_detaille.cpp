@@ -286,11 +286,18 @@ TEST_F(Detail, LaFenetrePrincipaleOuvreUneFenetreParClic) {
     EXPECT_FALSE(o->isModal());
     EXPECT_NE(o->findChild<QPushButton*>("lienTxt"), nullptr);
   }
-  // Closed, it is gone; the other stays.
+  // Closed, it is gone; the other stays. Escape closes it as well as the
+  // title bar does.
   QPointer<FenetreRapportDetaille> premiere = ouvertes[0];
   premiere->close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return premiere.isNull(); }, 2000));
   EXPECT_EQ(principale.findChildren<FenetreRapportDetaille*>().size(), 1);
+  QPointer<FenetreRapportDetaille> seconde = ouvertes[1];
+  seconde->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(seconde.data()));
+  QTest::keyClick(seconde.data(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return seconde.isNull(); }, 2000));
+  EXPECT_TRUE(principale.isVisible());
 }
 
 }  // namespace
