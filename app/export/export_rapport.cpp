@@ -357,6 +357,13 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
 
   FichierProvisoire provisoire(dossier);
 
+  // Before the document, which is laid out on it: it goes after the document.
+  QPrinter imprimante(QPrinter::HighResolution);
+  imprimante.setOutputFormat(QPrinter::PdfFormat);
+  imprimante.setOutputFileName(provisoire.chemin());
+  imprimante.setCreator(QStringLiteral("Sorvane"));
+  imprimante.setDocName(SOUS_TITRE);
+
   QTextDocument document;
   // Without ligatures, a name copied out of the PDF is the name: "fi" in
   // "firefox" stays two letters for whoever searches for it.
@@ -373,11 +380,6 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
                                          logo ? std::optional<QSize>(logo->taille) : std::nullopt,
                                          QDateTime::currentDateTime()));
 
-  QPrinter imprimante(QPrinter::HighResolution);
-  imprimante.setOutputFormat(QPrinter::PdfFormat);
-  imprimante.setOutputFileName(provisoire.chemin());
-  imprimante.setCreator(QStringLiteral("Sorvane"));
-  imprimante.setDocName(SOUS_TITRE);
   const bool imprime = _imprimer(document, imprimante);
 
   // Qt's printer says nothing of a file it could not write: ask its state,
