@@ -50,6 +50,9 @@ const QString VIOLET = QStringLiteral("#7C3FD4");
 constexpr int COTE_MAX_IMAGE_LOGO = 4 * detail::COTE_LOGO;
 
 constexpr int TAILLE_TEXTE_POINTS = 11;
+// A letter spacing that Qt does not round to none (it counts in 1/64 of a
+// dot), and that nothing on paper shows.
+constexpr qreal ESPACEMENT_SANS_LIGATURE = 1.0 / 32.0;
 
 // What Qt's PDF writer ends every file with; a file cut short lacks it.
 const QByteArray FIN_PDF = QByteArrayLiteral("%%EOF");
@@ -366,9 +369,12 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
 
   QTextDocument document;
   // Without ligatures, a name copied out of the PDF is the name: "fi" in
-  // "firefox" stays two letters for whoever searches for it.
+  // "firefox" stays two letters for whoever searches for it. Qt leaves them
+  // out of any text given a letter spacing, here one too small to see; the
+  // scripts whose letters must join (Arabic, Hebrew, Devanagari) are still
+  // shaped, which turning shaping off would undo.
   QFont police = document.defaultFont();
-  police.setStyleStrategy(QFont::PreferNoShaping);
+  police.setLetterSpacing(QFont::AbsoluteSpacing, ESPACEMENT_SANS_LIGATURE);
   // The size of what the report does not size itself ("Aucun point à
   // signaler.", the page numbers): that of its body text.
   police.setPointSize(TAILLE_TEXTE_POINTS);

@@ -17,6 +17,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -299,6 +300,19 @@ TEST_F(Export, AccentsEtSignesAvecLeursPolicesIncorporees) {
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << " dans " << texte.toStdString();
   const auto polices = polices_pdf(pdf());
   ASSERT_FALSE(polices.empty());
+
+  // A name in a script whose letters join prints joined (the text then
+  // holds their joined forms), while Latin letters stay apart: "office"
+  // copied out of the PDF is "office", not "o" and a ligature.
+  const QString arabe = QString::fromUtf8("محمد علي");
+  const QString client = exporter(rapport({DISQUE}), arabe + " office");
+  const qsizetype debut = client.indexOf("Client : ");
+  ASSERT_GE(debut, 0) << client.toStdString();
+  const QString ligne = client.mid(debut + 9, 20);
+  EXPECT_TRUE(std::any_of(ligne.begin(), ligne.end(), [](QChar c) { return c.unicode() >= 0xFE70 && c.unicode() <= 0xFEFF; }))
+      << ligne.toStdString();
+  EXPECT_TRUE(ligne.normalized(QString::NormalizationForm_KC).contains(arabe)) << ligne.toStdString();
+  EXPECT_TRUE(client.contains("office")) << client.toStdString();
   bool gras = false;
   for (const PolicePdf& p : polices) {
     EXPECT_TRUE(p.incorporee) << p.nom.toStdString();
