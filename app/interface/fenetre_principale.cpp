@@ -5,20 +5,26 @@
 #include "bridge/stockage.h"
 #include "bridge/travaux.h"
 #include "common/controles.h"
+#include "export/export_rapport.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/carte_surveillance.h"
+#include "interface/dialogue_client.h"
+#include "interface/dialogue_parametres_pro.h"
 #include "interface/fenetre_detail_case.h"
+#include "interface/fenetre_rapport_detaille.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -67,6 +73,14 @@ QLabel* _marque(qreal ratio) {
   marque->setPixmap(reduit);
   return marque;
 }
+
+// The busy cursor while the PDF is written, whatever comes of it.
+struct CurseurAttente {
+  CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
+  CurseurAttente(const CurseurAttente&) = delete;
+  CurseurAttente& operator=(const CurseurAttente&) = delete;
+};
 
 }  // namespace
 
@@ -133,7 +147,9 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   lien_rapport_ = _bouton(t("app.lien_rapport"), theme::bouton_discret());
   connect(lien_rapport_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_rapport);
   bouton_exporter_ = _bouton(t("export.bouton"), theme::bouton_discret());
+  connect(bouton_exporter_, &QPushButton::clicked, this, &FenetrePrincipale::_exporter_rapport);
   bouton_parametres_pro_ = _bouton(t("export.parametres_pro"), theme::bouton_discret());
+  connect(bouton_parametres_pro_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_parametres_pro);
   bouton_langue_ = _bouton({}, theme::bouton_discret());
   connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
   for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
@@ -143,6 +159,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   colonne->addLayout(pied);
 
   dernier_rapport_dispo_ = charger_dernier_rapport();
+  parametres_pro_ = charger_parametres_pro();
   bouton_dernier_scan_->setVisible(dernier_rapport_dispo_.has_value());
   _rafraichir_textes();
   bandeau_repos_ = _bandeau_repos();
@@ -383,7 +400,45 @@ void FenetrePrincipale::_ouvrir_rapport() {
     informer(this, t("rapport.indisponible_titre"), t("rapport.indisponible_message"));
     return;
   }
-  emit rapport_demande(*rapport_);
+  // One more window at each click; those already open stay, each on the
+  // report it was opened with.
+  auto* fenetre = new FenetreRapportDetaille(*rapport_, this);
+  if (!icone_application().isNull()) fenetre->setWindowIcon(icone_application());
+  fenetre->show();
+}
+
+void FenetrePrincipale::_exporter_rapport() {
+  if (!rapport_) {
+    informer(this, t("rapport.indisponible_titre"), t("rapport.indisponible_message"));
+    return;
+  }
+  const auto [nom_client, confirme] = _demander_nom_client();
+  if (!confirme) return;
+  const QString chemin = QFileDialog::getSaveFileName(this, t("export.bouton"),
+                                                      QDir::current().filePath(QStringLiteral("rapport-sorvane.pdf")),
+                                                      t("export.filtre_pdf"));
+  if (chemin.isEmpty()) return;
+  try {
+    const CurseurAttente attente;
+    exporter_pdf(*rapport_, chemin, nom_client, rapport_avant_, parametres_pro_.nom_entreprise,
+                 parametres_pro_.chemin_logo);
+  } catch (const ErreurExport& erreur) {
+    informer(this, t("export.echec_titre"), erreur.message());
+    return;
+  }
+  informer(this, t("export.succes_titre"), t("export.succes_message", {{"chemin", QDir::toNativeSeparators(chemin)}}));
+}
+
+std::pair<QString, bool> FenetrePrincipale::_demander_nom_client() {
+  DialogueClient dialogue(this);
+  const bool confirme = dialogue.exec() == QDialog::Accepted;
+  return {dialogue.nom_client(), confirme};
+}
+
+void FenetrePrincipale::_ouvrir_parametres_pro() {
+  DialogueParametresPro dialogue(parametres_pro_, this);
+  if (dialogue.exec() != QDialog::Accepted) return;
+  enregistrer_parametres_pro(parametres_pro_, dialogue.nom_entreprise(), dialogue.chemin_logo());
 }
 
 void FenetrePrincipale::_basculer_langue() {

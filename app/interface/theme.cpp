@@ -145,6 +145,23 @@ QString pastille(int gravite) {
       .arg(etat_couleur(gravite), etat_fond(gravite));
 }
 
+QString champ_saisie(const QString& nom_objet) {
+  return QStringLiteral(
+             "QLineEdit#%1 { background: %2; color: %3; border: 1.5px solid %2; border-radius: 8px;"
+             " padding: 8px 10px; font-size: 13px; selection-background-color: %4; selection-color: %5; }"
+             "QLineEdit#%1:focus { border-color: %6; }")
+      .arg(nom_objet, CARTE, TEXTE, ACCENT_BOUTON, BLANC, ACCENT);
+}
+
+QString focus_bouton_discret() {
+  return QStringLiteral("QPushButton:focus { color: %1; background: %2; border-radius: 8px; }").arg(ACCENT, ACCENT_CLAIR);
+}
+
+QString focus_bouton_action() {
+  // The border takes its width from the padding: the button keeps its size.
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 9px 20px; }").arg(TEXTE);
+}
+
 QPalette palette_sombre() {
   QPalette p;
   p.setColor(QPalette::Window, QColor(FOND));

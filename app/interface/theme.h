@@ -79,6 +79,13 @@ QString carte(const QString& nom_objet = QStringLiteral("carte"), int rayon = 18
 QString barre_progres(const QString& nom_objet = QStringLiteral("progres"));
 QString tuile_bandeau(const QString& etat_bilan, const QString& nom_objet = QStringLiteral("tuile"));
 QString pastille(int gravite);
+// A one-line field on a card-coloured ground. Its outline shows only while it
+// has the keyboard focus, so that a user without a mouse sees where typing goes.
+QString champ_saisie(const QString& nom_objet);
+// The keyboard focus made visible, for whoever goes through a dialog with Tab;
+// appended to bouton_discret() and bouton_action() respectively.
+QString focus_bouton_discret();
+QString focus_bouton_action();
 
 // Set on the whole application, so that standard dialogs match the interface
 // whatever the system's theme.
