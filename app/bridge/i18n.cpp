@@ -430,6 +430,8 @@ constexpr Texte TEXTES[] = {
     {"navigateur.copier_message",
      "Ouvrez votre navigateur, cliquez dans la barre d'adresse tout en haut, et collez ceci :\n\n{adresse}",
      "Open your browser, click the address bar at the top, and paste this:\n\n{adresse}"},
+    // The Recycle Bin and the Desktop it sits on are Windows's; a Linux desktop
+    // has a Trash, reached from the file manager.
     {"nettoyage.donnees_personnelles",
      "données personnelles ?",
      "personal data?"},
@@ -438,19 +440,35 @@ constexpr Texte TEXTES[] = {
      "Check before continuing"},
     {"nettoyage.confirmer_envoyer_n",
      "Envoyer {n} élément(s) à la Corbeille ?",
+#ifdef Q_OS_WIN
      "Send {n} item(s) to the Recycle Bin?"},
+#else
+     "Move {n} item(s) to the Trash?"},
+#endif
     {"nettoyage.confirmer_detail",
      "{taille} seront libérés. Voici exactement ce qui sera envoyé à la Corbeille :",
+#ifdef Q_OS_WIN
      "{taille} will be freed. Here is exactly what will be sent to the Recycle Bin:"},
+#else
+     "{taille} will be freed. Here is exactly what will be moved to the Trash:"},
+#endif
     {"nettoyage.confirmer_sensibles",
      "⚠️  {n} élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Vérifiez bien les noms avant de continuer.",
      "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Check the names carefully before continuing."},
     {"nettoyage.confirmer_rappel",
      "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez annuler en cas d'erreur.",
+#ifdef Q_OS_WIN
      "Nothing is permanently deleted: everything goes to the Recycle Bin, you can undo it if something goes wrong."},
+#else
+     "Nothing is permanently deleted: everything goes to the Trash, you can undo it if something goes wrong."},
+#endif
     {"nettoyage.bouton_envoyer_corbeille",
      "Envoyer à la Corbeille",
+#ifdef Q_OS_WIN
      "Send to Recycle Bin"},
+#else
+     "Move to Trash"},
+#endif
     {"nettoyage.titre_fenetre",
      "Faire de la place",
      "Free up space"},
@@ -462,7 +480,11 @@ constexpr Texte TEXTES[] = {
      "Looking for your largest folders and files…"},
     {"nettoyage.avertissement_corbeille",
      "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez toujours récupérer un élément par erreur.",
+#ifdef Q_OS_WIN
      "Nothing is permanently deleted: everything goes to the Recycle Bin, you can always recover something deleted by mistake."},
+#else
+     "Nothing is permanently deleted: everything goes to the Trash, you can always recover something deleted by mistake."},
+#endif
     {"nettoyage.rien_selectionne",
      "Rien de sélectionné",
      "Nothing selected"},
@@ -483,13 +505,21 @@ constexpr Texte TEXTES[] = {
      "Nothing to clean up on this side for now."},
     {"nettoyage.auto_detail",
      "Fichiers temporaires et Corbeille : {taille} à libérer, sans toucher à vos documents ou photos.",
+#ifdef Q_OS_WIN
      "Temporary files and Recycle Bin: {taille} to free, without touching your documents or photos."},
+#else
+     "Temporary files and Trash: {taille} to free, without touching your documents or photos."},
+#endif
     {"nettoyage.auto_en_cours",
      "Nettoyage en cours…",
      "Cleaning up…"},
     {"nettoyage.envoi_en_cours",
      "Envoi à la Corbeille…",
+#ifdef Q_OS_WIN
      "Sending to the Recycle Bin…"},
+#else
+     "Moving to the Trash…"},
+#endif
     {"nettoyage.auto_fait",
      "Fait",
      "Done"},
@@ -507,13 +537,22 @@ constexpr Texte TEXTES[] = {
      "Done"},
     {"nettoyage.termine_message",
      "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+#ifdef Q_OS_WIN
      "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+#else
+     "{n} item(s) moved to the Trash.\n{taille} freed."},
+#endif
     {"nettoyage.termine_erreurs",
      "\n{n} élément(s) n'ont pas pu être supprimés.",
      "\n{n} item(s) could not be deleted."},
     {"nettoyage.termine_rappel",
+#ifdef Q_OS_WIN
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
+#else
+     "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
+     "\n\nChanged your mind? Open the Trash in your file manager: you can restore any item with a right-click."},
+#endif
     {"demarrage.titre_fenetre",
      "Programmes au démarrage",
      "Startup programs"},

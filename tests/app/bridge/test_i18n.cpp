@@ -96,14 +96,25 @@ const Echantillon ECHANTILLONS[] = {
      "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Check the names carefully before "
      "continuing."},
     {"nettoyage.auto_libere", "✓  {taille} libérés.", "✓  {taille} freed."},
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
     {"nettoyage.termine_erreurs", "\n{n} élément(s) n'ont pas pu être supprimés.",
      "\n{n} item(s) could not be deleted."},
+    // The trash's words follow the platform the application is built for.
+#ifdef Q_OS_WIN
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
      "droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
+#else
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} item(s) moved to the Trash.\n{taille} freed."},
+    {"nettoyage.termine_rappel",
+     "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+     "élément d'un clic droit.",
+     "\n\nChanged your mind? Open the Trash in your file manager: you can restore any item with a right-click."},
+    {"nettoyage.bouton_envoyer_corbeille", "Envoyer à la Corbeille", "Move to Trash"},
+#endif
     {"demarrage.echec_message", "« {nom} » n'a pas pu être désactivé.", "\"{nom}\" could not be turned off."},
     {"demarrage.reactivation_message",
      "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → "

@@ -338,13 +338,13 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
   const CasEnvoi cas[] = {
       {"un échec sur trois", {2, 8 * GIO, 1},
        "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) n'ont pas pu être supprimés.\n\nUn "
-       "regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
-       "droit.",
+       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+       "élément d'un clic droit.",
        QDialog::Accepted},
       {"tout a échoué", {0, 0, 3},
        "0 élément(s) envoyé(s) à la Corbeille.\n0 o libérés.\n3 élément(s) n'ont pas pu être supprimés.\n\nUn "
-       "regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
-       "droit.",
+       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+       "élément d'un clic droit.",
        QDialog::Rejected},
   };
   for (const CasEnvoi& c : cas) {
@@ -579,6 +579,38 @@ TEST_F(FenetreLibererPlaceTest, EntreeSurUneCaseNeVideJamaisLaCorbeille) {
     ops.tout_ouvrir();
   }
 }
+
+#ifndef Q_OS_WIN
+// Linux has a Trash in the file manager, no Recycle Bin on a Desktop.
+TEST_F(FenetreLibererPlaceTest, SousLinuxRienNeNommeWindowsNiSaCorbeille) {
+  for (const char* langue : {"fr", "en"}) {
+    SCOPED_TRACE(langue);
+    definir_langue(langue);
+    boites_.clear();
+    Operations ops = ops_;
+    ops.envoi = std::make_shared<Porte>();
+    ops.envoi->ouvrir();
+    FenetreLibererPlace fenetre(nullptr, ops.pour_la_fenetre());
+    fenetre.show();
+    remplir(fenetre);
+    QStringList textes;
+    const auto relever = [&textes](const QWidget& w) {
+      for (const QLabel* l : w.findChildren<QLabel*>()) textes << l->text();
+      for (const QPushButton* b : w.findChildren<QPushButton*>()) textes << b->text() << b->accessibleDescription();
+    };
+    relever(fenetre);
+    relever(FenetreConfirmationSuppression(ops.elements));
+    cocher(fenetre, {1});
+    repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonEnvoyer")->click(); });
+    bouton(fenetre, "boutonEnvoyer")->click();
+    ASSERT_TRUE(attendre([&] { return !boites_.empty(); }));
+    textes << boites_.front().message;
+    for (const QString& texte : textes)
+      for (const char* mot : {"Windows", "Recycle", "Bureau", "Desktop"})
+        EXPECT_FALSE(texte.contains(QString::fromUtf8(mot))) << texte.toStdString();
+  }
+}
+#endif
 
 // The full-disk card's button opens the window on the machine's own
 // operations, here on the test's home; it says "Fait" only when something left
