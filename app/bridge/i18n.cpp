@@ -27,9 +27,9 @@ std::atomic<int> _langue_active{0};
 // The few texts that name the system's own tools come in the form of the
 // platform this build is for.
 #ifdef Q_OS_WIN
-constexpr bool _POUR_WINDOWS = true;
+constexpr bool POUR_WINDOWS = true;
 #else
-constexpr bool _POUR_WINDOWS = false;
+constexpr bool POUR_WINDOWS = false;
 #endif
 
 constexpr Texte TEXTES[] = {
@@ -250,10 +250,10 @@ constexpr Texte TEXTES[] = {
      "Confirmer",
      "Confirm"},
     {"action.plan_alimentation.message",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts."
          : "Le profil d'énergie de votre système sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."
          : "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
     {"action.plan_alimentation.fait",
