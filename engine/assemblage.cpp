@@ -5,7 +5,6 @@
 #include <chrono>
 #include <iterator>
 
-#include "commande.h"
 #include "common/controles.h"
 #include "nombres.h"
 #include "progres.h"
@@ -83,8 +82,14 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));
-  ajouter("chaleur", "bilan.chaleur.point", selon_constats("chaleur"),
-          T("bilan.chaleur.mesure", {r.nb_bridages}));
+  // A speed cap still alerts the line when the journal could not be read.
+  const std::string etat_chaleur = selon_constats("chaleur");
+  if (r.bridages_erreur)
+    ajouter("chaleur", "bilan.chaleur.point", etat_chaleur == "ALERTE" ? etat_chaleur : "NON EVALUE",
+            T("bilan.chaleur.indetermine"));
+  else
+    ajouter("chaleur", "bilan.chaleur.point", etat_chaleur,
+            T("bilan.chaleur.mesure", {r.nb_bridages}));
   if (r.plantages_erreur)
     ajouter("arrets", "bilan.arrets.point", "NON EVALUE", T("bilan.arrets.indetermine"));
   else
@@ -96,7 +101,7 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
             {r.disque_go, valeur_de(r.disque_pct, r.disque_pct_entier)}));
   if (a_constat(constats, "R6-disque-sante"))
     ajouter("disque_sante", "bilan.disque_sante.point", "ALERTE", "SMART");
-  else if (r.smartctl_present)
+  else if (r.etat_sante_disque == "ok")
     ajouter("disque_sante", "bilan.disque_sante.point", "OK", T("bilan.disque_sante.ok"));
   else
     ajouter("disque_sante", "bilan.disque_sante.point", "NON EVALUE",
@@ -195,14 +200,17 @@ void identifier(Analyse& a) {
 }
 
 void mesurer_processus(Analyse& a) {
+  // The sampling wait is also the time over which swapping is watched.
+  const auto echanges_avant = lire_compteurs_echange();
   auto resultat = regle_processus(a.releves.duree_echantillon);
+  a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
   a.releves.charge_totale_pct = charge_totale(a.releves.mesures, a.coeurs);
   garder(a, resultat.constats);
 }
 
 void verifier_memoire(Analyse& a) {
-  auto resultat = regle_memoire(a.releves.ram_totale);
+  auto resultat = regle_memoire(a.releves.ram_totale, a.pages_echangees);
   a.releves.ram_libre_go = resultat.ram_libre_go;
   a.releves.pct_ram_libre = resultat.pct_ram_libre;
   a.releves.pct_ram_entier = resultat.pct_entier;
@@ -221,13 +229,16 @@ void verifier_redemarrage(Analyse& a) {
 }
 
 void chercher_bridages(Analyse& a) {
-  auto resultat = regle_bridage();
+  const auto maintenant = std::chrono::system_clock::now();
+  a.journal = lire_journal(maintenant);
+  auto resultat = regle_bridage(a.journal, maintenant);
   a.releves.nb_bridages = resultat.nb_bridages;
+  a.releves.bridages_erreur = resultat.journal_illisible;
   garder(a, resultat.constats);
 }
 
 void chercher_arrets(Analyse& a) {
-  auto resultat = regle_arrets();
+  auto resultat = regle_arrets(a.journal, std::chrono::system_clock::now());
   a.releves.nb_plantages = resultat.nb_plantages;
   a.releves.plantages_erreur = resultat.journal_illisible;
   garder(a, resultat.constats);
@@ -238,6 +249,7 @@ void verifier_disque(Analyse& a) {
   a.releves.disque_go = resultat.go_libres;
   a.releves.disque_pct = resultat.pct_libre;
   a.releves.disque_pct_entier = resultat.pct_entier;
+  a.releves.etat_sante_disque = resultat.etat_sante;
   garder(a, resultat.constats);
 }
 
@@ -268,7 +280,6 @@ void verifier_paquets(Analyse& a) {
 }
 
 void dresser_bilan(Analyse& a) {
-  a.releves.smartctl_present = programme_trouve("smartctl");
   a.controles = construire_controles(a.releves, a.constats);
 }
 

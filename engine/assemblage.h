@@ -10,6 +10,7 @@
 
 #include "constats.h"
 #include "echantillon.h"
+#include "journal_systeme.h"
 #include "regle_navigateur.h"
 #include "sondes.h"
 
@@ -27,12 +28,13 @@ struct Releves {
   std::vector<MesureNavigateur> navigateurs;
   double jours_uptime = 0.0;
   int nb_bridages = 0;
+  bool bridages_erreur = false;  // the journal could not be read: not counted
   std::optional<int> nb_plantages;
   bool plantages_erreur = false;
   double disque_go = 0.0;
   double disque_pct = 0.0;
   bool disque_pct_entier = false;
-  bool smartctl_present = false;
+  std::string etat_sante_disque = "non_evalue";
   bool portable = false;
   std::optional<double> usure_batterie;
   int nb_demarrage = 0;
@@ -52,6 +54,8 @@ struct Analyse {
   Instant debut;  // the analysis date
   int coeurs = 1;
   std::optional<double> age_machine;
+  long long pages_echangees = 0;  // swapped in or out during the sampling wait
+  std::optional<ReleveJournal> journal;  // the month, read once for R4 and R5
   Document machine;
   Releves releves;
   std::vector<Constat> constats;  // in the order the rules found them

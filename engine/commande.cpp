@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "common/lecture.h"
 #include "texte.h"
 
 extern char** environ;
@@ -54,7 +56,34 @@ int statut_de(int etat) {
   return -1;
 }
 
+double budget_initial() {
+  const char* valeur = std::getenv("SORVANE_BUDGET_COMMANDES");
+  if (valeur == nullptr) return BUDGET_COMMANDES;
+  const auto secondes = lire_entier(valeur);
+  return secondes && *secondes >= 0 ? static_cast<double>(*secondes) : BUDGET_COMMANDES;
+}
+
+double& budget() {
+  static double restant = budget_initial();
+  return restant;
+}
+
+// The engine's own environment with LC_ALL=C: messages, numbers and dates in the
+// forms the engine parses. LC_ALL overrides every other locale variable, and gettext
+// ignores LANGUAGE in the C locale.
+std::vector<std::string> environnement_c() {
+  std::vector<std::string> env;
+  for (char** v = environ; v != nullptr && *v != nullptr; ++v)
+    if (!commence_par(*v, "LC_ALL=")) env.emplace_back(*v);
+  env.emplace_back("LC_ALL=C");
+  return env;
+}
+
 }  // namespace
+
+double budget_commandes_restant() { return std::max(budget(), 0.0); }
+
+void fixer_budget_commandes(double secondes) { budget() = secondes; }
 
 std::optional<std::string> trouver_programme(std::string_view nom) {
   if (nom.empty() || nom.find('/') != std::string_view::npos) return std::nullopt;
@@ -81,6 +110,9 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
   if (commande.empty()) return std::nullopt;
   const auto programme = trouver_programme(commande.front());
   if (!programme) return std::nullopt;
+  const double restant = budget_commandes_restant();
+  if (restant <= 0) return std::nullopt;
+  const double delai = std::min(timeout, restant);
 
   Tube sortie;
   Tube erreur;
@@ -106,18 +138,29 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
   arguments.reserve(commande.size() + 1);
   for (const auto& argument : commande) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
+  std::vector<std::string> env = environnement_c();
+  std::vector<char*> variables;
+  variables.reserve(env.size() + 1);
+  for (auto& variable : env) variables.push_back(variable.data());
+  variables.push_back(nullptr);
 
+  const auto debut = Horloge::now();
   pid_t pid = -1;
-  const int echec =
-      ::posix_spawn(&pid, programme->c_str(), &actions, &attributs, arguments.data(), environ);
+  const int echec = ::posix_spawn(&pid, programme->c_str(), &actions, &attributs,
+                                  arguments.data(), variables.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributs);
   sortie.fermer(1);
   erreur.fermer(1);
   if (echec != 0) return std::nullopt;
+  // Whatever way the command ends, its time comes off the budget.
+  struct Decompte {
+    Horloge::time_point debut;
+    ~Decompte() { budget() -= std::chrono::duration<double>(Horloge::now() - debut).count(); }
+  } decompte{debut};
 
-  const auto limite = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
-                                           std::chrono::duration<double>(timeout));
+  const auto limite = debut + std::chrono::duration_cast<Horloge::duration>(
+                                  std::chrono::duration<double>(delai));
   std::string brut_sortie;
   std::string brut_erreur;
   std::array<char, 16384> tampon{};

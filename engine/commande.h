@@ -1,4 +1,5 @@
-// Runs report-only commands: no shell, a time-out, both pipes drained together.
+// Runs report-only commands: no shell, a time-out, both pipes drained together, the
+// C locale, and one time budget shared by every command of the run.
 #pragma once
 
 #include <optional>
@@ -16,12 +17,25 @@ struct ResultatCommande {
 
 inline constexpr double DELAI_COMMANDE_DEFAUT = 15.0;
 
+// Seconds that all the commands of one run may take together. The application gives
+// the engine 180 seconds; with its 8-second sampling wait and its own reading of the
+// machine, 120 seconds of commands leave it a wide margin. SORVANE_BUDGET_COMMANDES
+// gives another value (tests that must not wait two minutes).
+inline constexpr double BUDGET_COMMANDES = 120.0;
+
+// What is left of the budget; once spent, no command starts any more and every
+// caller reads "nothing", that is "not evaluated".
+double budget_commandes_restant();
+void fixer_budget_commandes(double secondes);
+
 // Full path of an executable file of that name in one of the PATH folders.
 std::optional<std::string> trouver_programme(std::string_view nom);
 bool programme_trouve(std::string_view nom);
 
-// Nothing when the program cannot be started or overran its time-out (then it and
-// everything it started are killed). A non-zero status is a result, not a failure.
+// Nothing when the program cannot be started, overran its time-out or the run's budget
+// (then it and everything it started are killed), or when the budget is already spent.
+// A non-zero status is a result, not a failure. The command runs with LC_ALL=C: the
+// engine reads what it prints, which must not depend on the user's language.
 std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
                                                   double timeout = DELAI_COMMANDE_DEFAUT);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "commande.h"
@@ -13,13 +14,58 @@
 
 namespace sorvane::moteur {
 
-bool redemarrage_requis() {
+namespace {
+
+bool existe(std::string_view absolu) {
   struct stat infos {};
-  if (::stat(chemin_systeme("/var/run/reboot-required").c_str(), &infos) == 0) return true;
-  if (!programme_trouve("needs-restarting")) return false;
+  return ::stat(chemin_systeme(absolu).c_str(), &infos) == 0;
+}
+
+long long microsecondes(Instant instant) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(instant.time_since_epoch()).count();
+}
+
+}  // namespace
+
+namespace detail {
+
+bool _modules_du_noyau_absents() {
+  const auto version = lire_systeme("/proc/sys/kernel/osrelease");
+  if (!version || version->find('/') != std::string::npos) return false;
+  bool autre_noyau = false;
+  for (const char* base : {"/usr/lib/modules", "/lib/modules"}) {
+    if (est_dossier(chemin_systeme(std::string(base) + "/" + *version))) return false;
+    if (!lister_dossier(chemin_systeme(base)).empty()) autre_noyau = true;
+  }
+  // No modules folder at all: a kernel built whole, a container, a virtual machine's
+  // own kernel. Nothing to conclude.
+  return autre_noyau;
+}
+
+}  // namespace detail
+
+bool redemarrage_requis() {
+  // Debian and Ubuntu, then openSUSE; /var/run is /run on current systems, not always
+  // in older ones.
+  for (const char* fichier : {"/var/run/reboot-required", "/run/reboot-required",
+                              "/run/reboot-needed", "/var/run/reboot-needed"})
+    if (existe(fichier)) return true;
+  if (detail::_modules_du_noyau_absents()) return true;
   // needs-restarting -r exits 1 when a reboot is needed.
-  const auto resultat = executer_commande({"needs-restarting", "-r"}, 10);
-  return resultat && resultat->statut == 1;
+  if (programme_trouve("needs-restarting")) {
+    const auto resultat = executer_commande({"needs-restarting", "-r"}, 10);
+    return resultat && resultat->statut == 1;
+  }
+  // dnf5 has it only as a command of dnf. An unknown command also ends with 1: the
+  // answer must speak of the reboot. From the metadata already cached: fetching it
+  // would spend the run's time on the network, and without a cache the command fails,
+  // which reads as "no".
+  if (programme_trouve("dnf")) {
+    const auto resultat = executer_commande({"dnf", "-C", "needs-restarting", "-r"}, 10);
+    return resultat && resultat->statut == 1 &&
+           en_minuscules(resultat->sortie).find("reboot") != std::string::npos;
+  }
+  return false;
 }
 
 std::vector<Constat> juger_redemarrage(bool requis, double jours_uptime) {
@@ -37,24 +83,6 @@ std::vector<Constat> regle_redemarrage(double jours_uptime) {
   return juger_redemarrage(redemarrage_requis(), jours_uptime);
 }
 
-namespace detail {
-
-std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat) {
-  // journalctl -g exits 1 when nothing matched: that is a count of 0, not a failure.
-  if (!resultat || (resultat->statut != 0 && resultat->statut != 1)) return std::nullopt;
-  return nb_lignes_non_vides(resultat->sortie);
-}
-
-std::optional<int> _journalctl_depuis(int jours, std::string_view motif) {
-  if (!programme_trouve("journalctl")) return std::nullopt;
-  return _compter_journal(executer_commande({"journalctl", "-k",
-                                             "--since=-" + std::to_string(jours) + "days", "-g",
-                                             std::string(motif), "--no-pager", "-q", "-o", "cat"},
-                                            20));
-}
-
-}  // namespace detail
-
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                                    const std::optional<Frequence>& frequence) {
   std::vector<Constat> constats;
@@ -64,51 +92,76 @@ std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
                         "journal noyau, motif thermique : " + std::to_string(*nb_bridages) +
                             " sur 14 j",
                         {}});
-  const auto courante = frequence ? lire_entier(frequence->courante) : std::nullopt;
+  const auto plafond = frequence ? lire_entier(frequence->plafond) : std::nullopt;
   const auto maximale = frequence ? lire_entier(frequence->maximale) : std::nullopt;
-  if (courante && maximale && *maximale != 0) {
+  if (plafond && maximale && *maximale != 0) {
     const double ratio =
-        arrondir(100.0 * static_cast<double>(*courante) / static_cast<double>(*maximale), 0);
+        arrondir(100.0 * static_cast<double>(*plafond) / static_cast<double>(*maximale), 0);
     if (ratio < 60)
       constats.push_back({2, "R4-frequence-basse", T("R4.frequence.titre"),
                           T("R4.frequence.explication", {ratio}), T("R4.frequence.action"),
-                          frequence->courante + " kHz / " + frequence->maximale +
+                          frequence->plafond + " kHz / " + frequence->maximale +
                               " kHz = " + ecrire_decimal(ratio) + "%",
                           {}});
   }
   return constats;
 }
 
-ResultatBridage regle_bridage() {
-  const auto nb_bridages = detail::_journalctl_depuis(14, MOTIF_THERMIQUE);
-  std::optional<Frequence> frequence;
-  const auto courante = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq");
-  const auto maximale = lire_systeme("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
-  if (courante && maximale) frequence = Frequence{*courante, *maximale};
-  return {nb_bridages.value_or(0), juger_bridage(nb_bridages, frequence)};
-}
-
 namespace detail {
 
-std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json) {
-  const auto document = Document::parse(json, nullptr, false);
-  if (document.is_discarded() || !document.is_array()) return std::nullopt;
-  std::vector<Demarrage> demarrages;
-  for (const auto& entree : document) {
-    Demarrage d;
-    if (entree.is_object()) {
-      const auto index = entree.find("index");
-      if (index != entree.end() && index->is_number_integer()) d.index = index->get<long long>();
-      const auto derniere = entree.find("last_entry");
-      if (derniere != entree.end() && derniere->is_number())
-        d.derniere_entree_us = derniere->get<double>();
-    }
-    demarrages.push_back(d);
+std::optional<Frequence> _plafond_le_plus_bas(const std::string& dossier_cpufreq) {
+  std::vector<std::pair<long long, std::string>> politiques;
+  for (const auto& nom : lister_dossier(dossier_cpufreq)) {
+    if (!commence_par(nom, "policy")) continue;
+    if (const auto numero = lire_entier(std::string_view(nom).substr(6)); numero && *numero >= 0)
+      politiques.emplace_back(*numero, nom);
   }
-  return demarrages;
+  std::sort(politiques.begin(), politiques.end());
+  std::optional<Frequence> plus_bas;
+  long double ratio_plus_bas = 0;
+  for (const auto& [numero, nom] : politiques) {
+    const auto plafond = lire_fichier(dossier_cpufreq + "/" + nom + "/scaling_max_freq");
+    const auto maximale = lire_fichier(dossier_cpufreq + "/" + nom + "/cpuinfo_max_freq");
+    const auto p = plafond ? lire_entier(*plafond) : std::nullopt;
+    const auto m = maximale ? lire_entier(*maximale) : std::nullopt;
+    if (!p || !m || *p < 0 || *m <= 0) continue;
+    const long double ratio = static_cast<long double>(*p) / static_cast<long double>(*m);
+    if (!plus_bas || ratio < ratio_plus_bas) {
+      plus_bas = Frequence{*plafond, *maximale};
+      ratio_plus_bas = ratio;
+    }
+  }
+  return plus_bas;
 }
 
 }  // namespace detail
+
+int compter_episodes(std::vector<long long> instants_us, long long depuis_us) {
+  std::sort(instants_us.begin(), instants_us.end());
+  int episodes = 0;
+  std::optional<long long> debut;
+  for (const long long t : instants_us) {
+    if (t < depuis_us) continue;
+    if (!debut || t - *debut >= FENETRE_EPISODE_US) {
+      ++episodes;
+      debut = t;
+    }
+  }
+  return episodes;
+}
+
+ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant) {
+  const long long depuis = microsecondes(maintenant) - 14LL * 86400 * 1000000;
+  std::optional<int> nb_bridages;
+  // A journal that holds only a part of the 14 days would claim a clean record it
+  // cannot know.
+  if (journal && couvre(*journal, static_cast<double>(depuis)))
+    nb_bridages = compter_episodes(journal->bridages_us, depuis);
+  // A cap holds whatever the present load, unlike the present speed, which an idle
+  // processor keeps at its lowest.
+  const auto frequence = detail::_plafond_le_plus_bas(chemin_systeme("/sys/devices/system/cpu/cpufreq"));
+  return {nb_bridages.value_or(0), !nb_bridages, juger_bridage(nb_bridages, frequence)};
+}
 
 std::vector<Constat> juger_arrets(int nb_plantages) {
   const std::string technique =
@@ -122,33 +175,23 @@ std::vector<Constat> juger_arrets(int nb_plantages) {
   return {};
 }
 
-ResultatArrets regle_arrets() {
-  const ResultatArrets illisible{std::nullopt, true, {}};
-  if (!programme_trouve("journalctl")) return illisible;
-  const auto liste =
-      executer_commande({"journalctl", "--list-boots", "-o", "json", "--no-pager"}, 20);
-  if (!liste || liste->statut != 0 || est_vide_ou_blanc(liste->sortie)) return illisible;
-  const auto demarrages = detail::_analyser_demarrages(liste->sortie);
-  if (!demarrages) return illisible;
-
-  const double limite =
-      static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count()) -
-      2592000.0;
+int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
+                      const std::set<std::string, std::less<>>& propres, double limite_us) {
   int nb = 0;
   // The last start is the current one: it has not ended yet.
-  for (std::size_t i = 0; i + 1 < demarrages->size(); ++i) {
-    const auto& d = (*demarrages)[i];
-    if (!d.index || !d.derniere_entree_us || *d.derniere_entree_us / 1000000.0 < limite)
-      continue;
-    const auto traces =
-        executer_commande({"journalctl", "-b", std::to_string(*d.index), "-g",
-                           std::string(MOTIF_EXTINCTION_PROPRE), "--no-pager", "-q", "-o", "cat"},
-                          15);
-    if (!traces) continue;
-    if (nb_lignes_non_vides(traces->sortie) == 0) ++nb;
+  for (std::size_t i = 0; i + 1 < demarrages.size(); ++i) {
+    const auto& d = demarrages[i];
+    if (d.boot_id.empty() || !d.derniere_entree_us || *d.derniere_entree_us < limite_us) continue;
+    if (!propres.contains(d.boot_id)) ++nb;
   }
+  return nb;
+}
+
+ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant) {
+  const double limite = static_cast<double>(microsecondes(maintenant)) - 2592000.0 * 1000000.0;
+  if (!journal || !journal->demarrages || !couvre(*journal, limite))
+    return {std::nullopt, true, {}};
+  const int nb = compter_plantages(*journal->demarrages, journal->extinctions_propres, limite);
   return {nb, false, juger_arrets(nb)};
 }
 

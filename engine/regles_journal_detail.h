@@ -1,26 +1,19 @@
-// Inside rules R3, R4 and R5; for their own unit and the tests only.
+// Inside rules R3 and R4; for their own unit and the tests only.
 #pragma once
 
 #include <optional>
-#include <string_view>
-#include <vector>
+#include <string>
 
-#include "commande.h"
 #include "regles_journal.h"
 
 namespace sorvane::moteur::detail {
 
-// Kernel journal lines of the last days that match the pattern; nothing when the
-// journal cannot be read.
-std::optional<int> _journalctl_depuis(int jours, std::string_view motif);
-// The journal count from a finished journalctl; nothing unless status 0 or 1.
-std::optional<int> _compter_journal(const std::optional<ResultatCommande>& resultat);
+// The running kernel's modules folder is gone while another kernel's is there: its
+// package was updated, and Arch removes the old modules at once.
+bool _modules_du_noyau_absents();
 
-struct Demarrage {
-  std::optional<long long> index;
-  std::optional<double> derniere_entree_us;
-};
-// Nothing when the listing is not a JSON array of starts.
-std::optional<std::vector<Demarrage>> _analyser_demarrages(std::string_view json);
+// The cpufreq policy whose speed is capped the most (lowest scaling_max_freq against
+// cpuinfo_max_freq); nothing when no policy gives both as whole numbers.
+std::optional<Frequence> _plafond_le_plus_bas(const std::string& dossier_cpufreq);
 
 }  // namespace sorvane::moteur::detail

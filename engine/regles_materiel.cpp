@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "commande.h"
+#include "disques.h"
 #include "common/lecture.h"
 #include "nombres.h"
 #include "progres.h"
@@ -25,44 +26,6 @@ std::string commande_nettoyage_cache(const std::optional<std::string>& gestionna
   return "le cache de votre gestionnaire de paquets";
 }
 
-namespace detail {
-
-std::string _appareil_racine(std::string_view source) {
-  static const RE2 motif(R"re((/dev/(?:nvme\d+n\d+|[a-z]+)))re");
-  std::string appareil;
-  re2::StringPiece texte(source.data(), source.size());
-  if (RE2::Consume(&texte, motif, &appareil)) return appareil;
-  return std::string(source);
-}
-
-std::optional<std::string> _disque_racine() {
-  const auto resultat = executer_commande({"findmnt", "-n", "-o", "SOURCE", "/"}, 5);
-  if (!resultat || resultat->statut != 0) return std::nullopt;
-  return _appareil_racine(rogner(resultat->sortie));
-}
-
-std::string _etat_smart(std::string_view json) {
-  const auto document = Document::parse(json, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return "non_evalue";
-  const auto statut = document.find("smart_status");
-  if (statut == document.end() || !statut->is_object()) return "non_evalue";
-  const auto passe = statut->find("passed");
-  if (passe == statut->end() || !passe->is_boolean()) return "non_evalue";
-  return passe->get<bool>() ? "ok" : "degrade";
-}
-
-std::string _verifier_smart() {
-  if (!programme_trouve("smartctl")) return "non_evalue";
-  const auto appareil = _disque_racine();
-  if (!appareil) return "non_evalue";
-  // The exit status is a bit mask of warnings: only the JSON verdict counts.
-  const auto resultat = executer_commande({"smartctl", "-H", "-j", *appareil}, 15);
-  if (!resultat) return "non_evalue";
-  return _etat_smart(resultat->sortie);
-}
-
-}  // namespace detail
-
 ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
                             const std::optional<std::string>& gestionnaire) {
   ResultatDisque r;
@@ -76,24 +39,26 @@ ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_
   }
   const std::string go = ecrire_decimal(r.go_libres);
   const std::string pct = r.pct_entier ? "100" : ecrire_decimal(r.pct_libre);
-  const Valeur pct_valeur = r.pct_entier ? Valeur(100) : Valeur(r.pct_libre);
+  // Made where it is used: a copied Valeur trips GCC 12's uninitialized-use check.
+  auto pct_valeur = [&r] { return r.pct_entier ? Valeur(100) : Valeur(r.pct_libre); };
   if (r.pct_libre < 10) {
     const double taille_go = arrondir(static_cast<double>(espace.taille) / 1073741824.0, 1);
     r.constats.push_back({3, "R6-disque-plein", T("R6.plein.titre"),
-                          T("R6.plein.explication", {r.go_libres, pct_valeur}),
+                          T("R6.plein.explication", {r.go_libres, pct_valeur()}),
                           T("R6.plein.action", {commande_nettoyage_cache(gestionnaire)}),
                           "/ : " + go + " Go libres sur " + ecrire_decimal(taille_go) + " Go (" +
                               pct + "%)",
                           {}});
   } else if (r.pct_libre < 18) {
     r.constats.push_back({2, "R6-disque-limite", T("R6.limite.titre"),
-                          T("R6.limite.explication", {r.go_libres, pct_valeur}),
+                          T("R6.limite.explication", {r.go_libres, pct_valeur()}),
                           T("R6.limite.action"), "/ : " + go + " Go libres (" + pct + "%)", {}});
   }
   if (etat_smart == "degrade")
     r.constats.push_back({3, "R6-disque-sante", T("R6.sante.titre"),
                           T("R6.sante.explication", {"SMART FAILED"}), T("R6.sante.action"),
                           "smartctl -H : etat degrade", {}});
+  r.etat_sante = etat_smart;
   return r;
 }
 
@@ -105,7 +70,7 @@ ResultatDisque regle_disque() {
     espace.taille = static_cast<unsigned long long>(infos.f_blocks) * infos.f_frsize;
     espace.libre = static_cast<unsigned long long>(infos.f_bavail) * infos.f_frsize;
   }
-  return juger_disque(espace, detail::_verifier_smart(), gestionnaire_paquets());
+  return juger_disque(espace, verifier_sante_disques(), gestionnaire_paquets());
 }
 
 // ---- R7: battery ----
@@ -243,11 +208,15 @@ std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> n
 
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire) {
+  // Changed files on standard output; missing ones on standard error.
   if (gestionnaire == "apt" && programme_trouve("debsums"))
-    return VerificationPaquets{"apt", {"debsums", "-s"}, "sudo apt install --reinstall <paquet>"};
+    return VerificationPaquets{"apt", {"debsums", "-c"}, "sudo apt install --reinstall <paquet>"};
+  // The files themselves, configuration and %ghost files left out, and never the
+  // packages' own verification scripts: the engine runs nothing that could act.
   if (gestionnaire == "dnf" && programme_trouve("rpm"))
-    return VerificationPaquets{"dnf", {"rpm", "-Va", "--nofiles", "--noconfig"},
-                               "sudo dnf reinstall <paquet>"};
+    return VerificationPaquets{
+        "dnf", {"rpm", "-Va", "--nodeps", "--noscripts", "--noconfig", "--noghost"},
+        "sudo dnf reinstall <paquet>"};
   if (gestionnaire == "pacman" && programme_trouve("pacman"))
     return VerificationPaquets{"pacman", {"pacman", "-Qkk"}, "sudo pacman -S <paquet>"};
   return std::nullopt;
@@ -255,18 +224,59 @@ std::optional<VerificationPaquets> choisir_verification(
 
 namespace detail {
 
-int _compter_alteres(const std::string& gestionnaire, std::string_view sortie) {
-  if (gestionnaire != "pacman") return nb_lignes_non_vides(sortie);
-  // pacman -Qkk prints a summary line per package; those reporting 0 altered or 0
-  // missing files are not findings.
-  static const RE2 zero(R"re(\b0 (altered|missing) files?\b)re");
+namespace {
+
+int compter_debsums(const ResultatCommande& r) {
+  int n = nb_lignes_non_vides(r.sortie);
+  // Missing files are only told on standard error, beside "can't open ... (Permission
+  // denied)" for the files the user may not read, which are not damaged ones.
+  for (auto ligne : lignes(r.erreur))
+    if (commence_par(ligne, "debsums: missing file ")) ++n;
+  return n;
+}
+
+int compter_rpm(std::string_view sortie) {
+  // "S.5....T.    /usr/bin/x", "missing   d /usr/share/doc/x": nine test marks or
+  // "missing", the file's kind, the path.
+  static const RE2 ligne_fichier(R"re(^(missing|[.?SM5DLUGTP]{9}) +(?:([cdglr]) +)?/)re");
   int n = 0;
   for (auto ligne : lignes(sortie)) {
-    if (est_vide_ou_blanc(ligne)) continue;
-    if (RE2::PartialMatch(re2::StringPiece(ligne.data(), ligne.size()), zero)) continue;
+    std::string marques, genre;
+    if (!RE2::PartialMatch(re2::StringPiece(ligne.data(), ligne.size()), ligne_fichier, &marques,
+                           &genre))
+      continue;
+    if (genre == "c" || genre == "g") continue;
+    // "..?......": rpm could not read the file (no right to), it found no difference.
+    if (marques != "missing" && marques.find_first_not_of(".?") == std::string::npos) continue;
     ++n;
   }
   return n;
+}
+
+int compter_pacman(std::string_view erreur) {
+  // "warning: <package>: <path> (<what differs>)", one line per difference, several
+  // per file; edited configuration (backup) files go to standard output instead.
+  std::set<std::string, std::less<>> fichiers;
+  for (auto ligne : lignes(erreur)) {
+    constexpr std::string_view debut = "warning: ";
+    if (!commence_par(ligne, debut) || ligne.back() != ')') continue;
+    const std::size_t ouvrante = ligne.rfind(" (");
+    if (ouvrante == std::string_view::npos || ouvrante < debut.size()) continue;
+    const std::string_view raison = ligne.substr(ouvrante + 2, ligne.size() - ouvrante - 3);
+    // What a user without the right to read a file gets: not a difference found.
+    if (raison == "Permission denied" || commence_par(raison, "failed to calculate")) continue;
+    fichiers.emplace(ligne.substr(debut.size(), ouvrante - debut.size()));
+  }
+  return static_cast<int>(fichiers.size());
+}
+
+}  // namespace
+
+int _compter_alteres(const std::string& gestionnaire, const ResultatCommande& resultat) {
+  if (gestionnaire == "apt") return compter_debsums(resultat);
+  if (gestionnaire == "dnf") return compter_rpm(resultat.sortie);
+  if (gestionnaire == "pacman") return compter_pacman(resultat.erreur);
+  return nb_lignes_non_vides(resultat.sortie);
 }
 
 }  // namespace detail
@@ -292,8 +302,10 @@ ResultatPaquets regle_paquets() {
   if (!verification) return {};
   const auto resultat = executer_commande(verification->commande, 60);
   if (!resultat) return {};
+  // The exit status says "something differs" or "could not read everything": only
+  // the lines count.
   return juger_paquets(*verification,
-                       detail::_compter_alteres(verification->gestionnaire, resultat->sortie));
+                       detail::_compter_alteres(verification->gestionnaire, *resultat));
 }
 
 }  // namespace sorvane::moteur

@@ -23,6 +23,7 @@ struct ResultatDisque {
   double go_libres = 0.0;
   double pct_libre = 0.0;
   bool pct_entier = false;  // the integer 100 when the size is 0
+  std::string etat_sante = "non_evalue";  // "ok", "degrade" or "non_evalue"
   std::vector<Constat> constats;
 };
 ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,

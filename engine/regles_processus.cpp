@@ -1,5 +1,8 @@
 #include "regles_processus.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 #include "nombres.h"
@@ -78,18 +81,48 @@ EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) 
   const auto lignes_swaps = lignes(swaps);
   for (std::size_t i = 1; i < lignes_swaps.size(); ++i) {  // line 1: column titles
     const auto champs = mots(lignes_swaps[i]);
-    if (champs.size() < 3 || champs[0].find("zram") == std::string::npos) continue;
     if (champs.size() < 4) continue;
     const auto taille = lire_entier(champs[2]);
     const auto utilise = lire_entier(champs[3]);
     if (!taille || !utilise) continue;
-    etat.zram_taille_ko += *taille;
-    etat.zram_utilise_ko += *utilise;
+    // zram keeps its pages in memory, compressed: only the other devices are disks.
+    const bool zram = champs[0].find("zram") != std::string::npos;
+    (zram ? etat.zram_taille_ko : etat.echange_disque_taille_ko) += *taille;
+    (zram ? etat.zram_utilise_ko : etat.echange_disque_utilise_ko) += *utilise;
   }
   return etat;
 }
 
+std::optional<CompteursEchange> _analyser_vmstat(std::string_view vmstat) {
+  std::optional<long long> entrees, sorties;
+  for (auto ligne : lignes(vmstat)) {
+    const auto champs = mots(ligne);
+    if (champs.size() != 2) continue;
+    if (champs[0] == "pswpin") entrees = lire_entier(champs[1]);
+    if (champs[0] == "pswpout") sorties = lire_entier(champs[1]);
+  }
+  // Counters of pages since the start: never below zero.
+  if (!entrees || !sorties || *entrees < 0 || *sorties < 0) return std::nullopt;
+  return CompteursEchange{*entrees, *sorties};
+}
+
 }  // namespace detail
+
+std::optional<CompteursEchange> lire_compteurs_echange() {
+  const auto vmstat = lire_systeme("/proc/vmstat");
+  return vmstat ? detail::_analyser_vmstat(*vmstat) : std::nullopt;
+}
+
+long long pages_echangees_entre(const std::optional<CompteursEchange>& avant,
+                                const std::optional<CompteursEchange>& apres) {
+  if (!avant || !apres) return 0;
+  // The counters only grow; a smaller one is another reading gone wrong.
+  const long long entrees = std::max(apres->entrees - avant->entrees, 0LL);
+  const long long sorties = std::max(apres->sorties - avant->sorties, 0LL);
+  return entrees > std::numeric_limits<long long>::max() - sorties
+             ? std::numeric_limits<long long>::max()
+             : entrees + sorties;
+}
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
   ResultatMemoire r;
@@ -108,7 +141,12 @@ ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
                               ecrire_decimal(ram_totale) + " Go (" +
                               ecrire_decimal(r.pct_ram_libre) + "%)",
                           {}});
-  if (ram_totale > 0 && commit_go > ram_totale)
+  // The overflow the texts speak of must really be going to a disk.
+  const bool sur_le_disque =
+      etat.echange_disque_taille_ko > 0 &&
+      (etat.pages_echangees > 0 ||
+       (etat.echange_disque_utilise_ko > 0 && r.pct_ram_libre < SEUIL_DISPONIBLE_ECHANGE));
+  if (ram_totale > 0 && commit_go > ram_totale && sur_le_disque)
     r.constats.push_back({2, "R2-swap-actif", T("R2.swap.titre"),
                           T("R2.swap.explication", {commit_go, ram_totale}), T("R2.swap.action"),
                           "Commit " + ecrire_decimal(commit_go) + " Go > RAM physique " +
@@ -129,11 +167,12 @@ ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale) {
   return r;
 }
 
-ResultatMemoire regle_memoire(double ram_totale) {
+ResultatMemoire regle_memoire(double ram_totale, long long pages_echangees) {
   const auto meminfo = lire_systeme("/proc/meminfo");
   const auto swaps = lire_systeme("/proc/swaps");
-  return juger_memoire(detail::_analyser_memoire(meminfo.value_or(""), swaps.value_or("")),
-                       ram_totale);
+  EtatMemoire etat = detail::_analyser_memoire(meminfo.value_or(""), swaps.value_or(""));
+  etat.pages_echangees = pages_echangees;
+  return juger_memoire(etat, ram_totale);
 }
 
 }  // namespace sorvane::moteur

@@ -1,6 +1,7 @@
 // Rules R1 (programs keeping the processor busy) and R2 (working memory).
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,12 +29,31 @@ struct ResultatProcessus {
 };
 ResultatProcessus regle_processus(int duree_echantillon);
 
+// Memory promised beyond the RAM is normal on any desktop (a browser reserves far more
+// than it touches): the machine is falling back on the disk only when pages go to a
+// disk swap during the analysis, or when a disk swap is in use while little memory is
+// left. Below this share of the RAM available, in percent, "little" it is.
+inline constexpr double SEUIL_DISPONIBLE_ECHANGE = 20.0;
+
 struct EtatMemoire {
   long long disponible_ko = 0;
   long long engage_ko = 0;  // Committed_AS
   long long zram_taille_ko = 0;
   long long zram_utilise_ko = 0;
+  long long echange_disque_taille_ko = 0;  // swap partitions and files: anything but zram
+  long long echange_disque_utilise_ko = 0;
+  long long pages_echangees = 0;  // swapped in or out during the sampling wait
 };
+
+// Pages read from and written to swap since the start (pswpin, pswpout of /proc/vmstat).
+struct CompteursEchange {
+  long long entrees = 0;
+  long long sorties = 0;
+};
+std::optional<CompteursEchange> lire_compteurs_echange();
+// Pages swapped between two readings; 0 when either is missing.
+long long pages_echangees_entre(const std::optional<CompteursEchange>& avant,
+                                const std::optional<CompteursEchange>& apres);
 
 struct ResultatMemoire {
   double ram_libre_go = 0.0;
@@ -43,6 +63,7 @@ struct ResultatMemoire {
 };
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale);
-ResultatMemoire regle_memoire(double ram_totale);
+// `pages_echangees`: what moved to and from swap during the sampling wait.
+ResultatMemoire regle_memoire(double ram_totale, long long pages_echangees);
 
 }  // namespace sorvane::moteur

@@ -310,6 +310,9 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.chaleur.mesure",
                 "{0} evenement(s) de protection thermique en 14 jours",
                 "{0} thermal-protection event(s) in 14 days");
+  ajouter_texte(table, "bilan.chaleur.indetermine",
+                "journal systeme illisible ou incomplet, evenements thermiques non comptes",
+                "system journal unreadable or incomplete, thermal events not counted");
   ajouter_texte(table, "bilan.arrets.point",
                 "Arrets anormaux",
                 "Abnormal shutdowns");

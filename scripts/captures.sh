@@ -5,8 +5,8 @@
 #
 #   scripts/captures.sh [output folder] [application folder]
 #
-# Writes repos-fr.png, resultat-fr.png, resultat-bas-fr.png and the same in
-# English. Needs xvfb-run, xdotool and ImageMagick's import (installed by
+# Writes repos-fr.png, resultat-fr.png, resultat-bas-fr.png, repos-surveillance-fr.png
+# (monitoring switched on) and the same in English. Needs xvfb-run, xdotool and ImageMagick's import (installed by
 # scripts/installer.sh).
 set -euo pipefail
 
@@ -62,7 +62,21 @@ capturer() {
   import -window "$fenetre" "$sortie/resultat-bas-$langue.png"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+
+  # Monitoring on: a service manager that says the timer is active.
+  PATH="$bac/outils:$PATH" "$dossier/sorvane_app" >/dev/null 2>&1 &
+  pid=$!
+  fenetre=$(attendre_fenetre)
+  [ -n "$fenetre" ] || { echo "la fenêtre ne s'est pas montrée" >&2; kill "$pid"; return 1; }
+  sleep 1
+  import -window "$fenetre" "$sortie/repos-surveillance-$langue.png"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
 }
+
+mkdir -p "$bac/outils"
+printf '#!/bin/sh\ncase " $* " in *" is-active "*) echo active;; esac\nexit 0\n' >"$bac/outils/systemctl"
+chmod +x "$bac/outils/systemctl"
 
 capturer fr
 capturer en

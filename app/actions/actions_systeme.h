@@ -34,16 +34,48 @@ struct ResultatAction {
   static ResultatAction echec(const QString& erreur) { return {false, erreur}; }
 };
 
-// At most `limite` programs, largest memory first, never the application itself
-// nor a desktop component. Never fails: what cannot be read is left out.
+// At most `limite` programs, largest memory first: only the user's own, never
+// the application itself, a desktop component or what holds the session
+// together. Never fails: what cannot be read is left out.
 std::vector<ProcessusGourmand> lister_processus_gourmands(int limite = 5);
+
+// A program asked to close and given time to end on its own: its number, its
+// name and when it started, which together tell it from a later program the
+// system gives the same number.
+struct ProcessusAFermer {
+  qint64 pid = 0;
+  QString nom;
+  quint64 demarrage = 0;  // clock ticks since boot
+
+  friend bool operator==(const ProcessusAFermer&, const ProcessusAFermer&) = default;
+};
+
+// What a close did. `en_attente` names a program that was asked to end and
+// may still be writing its files: the caller waits for it (never blocking the
+// window), then forces it. None when nothing is left to wait for.
+struct ResultatFermeture {
+  bool ok = true;
+  QString erreur;
+  std::optional<ProcessusAFermer> en_attente;
+};
 
 // Closes one program by its number. On Linux the number is taken only while it
 // still belongs to a program of that name: a report reloaded days later may
 // name a number the system has since given to another program, and a program
-// that has ended, or was replaced, counts as closed. Without a number nothing
-// is done on Linux; Windows then closes by name.
-ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid = std::nullopt);
+// that has ended, or was replaced, counts as closed. Linux asks the program to
+// end (SIGTERM) so that it can save its work, and leaves it `en_attente`.
+// Windows ends it at once, by name when no number is given; without a number
+// nothing is done on Linux.
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid = std::nullopt);
+
+// Whether the program of a close is still there: the same program, not a later
+// one under its number, and not a finished one waiting to be collected.
+bool programme_encore_la(const ProcessusAFermer& processus);
+
+// Ends the program of a close that did not end on its own (SIGKILL), after
+// checking again that its number still names it. Fails when the system
+// refuses.
+ResultatAction forcer_fermeture(const ProcessusAFermer& processus);
 
 // Whether closing this desktop component would end the user's whole graphical
 // session (and every unsaved document with it): the close handler then offers a
@@ -70,9 +102,16 @@ ResultatAction ouvrir_chemin_ou_url(const QString& cible, std::chrono::milliseco
 // Starts a system monitor. False when none could be started.
 bool ouvrir_gestionnaire_taches();
 
-// Windows: sets the balanced power plan. Linux: opens the desktop's power
-// settings. False when nothing could be done.
-bool definir_plan_alimentation_equilibre();
+// How the balanced power plan is reached on this computer: set by the
+// system's own tool (powercfg; Linux power profiles through powerprofilesctl),
+// or through the desktop's power settings, opened for the user to choose it.
+enum class VoiePlanAlimentation { directe, reglages };
+VoiePlanAlimentation voie_plan_alimentation();
+
+// Sets the balanced power plan by the way voie_plan_alimentation() gives.
+// Fails when the tool reports a failure, or when no power settings could be
+// opened.
+ResultatAction definir_plan_alimentation_equilibre();
 
 // Turns off hibernation and what builds on it (Windows fast startup; on Linux
 // hibernate, hybrid sleep and suspend-then-hibernate), so that a restart is a

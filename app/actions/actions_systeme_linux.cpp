@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace sorvane {
 
@@ -92,19 +93,38 @@ ResultatAction _ouvrir_avec_xdg_open(const QString& cible, std::chrono::millisec
 }  // namespace
 
 std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
-  return lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), limite);
+  const qint64 uid = utilisateur_des_programmes(static_cast<qint64>(::getuid()), qEnvironmentVariable("SUDO_UID"),
+                                                qEnvironmentVariable("PKEXEC_UID"));
+  return lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), uid, limite);
 }
 
-ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
-  if (!pid || !pid_signalable(*pid)) return ResultatAction::reussite();
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid) {
+  if (!pid || !pid_signalable(*pid)) return {};
   // The number may come from a report read back from storage, long after the
   // program it named has ended: the system may have given it to another
   // program since. Only a process that still bears the finding's name is
   // closed; otherwise the program is gone, which is what the user wanted. The
   // moment between this check and the signal is too short to matter.
-  const auto nom_actuel = nom_processus(QStringLiteral("/proc"), *pid);
-  if (!nom_actuel || *nom_actuel != nom) return ResultatAction::reussite();
-  if (::kill(static_cast<pid_t>(*pid), SIGKILL) == 0 || errno == ESRCH) return ResultatAction::reussite();
+  const auto etat = etat_processus(QStringLiteral("/proc"), *pid);
+  if (!etat || etat->nom != nom) return {};
+  const ProcessusAFermer processus{*pid, nom, etat->demarrage};
+  if (!meme_processus(processus, etat)) return {};
+  // Asked rather than killed: the program gets to write its files, its
+  // session and its lock files before it goes.
+  if (::kill(static_cast<pid_t>(*pid), SIGTERM) != 0) {
+    if (errno == ESRCH) return {};
+    return {false, QString::fromLocal8Bit(std::strerror(errno)), std::nullopt};
+  }
+  return {true, {}, processus};
+}
+
+bool programme_encore_la(const ProcessusAFermer& processus) {
+  return pid_signalable(processus.pid) && meme_processus(processus, etat_processus(QStringLiteral("/proc"), processus.pid));
+}
+
+ResultatAction forcer_fermeture(const ProcessusAFermer& processus) {
+  if (!programme_encore_la(processus)) return ResultatAction::reussite();
+  if (::kill(static_cast<pid_t>(processus.pid), SIGKILL) == 0 || errno == ESRCH) return ResultatAction::reussite();
   return ResultatAction::echec(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
@@ -124,7 +144,17 @@ ResultatAction ouvrir_chemin_ou_url(const QString& cible, std::chrono::milliseco
 
 bool ouvrir_gestionnaire_taches() { return _lancer_le_premier(moniteurs_linux()); }
 
-bool definir_plan_alimentation_equilibre() { return _lancer_le_premier(reglages_energie_linux()); }
+VoiePlanAlimentation voie_plan_alimentation() {
+  return QStandardPaths::findExecutable(QStringLiteral("powerprofilesctl")).isEmpty() ? VoiePlanAlimentation::reglages
+                                                                                      : VoiePlanAlimentation::directe;
+}
+
+ResultatAction definir_plan_alimentation_equilibre() {
+  if (voie_plan_alimentation() == VoiePlanAlimentation::directe)
+    return _executer_trouve(QStringLiteral("powerprofilesctl"), arguments_profil_equilibre_linux(), DELAI_COMMANDE);
+  if (_lancer_le_premier(reglages_energie_linux())) return ResultatAction::reussite();
+  return ResultatAction::echec(QStringLiteral("aucun réglage d'énergie trouvé"));
+}
 
 ResultatAction desactiver_hibernation() {
   // pkexec exits 126 when the user dismisses or fails the password dialog and

@@ -86,12 +86,17 @@ std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
   return lire_liste_windows(execution.sortie, limite);
 }
 
-ResultatAction fermer_programme(const QString& nom, std::optional<qint64> pid) {
+// taskkill /F ends the program at once: nothing is left to wait for.
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid) {
   const Execution execution = _lancer(QStringLiteral("taskkill"), arguments_taskkill(nom, pid));
-  if (execution.demarre && execution.termine && execution.code == PROCESSUS_INTROUVABLE)
-    return ResultatAction::reussite();
-  return resultat_execution(execution, QStringLiteral("taskkill"));
+  if (execution.demarre && execution.termine && execution.code == PROCESSUS_INTROUVABLE) return {};
+  const ResultatAction resultat = resultat_execution(execution, QStringLiteral("taskkill"));
+  return {resultat.ok, resultat.erreur, std::nullopt};
 }
+
+bool programme_encore_la(const ProcessusAFermer&) { return false; }
+
+ResultatAction forcer_fermeture(const ProcessusAFermer&) { return ResultatAction::reussite(); }
 
 ResultatAction programmer_redemarrage(int delai_secondes) {
   return resultat_execution(_lancer(QStringLiteral("shutdown"), arguments_redemarrage_windows(delai_secondes)),
@@ -119,9 +124,11 @@ bool ouvrir_gestionnaire_taches() {
   return _ouvrir_par_le_shell(QStringLiteral("taskmgr.exe"), {}, erreur);
 }
 
-bool definir_plan_alimentation_equilibre() {
-  const Execution execution = _lancer(QStringLiteral("powercfg"), arguments_plan_equilibre_windows());
-  return execution.demarre && execution.termine && execution.code == 0;
+VoiePlanAlimentation voie_plan_alimentation() { return VoiePlanAlimentation::directe; }
+
+ResultatAction definir_plan_alimentation_equilibre() {
+  return resultat_execution(_lancer(QStringLiteral("powercfg"), arguments_plan_equilibre_windows()),
+                            QStringLiteral("powercfg"));
 }
 
 ResultatAction desactiver_hibernation() {

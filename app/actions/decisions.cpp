@@ -1,5 +1,7 @@
 #include "actions/decisions.h"
 
+#include "common/composants_bureau.h"
+#include "common/lecture.h"
 #include "common/navigateurs.h"
 
 #include <nlohmann/json.hpp>
@@ -62,6 +64,13 @@ std::optional<QString> chercher(std::span<const CoupleTexte> table, const QStrin
   return std::nullopt;
 }
 
+std::optional<QString> action_de_regle(const QString& regle, bool pour_windows) {
+  // Abnormal shutdowns on Linux owe nothing to a fast startup, which Linux
+  // does not have: turning hibernation off there would fix nothing.
+  if (!pour_windows && regle == u"R5-plantages") return std::nullopt;
+  return chercher(ACTIONS, regle);
+}
+
 std::optional<QString> reglage_navigateur(const QString& cle) {
   if (const Navigateur* navigateur = trouver_navigateur(cle.toStdString())) return _texte(navigateur->reglage);
   return std::nullopt;
@@ -103,6 +112,39 @@ std::vector<QStringList> commandes_presentes(const std::vector<QStringList>& com
     presentes.push_back(complete);
   }
   return presentes;
+}
+
+bool proposable_a_fermer(std::string_view nom) {
+  if (trouver_fantome(nom)) return false;
+  return std::find(std::begin(ESSENTIELS_SESSION), std::end(ESSENTIELS_SESSION), nom) == std::end(ESSENTIELS_SESSION);
+}
+
+std::optional<qint64> uid_reel(std::string_view status) {
+  constexpr std::string_view cle = "Uid:";
+  std::size_t debut = 0;
+  while (debut < status.size()) {
+    auto fin = status.find('\n', debut);
+    if (fin == std::string_view::npos) fin = status.size();
+    std::string_view ligne = status.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (ligne.substr(0, cle.size()) != cle) continue;
+    ligne.remove_prefix(cle.size());
+    const auto chiffres = ligne.find_first_not_of(" \t");
+    if (chiffres == std::string_view::npos) return std::nullopt;
+    ligne.remove_prefix(chiffres);
+    const auto uid = lire_entier(ligne.substr(0, ligne.find_first_of(" \t\r")));
+    if (!uid || *uid < 0) return std::nullopt;
+    return *uid;
+  }
+  return std::nullopt;
+}
+
+qint64 utilisateur_des_programmes(qint64 uid, const QString& sudo_uid, const QString& pkexec_uid) {
+  if (uid != 0) return uid;
+  // pkexec first: run from a sudo shell, it names the user of that shell.
+  for (const QString& texte : {pkexec_uid, sudo_uid})
+    if (const auto autre = lire_entier(texte.toStdString()); autre && *autre > 0) return *autre;
+  return uid;
 }
 
 QString commande_liste_windows(qint64 pid_application, int limite) {
@@ -154,6 +196,38 @@ bool porte_la_session(const QString& nom, const QString& type_session) {
   return false;
 }
 
+std::optional<EtatProcessus> lire_stat(std::string_view ligne) {
+  const auto nom = nom_dans_stat(ligne);
+  if (!nom) return std::nullopt;
+  // After the name: the state (field 3), then, as field 22, the start time.
+  std::string_view reste = ligne.substr(ligne.rfind(')') + 1);
+  std::vector<std::string_view> champs;
+  while (champs.size() < 20) {
+    const auto debut = reste.find_first_not_of(' ');
+    if (debut == std::string_view::npos) break;
+    reste.remove_prefix(debut);
+    const auto fin = std::min(reste.find(' '), reste.size());
+    champs.push_back(reste.substr(0, fin));
+    reste.remove_prefix(fin);
+  }
+  if (champs.size() < 20 || champs[0].size() != 1) return std::nullopt;
+  const auto demarrage = lire_entier(champs[19]);
+  if (!demarrage || *demarrage < 0) return std::nullopt;
+  return EtatProcessus{QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size())), champs[0][0],
+                       static_cast<quint64>(*demarrage)};
+}
+
+bool meme_processus(const ProcessusAFermer& processus, const std::optional<EtatProcessus>& lu) {
+  if (!lu || lu->nom != processus.nom || lu->demarrage != processus.demarrage) return false;
+  return lu->etat != 'Z' && lu->etat != 'X' && lu->etat != 'x';
+}
+
+SuiteFermeture suite_fermeture(bool encore_la, std::chrono::milliseconds ecoule, bool force) {
+  if (!encore_la) return SuiteFermeture::fermee;
+  if (!force) return ecoule >= DELAI_FERMETURE ? SuiteFermeture::forcer : SuiteFermeture::attendre;
+  return ecoule >= DELAI_FERMETURE + DELAI_APRES_FORCAGE ? SuiteFermeture::abandonner : SuiteFermeture::attendre;
+}
+
 QStringList arguments_redemarrage_linux(int delai_secondes) {
   return {QStringLiteral("-r"), QStringLiteral("+%1").arg(_minutes_arrondies(delai_secondes))};
 }
@@ -190,6 +264,8 @@ bool adresse_interne_navigateur(const QString& adresse) { return !programmes_nav
 QStringList arguments_plan_equilibre_windows() {
   return {QStringLiteral("/setactive"), QStringLiteral("SCHEME_BALANCED")};
 }
+
+QStringList arguments_profil_equilibre_linux() { return {QStringLiteral("set"), QStringLiteral("balanced")}; }
 
 QStringList arguments_hibernation_windows() { return {QStringLiteral("/hibernate"), QStringLiteral("off")}; }
 

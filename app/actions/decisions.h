@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace sorvane {
+
+// The platform this build runs on. The decisions that differ take it as an
+// argument, so that both forms are checked on any machine.
+#ifdef Q_OS_WIN
+inline constexpr bool POUR_WINDOWS = true;
+#else
+inline constexpr bool POUR_WINDOWS = false;
+#endif
 
 // Buttons.
 
@@ -63,6 +72,11 @@ inline constexpr CoupleTexte LIBELLES_ACTION[] = {
 // The value of `cle` in one of the tables above, or none.
 std::optional<QString> chercher(std::span<const CoupleTexte> table, const QString& cle);
 
+// The action behind a rule's fix button on the given platform. On Linux the
+// abnormal shutdowns of R5 keep their advice alone: the Windows remedy, turning
+// fast startup off, has nothing to act on there.
+std::optional<QString> action_de_regle(const QString& regle, bool pour_windows = POUR_WINDOWS);
+
 // The browser's own page on memory or performance, by the browser key of an
 // R10 finding; none for a key no browser has.
 std::optional<QString> reglage_navigateur(const QString& cle);
@@ -80,6 +94,39 @@ const std::vector<QStringList>& reglages_energie_linux();
 // or the terminal would open on an error.
 std::vector<QStringList> commandes_presentes(const std::vector<QStringList>& commandes,
                                              const std::function<QString(const QString&)>& trouver);
+
+// Memory listing on Linux.
+
+// The user's own programs that hold the graphical session together; ending one
+// ends or breaks the session and every unsaved document with it. Names as
+// /proc gives them, cut to 15 characters.
+inline constexpr std::string_view ESSENTIELS_SESSION[] = {
+    // The session's managers and the user's service manager.
+    "systemd", "(sd-pam)", "gnome-session-b", "gnome-session-c", "gnome-session-s", "ksmserver",
+    "startplasma-x11", "startplasma-way", "plasma_session", "xfce4-session", "mate-session", "cinnamon-sessio",
+    "lxsession", "lxqt-session", "gdm-x-session", "gdm-wayland-ses",
+    // The message bus every desktop program talks through.
+    "dbus-daemon", "dbus-broker", "dbus-broker-lau",
+    // Sound, screen sharing and the keyring, which programs lose for good.
+    "pipewire", "pipewire-pulse", "wireplumber", "pulseaudio", "gnome-keyring-d", "xdg-desktop-por",
+    "xdg-document-po", "xdg-permission-",
+    // Compositors that are the display themselves.
+    "sway", "weston",
+};
+
+// Whether the memory fix may offer to close a program of this name: neither a
+// desktop component nor one of ESSENTIELS_SESSION.
+bool proposable_a_fermer(std::string_view nom);
+
+// The real user id in the "Uid:" line of a /proc/<pid>/status text; none
+// without one.
+std::optional<qint64> uid_reel(std::string_view status);
+
+// Whose programs the memory fix offers: the user running the application, or,
+// when it runs as root through sudo or pkexec, the user who asked for it, whose
+// programs are the ones on screen. `sudo_uid` and `pkexec_uid` are the values
+// of SUDO_UID and PKEXEC_UID.
+qint64 utilisateur_des_programmes(qint64 uid, const QString& sudo_uid, const QString& pkexec_uid);
 
 // Memory listing on Windows.
 
@@ -103,6 +150,33 @@ QStringList arguments_taskkill(const QString& nom, std::optional<qint64> pid);
 // session; `type_session` is the value of XDG_SESSION_TYPE.
 bool porte_la_session(const QString& nom, const QString& type_session);
 
+// What a /proc/<pid>/stat line tells of its process.
+struct EtatProcessus {
+  QString nom;
+  char etat = '?';        // R, S, D, Z...
+  quint64 demarrage = 0;  // clock ticks since boot
+};
+// None when the line is not a whole stat line.
+std::optional<EtatProcessus> lire_stat(std::string_view ligne);
+
+// Whether `lu`, read under the number of a close, is still its program and
+// still running: a different start time is a later program under a reused
+// number, and a finished one (Z, X) only waits to be collected by its parent.
+bool meme_processus(const ProcessusAFermer& processus, const std::optional<EtatProcessus>& lu);
+
+// A program asked to close is given this long to save its work and end.
+inline constexpr std::chrono::milliseconds DELAI_FERMETURE{5000};
+// Then, once forced, this long to disappear: one stuck in a device wait ends
+// only when the device answers.
+inline constexpr std::chrono::milliseconds DELAI_APRES_FORCAGE{3000};
+// How often the window looks whether it has gone.
+inline constexpr std::chrono::milliseconds INTERVALLE_FERMETURE{100};
+
+enum class SuiteFermeture { attendre, forcer, fermee, abandonner };
+
+// The next step of a close, `ecoule` after the program was asked to end.
+SuiteFermeture suite_fermeture(bool encore_la, std::chrono::milliseconds ecoule, bool force);
+
 // Restart.
 
 QStringList arguments_redemarrage_linux(int delai_secondes);
@@ -121,6 +195,8 @@ QStringList programmes_navigateur(const QString& adresse, bool pour_windows);
 // Power and hibernation.
 
 QStringList arguments_plan_equilibre_windows();
+// powerprofilesctl's arguments (power-profiles-daemon).
+QStringList arguments_profil_equilibre_linux();
 QStringList arguments_hibernation_windows();
 // pkexec's arguments: systemctl masking every target that hibernates.
 QStringList arguments_hibernation_linux();

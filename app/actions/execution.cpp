@@ -1,6 +1,5 @@
 #include "actions/execution.h"
 
-#include "common/composants_bureau.h"
 #include "common/lecture.h"
 
 #include <QDir>
@@ -56,8 +55,14 @@ std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid) {
   return QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size()));
 }
 
+std::optional<EtatProcessus> etat_processus(const QString& racine_proc, qint64 pid) {
+  QFile stat(racine_proc + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  return lire_stat(_vue(stat.readAll()));
+}
+
 std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,
-                                                                int limite) {
+                                                                qint64 uid, int limite) {
   std::vector<ProcessusGourmand> gourmands;
   if (limite <= 0) return gourmands;
   // /proc lists processes by number; a fixture tree is put in that order too,
@@ -77,8 +82,12 @@ std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& r
     if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) continue;
     const QByteArray ligne = stat.readAll();
     const auto nom = nom_dans_stat(_vue(ligne));
-    if (!nom || trouver_fantome(*nom)) continue;
-    const auto kio = vmrss_ko(_vue(status.readAll()));
+    if (!nom || !proposable_a_fermer(*nom)) continue;
+    const QByteArray etat = status.readAll();
+    // Another user's program (a system service, a second session) cannot be
+    // closed by this user and must not be by an administrator.
+    if (uid_reel(_vue(etat)) != uid) continue;
+    const auto kio = vmrss_ko(_vue(etat));
     const qint64 mo = kio && *kio > 0 ? *kio / 1024 : 0;
     if (mo > 0) gourmands.push_back({QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size())), pid, mo});
   }

@@ -29,10 +29,14 @@ Execution executer_programme(const QString& programme, const QStringList& argume
 // none when it cannot be read (the process has ended, or never was).
 std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid);
 
-// The memory listing over a /proc tree rooted at `racine_proc`,
-// `pid_application` excluded. Processes of equal memory keep the order /proc
-// gives them.
+// The state of a process as its stat file under `racine_proc` gives it; none
+// when it cannot be read (the process has ended, or never was).
+std::optional<EtatProcessus> etat_processus(const QString& racine_proc, qint64 pid);
+
+// The memory listing over a /proc tree rooted at `racine_proc`: the processes
+// of the user `uid` (their real user id), `pid_application` excluded. Processes
+// of equal memory keep the order /proc gives them.
 std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,
-                                                                int limite);
+                                                                qint64 uid, int limite);
 
 }  // namespace sorvane

@@ -1,5 +1,7 @@
 #include "bridge/i18n.h"
 
+#include "common/chemins_utilisateur.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -25,9 +27,9 @@ std::atomic<int> _langue_active{0};
 // The few texts that name the system's own tools come in the form of the
 // platform this build is for.
 #ifdef Q_OS_WIN
-constexpr bool _POUR_WINDOWS = true;
+constexpr bool POUR_WINDOWS = true;
 #else
-constexpr bool _POUR_WINDOWS = false;
+constexpr bool POUR_WINDOWS = false;
 #endif
 
 constexpr Texte TEXTES[] = {
@@ -145,9 +147,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.indisponible_titre",
      "Indisponible",
      "Unavailable"},
+#ifdef Q_OS_WIN
     {"surveillance.indisponible_message",
      "Le fichier Surveillance.ps1 est introuvable.\nIl doit rester dans le même dossier que l'application.",
      "The Surveillance.ps1 file could not be found.\nIt must stay in the same folder as the application."},
+#else
+    {"surveillance.indisponible_message",
+     "La surveillance continue n'a pas pu être activée.\nElle a besoin du fichier Surveillance-Linux, qui doit rester dans le même dossier que l'application, et du gestionnaire de services de votre session (systemd).",
+     "Continuous monitoring could not be turned on.\nIt needs the Surveillance-Linux file, which must stay in the same folder as the application, and your session's service manager (systemd)."},
+#endif
     {"surveillance.titre",
      "Surveillance continue",
      "Continuous monitoring"},
@@ -166,9 +174,15 @@ constexpr Texte TEXTES[] = {
     {"surveillance.fermeture_titre",
      "La surveillance continue reste active",
      "Continuous monitoring stays on"},
+#ifdef Q_OS_WIN
     {"surveillance.fermeture_message",
      "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification Windows en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
      "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a Windows notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#else
+    {"surveillance.fermeture_message",
+     "Sorvane va se fermer, mais la surveillance continue reste active en arrière-plan : c'est une tâche très légère qui utilise très peu de mémoire, elle ne ralentit pas votre ordinateur. Vous serez prévenu par une notification de votre bureau en cas de problème.\n\nPour l'arrêter, rouvrez Sorvane et cliquez sur « Désactiver » dans la carte « Surveillance continue ».",
+     "Sorvane is closing, but continuous monitoring stays active in the background: it is a very lightweight task that uses very little memory, it will not slow down your computer. You will be notified by a desktop notification if a problem comes up.\n\nTo turn it off, reopen Sorvane and click « Turn off » in the « Continuous monitoring » card."},
+#endif
     {"etat.reparer",
      "À RÉPARER",
      "TO FIX"},
@@ -236,11 +250,24 @@ constexpr Texte TEXTES[] = {
      "Confirmer",
      "Confirm"},
     {"action.plan_alimentation.message",
-     "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
-     "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
+     POUR_WINDOWS
+         ? "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts."
+         : "Le profil d'énergie de votre système sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     POUR_WINDOWS
+         ? "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."
+         : "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or open programs."},
     {"action.plan_alimentation.fait",
      "Fait",
      "Done"},
+    {"action.plan_alimentation.message_reglages",
+     "Les réglages d'énergie de votre système vont s'ouvrir : si un mode « Équilibré » y est proposé, choisissez-le.\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power settings will open: if a \"Balanced\" mode is offered there, choose it.\n\nThis only changes processor speed — not your files or open programs."},
+    {"action.plan_alimentation.libelle_reglages",
+     "Ouvrir les réglages",
+     "Open settings"},
+    {"action.plan_alimentation.reglages_ouverts",
+     "Réglages ouverts",
+     "Settings opened"},
     {"action.desactiver_hibernation.libelle",
      "Désactiver",
      "Disable"},
@@ -400,12 +427,29 @@ constexpr Texte TEXTES[] = {
     {"detail.bouton_txt",
      "Ouvrir le fichier technique (.txt)",
      "Open the technical file (.txt)"},
+    {"detail.ouverture_echec_titre",
+     "Ouverture impossible",
+     "Could not open the file"},
+    {"detail.ouverture_echec_message",
+     "Aucun programme n'a pu ouvrir le fichier technique :\n{chemin}",
+     "No program could open the technical file:\n{chemin}"},
+    {"export.erreur_dossier",
+     "Le dossier choisi n'existe pas :\n{chemin}",
+     "The chosen folder does not exist:\n{chemin}"},
+    {"export.erreur_ecriture",
+     "Le rapport n'a pas pu être enregistré ici :\n{chemin}\n\nChoisissez un autre emplacement, par exemple votre dossier Documents.",
+     "The report could not be saved here:\n{chemin}\n\nChoose another place, such as your Documents folder."},
+    {"export.erreur_incomplet",
+     "Le rapport n'a pas pu être écrit en entier : le disque est peut-être plein.\n\nLibérez de la place ou choisissez un autre emplacement.",
+     "The report could not be written in full: the disk may be full.\n\nFree up some space or choose another place."},
     {"navigateur.copier_titre",
      "À copier dans votre navigateur",
      "Paste this into your browser"},
     {"navigateur.copier_message",
      "Ouvrez votre navigateur, cliquez dans la barre d'adresse tout en haut, et collez ceci :\n\n{adresse}",
      "Open your browser, click the address bar at the top, and paste this:\n\n{adresse}"},
+    // The Recycle Bin and the Desktop it sits on are Windows's; a Linux desktop
+    // has a Trash, reached from the file manager.
     {"nettoyage.donnees_personnelles",
      "données personnelles ?",
      "personal data?"},
@@ -414,19 +458,35 @@ constexpr Texte TEXTES[] = {
      "Check before continuing"},
     {"nettoyage.confirmer_envoyer_n",
      "Envoyer {n} élément(s) à la Corbeille ?",
+#ifdef Q_OS_WIN
      "Send {n} item(s) to the Recycle Bin?"},
+#else
+     "Move {n} item(s) to the Trash?"},
+#endif
     {"nettoyage.confirmer_detail",
      "{taille} seront libérés. Voici exactement ce qui sera envoyé à la Corbeille :",
+#ifdef Q_OS_WIN
      "{taille} will be freed. Here is exactly what will be sent to the Recycle Bin:"},
+#else
+     "{taille} will be freed. Here is exactly what will be moved to the Trash:"},
+#endif
     {"nettoyage.confirmer_sensibles",
      "⚠️  {n} élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Vérifiez bien les noms avant de continuer.",
      "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Check the names carefully before continuing."},
     {"nettoyage.confirmer_rappel",
      "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez annuler en cas d'erreur.",
+#ifdef Q_OS_WIN
      "Nothing is permanently deleted: everything goes to the Recycle Bin, you can undo it if something goes wrong."},
+#else
+     "Nothing is permanently deleted: everything goes to the Trash, you can undo it if something goes wrong."},
+#endif
     {"nettoyage.bouton_envoyer_corbeille",
      "Envoyer à la Corbeille",
+#ifdef Q_OS_WIN
      "Send to Recycle Bin"},
+#else
+     "Move to Trash"},
+#endif
     {"nettoyage.titre_fenetre",
      "Faire de la place",
      "Free up space"},
@@ -438,7 +498,11 @@ constexpr Texte TEXTES[] = {
      "Looking for your largest folders and files…"},
     {"nettoyage.avertissement_corbeille",
      "Rien n'est supprimé définitivement : tout part dans la Corbeille, vous pouvez toujours récupérer un élément par erreur.",
+#ifdef Q_OS_WIN
      "Nothing is permanently deleted: everything goes to the Recycle Bin, you can always recover something deleted by mistake."},
+#else
+     "Nothing is permanently deleted: everything goes to the Trash, you can always recover something deleted by mistake."},
+#endif
     {"nettoyage.rien_selectionne",
      "Rien de sélectionné",
      "Nothing selected"},
@@ -459,10 +523,21 @@ constexpr Texte TEXTES[] = {
      "Nothing to clean up on this side for now."},
     {"nettoyage.auto_detail",
      "Fichiers temporaires et Corbeille : {taille} à libérer, sans toucher à vos documents ou photos.",
+#ifdef Q_OS_WIN
      "Temporary files and Recycle Bin: {taille} to free, without touching your documents or photos."},
+#else
+     "Temporary files and Trash: {taille} to free, without touching your documents or photos."},
+#endif
     {"nettoyage.auto_en_cours",
      "Nettoyage en cours…",
      "Cleaning up…"},
+    {"nettoyage.envoi_en_cours",
+     "Envoi à la Corbeille…",
+#ifdef Q_OS_WIN
+     "Sending to the Recycle Bin…"},
+#else
+     "Moving to the Trash…"},
+#endif
     {"nettoyage.auto_fait",
      "Fait",
      "Done"},
@@ -480,38 +555,47 @@ constexpr Texte TEXTES[] = {
      "Done"},
     {"nettoyage.termine_message",
      "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+#ifdef Q_OS_WIN
      "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+#else
+     "{n} item(s) moved to the Trash.\n{taille} freed."},
+#endif
     {"nettoyage.termine_erreurs",
      "\n{n} élément(s) n'ont pas pu être supprimés.",
      "\n{n} item(s) could not be deleted."},
     {"nettoyage.termine_rappel",
+#ifdef Q_OS_WIN
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
+#else
+     "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
+     "\n\nChanged your mind? Open the Trash in your file manager: you can restore any item with a right-click."},
+#endif
     {"demarrage.titre_fenetre",
      "Programmes au démarrage",
      "Startup programs"},
     {"demarrage.titre",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Programmes qui démarrent avec Windows"
          : "Programmes qui démarrent à l'ouverture de session",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Programs that start with Windows"
          : "Programs that start when you log in"},
     {"demarrage.intro",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows."
          : "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages « Applications au démarrage » de votre bureau.",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."
          : "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's Startup Applications settings."},
     {"demarrage.reactivation_titre",
      "Information",
      "Information"},
     {"demarrage.reactivation_message",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les Paramètres Windows (Applications → Démarrage) pour réactiver « {nom} »."
          : "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les réglages « Applications au démarrage » de votre bureau pour réactiver « {nom} ».",
-     _POUR_WINDOWS
+     POUR_WINDOWS
          ? "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."
          : "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to turn \"{nom}\" back on."},
     {"demarrage.echec_titre",
@@ -612,9 +696,10 @@ QString libelle_gravite(int gravite) {
 }
 
 QString chemin_fichier_langue() {
-  const QString dossier = QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane");
-  QDir().mkpath(dossier);
-  return dossier + QStringLiteral("/langue.json");
+  // The background watcher reads this file too, by the same rule.
+  const std::string home = QDir::homePath().toStdString();
+  QDir().mkpath(QString::fromStdString(dossier_preferences(home)));
+  return QString::fromStdString(chemin_langue(home));
 }
 
 void definir_langue(const QString& langue) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <limits>
 #include <string>
 
@@ -206,10 +207,17 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
     throw ErreurAnalyse(_message_interrompu(raison_interruption(QString::fromUtf8(erreurs), code)));
 
   const RapportLu lu = lire_dernier_rapport(pas_avant);
+  // The report is built before anything is stored: a document that cannot be
+  // shown must not replace the last good snapshot nor enter the history.
+  Rapport rapport;
+  try {
+    rapport = Rapport::depuis_json(lu.document);
+  } catch (const std::exception& e) {
+    throw ErreurAnalyse(QStringLiteral("Le rapport n'a pas pu être lu.\n(%1)").arg(QString::fromUtf8(e.what())));
+  }
+  rapport.chemin_txt = lu.chemin_txt;
   purger_anciens_rapports();
   mettre_a_jour_historique(lu.document);
-  Rapport rapport = Rapport::depuis_json(lu.document);
-  rapport.chemin_txt = lu.chemin_txt;
   return rapport;
 }
 

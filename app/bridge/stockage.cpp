@@ -2,6 +2,7 @@
 
 #include "bridge/erreur.h"
 #include "bridge/stockage_detail.h"
+#include "common/chemins_utilisateur.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -126,9 +127,9 @@ QString dossier_donnees() {
 namespace detail {
 
 QString _dossier_donnees_app() {
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-  if (!xdg.isEmpty()) return QDir(xdg).filePath(QStringLiteral("Sorvane"));
-  return QDir::homePath() + QStringLiteral("/.local/share/Sorvane");
+  // The background watcher keeps its state here too, by the same rule.
+  return QDir::cleanPath(QString::fromStdString(dossier_donnees_utilisateur(
+      qEnvironmentVariable("XDG_DATA_HOME").toStdString(), QDir::homePath().toStdString())));
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "interface/interface.h"
+#include "interface/theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -50,6 +51,7 @@ void signaler_echec(QWidget* parent, const QString& message, const QString& erre
   // The system's text may hold anything, markup included.
   QMessageBox boite(QMessageBox::Critical, titre, texte_complet, QMessageBox::Ok, parent);
   boite.setTextFormat(Qt::PlainText);
+  boite.setStyleSheet(theme::boite_message());
   boite.exec();
 }
 
@@ -66,6 +68,7 @@ void proposer_adresse(QWidget* parent, const QString& adresse) {
   boite.setTextFormat(Qt::PlainText);
   // Message boxes do not let their text be selected on every desktop.
   boite.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  boite.setStyleSheet(theme::boite_message());
   barre_titre_sombre(&boite);
   QPushButton* ok = boite.addButton(t("bouton.jai_compris"), QMessageBox::AcceptRole);
   boite.setDefaultButton(ok);

@@ -6,15 +6,23 @@
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
+#include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
+#include "interface/textes_carte.h"
 #include "interface/theme.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace sorvane {
 
@@ -63,7 +71,9 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   if (!constat_.ou.isEmpty()) {
     QLabel* ou = texte(QStringLiteral("📍  ") + constat_.ou, theme::T_PETIT, theme::TEXTE_DOUX);
     ou->setObjectName(QStringLiteral("ou"));
-    ou->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(theme::TEXTE_DOUX));
+    // Its own sheet replaces the transparent background texte() gave it; without
+    // it the window's background would show as a dark strip inside the card.
+    ou->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-style: italic;").arg(theme::TEXTE_DOUX));
     colonne->addWidget(ou);
   }
 
@@ -125,8 +135,8 @@ void CarteConstat::_reparer(const QString& type_action, QPushButton* bouton) {
     _gerer_demarrage(bouton);
   else if (type_action == u"limiter_cpu")
     _limiter_cpu(bouton);
-  // The free-space fix opens a window of its own, which this build does not
-  // have yet: its button waits for it.
+  else if (type_action == u"liberer_disque")
+    _liberer_place(bouton);
 }
 
 void CarteConstat::_marquer(QPushButton* bouton, const QString& libelle) {
@@ -148,14 +158,8 @@ void CarteConstat::_fermer(QPushButton* bouton) {
     return;
   }
 
-  const QString precision =
-      constat_.regle == u"R1-processus-bloque"
-          ? QStringLiteral("Windows le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.")
-          : QStringLiteral(
-                "Ce programme n'a pas de fenêtre visible, mais par précaution : s'il correspond à un "
-                "travail en cours, enregistrez-le avant de continuer.");
-  const QString message =
-      QStringLiteral("Fermer le programme ") + _entre_guillemets(nom) + QStringLiteral(" ?\n\n") + precision;
+  const QString message = QStringLiteral("Fermer le programme ") + _entre_guillemets(nom) +
+                          QStringLiteral(" ?\n\n") + precision_fermeture(constat_.regle);
   if (!confirmer(this, CONFIRMER, message, QStringLiteral("Fermer ce programme"))) return;
   _fermer_et_marquer(nom, pid, bouton);
 }
@@ -163,12 +167,60 @@ void CarteConstat::_fermer(QPushButton* bouton) {
 void CarteConstat::_fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton) {
   // A program that has ended meanwhile, or whose number now belongs to another
   // program, is reported as closed: what the user wanted gone is gone.
-  const ResultatAction resultat = fermer_programme(nom, pid);
+  const ResultatFermeture resultat = fermer_programme(nom, pid);
   if (!resultat.ok) {
     signaler_echec(this, QStringLiteral("La fermeture a échoué."), resultat.erreur);
     return;
   }
+  if (resultat.en_attente) {
+    _suivre_fermeture(*resultat.en_attente, bouton);
+    return;
+  }
   _marquer(bouton, QStringLiteral("Fermé"));
+}
+
+void CarteConstat::_suivre_fermeture(const ProcessusAFermer& processus, QPushButton* bouton) {
+  const QString libelle = bouton->text();
+  bouton->setText(QStringLiteral("Fermeture en cours…"));
+  bouton->setEnabled(false);
+  // Owned by the application rather than the card: a card replaced by a new
+  // analysis, or a window closed meanwhile, still gets the program the user
+  // agreed to close forced, and nothing ever waits for it.
+  auto* minuterie = new QTimer(QCoreApplication::instance());
+  minuterie->setInterval(INTERVALLE_FERMETURE);
+  QElapsedTimer horloge;
+  horloge.start();
+  QPointer<CarteConstat> carte(this);
+  QPointer<QPushButton> cible(bouton);
+  // The button comes back as it was, for another try.
+  const auto echouer = [carte, cible, libelle](const QString& erreur) {
+    if (!carte || !cible) return;
+    cible->setText(libelle);
+    cible->setEnabled(true);
+    signaler_echec(carte, QStringLiteral("La fermeture a échoué."), erreur);
+  };
+  bool force = false;
+  connect(minuterie, &QTimer::timeout, minuterie, [=]() mutable {
+    const auto ecoule = std::chrono::milliseconds(horloge.elapsed());
+    const SuiteFermeture suite = suite_fermeture(programme_encore_la(processus), ecoule, force);
+    if (suite == SuiteFermeture::attendre) return;
+    ResultatAction forcage;
+    if (suite == SuiteFermeture::forcer) {
+      force = true;
+      forcage = forcer_fermeture(processus);
+      if (forcage.ok) return;
+    }
+    minuterie->stop();
+    minuterie->deleteLater();
+    if (suite == SuiteFermeture::fermee) {
+      if (cible) _marquer(cible, QStringLiteral("Fermé"));
+    } else if (suite == SuiteFermeture::forcer) {
+      echouer(forcage.erreur);
+    } else {
+      echouer(QStringLiteral("le programme ne s'est pas arrêté"));
+    }
+  });
+  minuterie->start();
 }
 
 void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
@@ -208,6 +260,12 @@ void CarteConstat::_reglages_navigateur(QPushButton* bouton) {
   _marquer(bouton, QStringLiteral("Fenêtre ouverte"));
 }
 
+void CarteConstat::_liberer_place(QPushButton* bouton) {
+  // The window ends accepted only when something was really freed.
+  FenetreLibererPlace fenetre(this);
+  if (fenetre.exec() == QDialog::Accepted) _marquer(bouton, QStringLiteral("Fait"));
+}
+
 void CarteConstat::_gerer_memoire(QPushButton* bouton) {
   const std::vector<ProcessusGourmand> candidats = lister_gourmands_(3);
   if (candidats.empty()) {
@@ -230,18 +288,7 @@ void CarteConstat::_gerer_memoire(QPushButton* bouton) {
 
 void CarteConstat::_ouvrir_gestionnaire_taches(QPushButton* bouton) {
   // A system monitor alone is intimidating for a beginner: the steps come first.
-  const QStringList paragraphes = {
-      QStringLiteral("Voici comment trouver ce qui consomme le plus :"),
-      QStringLiteral("1.  Une fois la fenêtre ouverte, cliquez sur le mot « Mémoire » en haut d'une colonne : la "
-                     "liste se trie du plus gourmand au moins gourmand."),
-      QStringLiteral("2.  Regardez les premiers noms de la liste. Si vous reconnaissez un programme que vous "
-                     "n'utilisez plus (jeu, navigateur avec beaucoup d'onglets...), c'est probablement lui le "
-                     "responsable."),
-      QStringLiteral("3.  Faites un clic droit dessus, puis « Fin de tâche »."),
-      QStringLiteral("⚠️  Si un nom ne vous dit rien, mieux vaut ne pas y toucher : beaucoup de composants Windows "
-                     "ont des noms techniques mais sont nécessaires au bon fonctionnement de l'ordinateur."),
-  };
-  avertir(this, QStringLiteral("Avant d'ouvrir le Gestionnaire des tâches"), paragraphes.join(QStringLiteral("\n\n")));
+  avertir(this, titre_guide_memoire(), guide_memoire().join(QStringLiteral("\n\n")));
   if (!ouvrir_gestionnaire_taches()) {
     avertir(this, QStringLiteral("Moniteur système introuvable"),
             QStringLiteral("Aucun moniteur système n'a pu être ouvert sur cet ordinateur."));
@@ -251,16 +298,25 @@ void CarteConstat::_ouvrir_gestionnaire_taches(QPushButton* bouton) {
 }
 
 void CarteConstat::_plan_alimentation(QPushButton* bouton) {
-  if (!confirmer(this, t("action.plan_alimentation.titre"), t("action.plan_alimentation.message"),
-                 t("action.plan_alimentation.libelle")))
+  // Without a tool that sets the balanced mode, the desktop's settings open
+  // instead, and the user chooses there: the question and the mark say so.
+  const bool directe = voie_plan_alimentation() == VoiePlanAlimentation::directe;
+  if (!confirmer(this, t("action.plan_alimentation.titre"),
+                 directe ? t("action.plan_alimentation.message") : t("action.plan_alimentation.message_reglages"),
+                 directe ? t("action.plan_alimentation.libelle") : t("action.plan_alimentation.libelle_reglages")))
     return;
-  if (!definir_plan_alimentation_equilibre()) {
-    avertir(this, QStringLiteral("Réglages d'énergie introuvables"),
-            QStringLiteral("Les réglages d'énergie n'ont pas pu être ouverts sur cet ordinateur. Vous les trouverez "
-                           "dans les paramètres du système."));
+  const ResultatAction resultat = definir_plan_alimentation_equilibre();
+  if (resultat.ok) {
+    _marquer(bouton, directe ? t("action.plan_alimentation.fait") : t("action.plan_alimentation.reglages_ouverts"));
     return;
   }
-  _marquer(bouton, t("action.plan_alimentation.fait"));
+  if (directe) {
+    signaler_echec(this, echec_plan_alimentation(), resultat.erreur);
+    return;
+  }
+  avertir(this, QStringLiteral("Réglages d'énergie introuvables"),
+          QStringLiteral("Les réglages d'énergie n'ont pas pu être ouverts sur cet ordinateur. Vous les trouverez "
+                         "dans les paramètres du système."));
 }
 
 void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {

@@ -41,6 +41,7 @@ class CarteConstat : public QFrame {
   void _fermer(QPushButton* bouton);
   void _redemarrer(QPushButton* bouton, const QString& preambule = {});
   void _reglages_navigateur(QPushButton* bouton);
+  void _liberer_place(QPushButton* bouton);
   void _gerer_memoire(QPushButton* bouton);
   void _ouvrir_gestionnaire_taches(QPushButton* bouton);
   void _plan_alimentation(QPushButton* bouton);
@@ -48,8 +49,12 @@ class CarteConstat : public QFrame {
   void _gerer_demarrage(QPushButton* bouton);
   void _limiter_cpu(QPushButton* bouton);
 
-  // Closes one program by number and marks the button; a failure is shown.
+  // Closes one program by number and marks the button once it has gone; a
+  // failure is shown.
   void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton);
+  // Waits, without holding the window, for a program asked to close to end,
+  // forces it when it takes too long, then marks the button.
+  void _suivre_fermeture(const ProcessusAFermer& processus, QPushButton* bouton);
 
   static inline ListerGourmands lister_gourmands_ = lister_processus_gourmands;
 

@@ -10,9 +10,9 @@ namespace sorvane {
 namespace {
 
 // A close is only offered when it can reach the program the finding names.
-bool _fermeture_possible(const Constat& constat, bool fermeture_par_nom) {
+bool _fermeture_possible(const Constat& constat, bool pour_windows) {
   if (!constat.nom_processus()) return false;
-  if (fermeture_par_nom) return true;
+  if (pour_windows) return true;
   // A number the system action ignores (0 and negative numbers would address
   // whole process groups) would make the card claim a close that never
   // happened.
@@ -22,9 +22,9 @@ bool _fermeture_possible(const Constat& constat, bool fermeture_par_nom) {
 
 }  // namespace
 
-ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom) {
-  std::optional<QString> action = chercher(ACTIONS, constat.regle);
-  if (action == u"fermer_programme" && !_fermeture_possible(constat, fermeture_par_nom)) action.reset();
+ChoixBouton choisir_bouton(const Constat& constat, bool pour_windows) {
+  std::optional<QString> action = action_de_regle(constat.regle, pour_windows);
+  if (action == u"fermer_programme" && !_fermeture_possible(constat, pour_windows)) action.reset();
 
   ChoixBouton choix;
   if (!action) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/decisions.h"
 #include "bridge/rapport.h"
 
 #include <QString>
@@ -20,15 +21,10 @@ struct ChoixBouton {
   friend bool operator==(const ChoixBouton&, const ChoixBouton&) = default;
 };
 
-// Windows can close a program by its name; Linux closes only by number, so a
-// finding without a number has nothing a close could act on there.
-#ifdef Q_OS_WIN
-inline constexpr bool FERMETURE_PAR_NOM = true;
-#else
-inline constexpr bool FERMETURE_PAR_NOM = false;
-#endif
-
-// The card's offer for a finding, from its rule's action and its repair kind.
-ChoixBouton choisir_bouton(const Constat& constat, bool fermeture_par_nom = FERMETURE_PAR_NOM);
+// The card's offer for a finding, from its rule's action on the platform and
+// its repair kind. Windows can close a program by its name; Linux closes only
+// by number, so a finding without a number has nothing a close could act on
+// there.
+ChoixBouton choisir_bouton(const Constat& constat, bool pour_windows = POUR_WINDOWS);
 
 }  // namespace sorvane

@@ -5,19 +5,26 @@
 #include "bridge/stockage.h"
 #include "bridge/travaux.h"
 #include "common/controles.h"
+#include "export/export_rapport.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
+#include "interface/carte_surveillance.h"
+#include "interface/dialogue_client.h"
+#include "interface/dialogue_parametres_pro.h"
 #include "interface/fenetre_detail_case.h"
+#include "interface/fenetre_rapport_detaille.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -67,6 +74,14 @@ QLabel* _marque(qreal ratio) {
   return marque;
 }
 
+// The busy cursor while the PDF is written, whatever comes of it.
+struct CurseurAttente {
+  CurseurAttente() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~CurseurAttente() { QApplication::restoreOverrideCursor(); }
+  CurseurAttente(const CurseurAttente&) = delete;
+  CurseurAttente& operator=(const CurseurAttente&) = delete;
+};
+
 }  // namespace
 
 QString libelle_dernier_scan(std::optional<double> horodatage, double maintenant) {
@@ -82,7 +97,6 @@ QString libelle_dernier_scan(std::optional<double> horodatage, double maintenant
 
 FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   setWindowTitle(NOM_APPLICATION);
-  resize(theme::FENETRE_L, theme::FENETRE_H_REPOS);
   setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
   if (!icone_application().isNull()) setWindowIcon(icone_application());
@@ -108,8 +122,8 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   rassurance_ = texte(t("app.bouton_rassurance"), theme::T_MINUSCULE, theme::TEXTE_DISCRET, false, true);
   colonne->addWidget(rassurance_);
 
-  // The monitoring card takes its place here, between the reassurance line
-  // and the findings, once monitoring exists.
+  carte_surveillance_ = new CarteSurveillance;
+  colonne->addWidget(carte_surveillance_);
 
   zone_ = new QScrollArea;
   zone_->setWidgetResizable(true);
@@ -133,7 +147,9 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   lien_rapport_ = _bouton(t("app.lien_rapport"), theme::bouton_discret());
   connect(lien_rapport_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_rapport);
   bouton_exporter_ = _bouton(t("export.bouton"), theme::bouton_discret());
+  connect(bouton_exporter_, &QPushButton::clicked, this, &FenetrePrincipale::_exporter_rapport);
   bouton_parametres_pro_ = _bouton(t("export.parametres_pro"), theme::bouton_discret());
+  connect(bouton_parametres_pro_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_parametres_pro);
   bouton_langue_ = _bouton({}, theme::bouton_discret());
   connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
   for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
@@ -143,10 +159,30 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   colonne->addLayout(pied);
 
   dernier_rapport_dispo_ = charger_dernier_rapport();
+  parametres_pro_ = charger_parametres_pro();
   bouton_dernier_scan_->setVisible(dernier_rapport_dispo_.has_value());
   _rafraichir_textes();
   bandeau_repos_ = _bandeau_repos();
   _ajouter(bandeau_repos_);
+  resize(theme::FENETRE_L, _hauteur_repos());
+}
+
+int FenetrePrincipale::_hauteur_repos() {
+  // The idle screen is shown whole from the start, banner included, whatever
+  // the fonts and the language make of its texts. The findings area would
+  // otherwise count only its own small preferred height and hide the rest.
+  ensurePolished();
+  QLayout* colonne = layout();
+  const QMargins marges = colonne->contentsMargins();
+  QWidget* contenu = zone_->widget();
+  const int largeur_zone = theme::FENETRE_L - marges.left() - marges.right() - 2 * zone_->frameWidth();
+  const int hauteur_contenu =
+      contenu->hasHeightForWidth() ? contenu->heightForWidth(largeur_zone) : contenu->sizeHint().height();
+  const int hauteur_totale = colonne->hasHeightForWidth() ? colonne->totalHeightForWidth(theme::FENETRE_L)
+                                                          : colonne->totalSizeHint().height();
+  const int hauteur =
+      hauteur_totale - zone_->sizeHint().height() + hauteur_contenu + 2 * zone_->frameWidth();
+  return std::max(theme::FENETRE_H_REPOS, hauteur);
 }
 
 std::vector<QWidget*> FenetrePrincipale::elements() const {
@@ -168,6 +204,7 @@ QString FenetrePrincipale::_libelle_dernier_scan() const {
 void FenetrePrincipale::lancer() {
   if (en_analyse_) return;
   bouton_dernier_scan_->hide();
+  carte_surveillance_->show();
   _vider();
   lien_rapport_->hide();
   bouton_exporter_->hide();
@@ -211,6 +248,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   rapport_ = rapport;
   _vider();
   rassurance_->hide();
+  carte_surveillance_->hide();
 
   const std::vector<Constat> problemes = rapport.problemes();
   const std::vector<Constat> vigilances = rapport.vigilances();
@@ -362,7 +400,45 @@ void FenetrePrincipale::_ouvrir_rapport() {
     informer(this, t("rapport.indisponible_titre"), t("rapport.indisponible_message"));
     return;
   }
-  emit rapport_demande(*rapport_);
+  // One more window at each click; those already open stay, each on the
+  // report it was opened with.
+  auto* fenetre = new FenetreRapportDetaille(*rapport_, this);
+  if (!icone_application().isNull()) fenetre->setWindowIcon(icone_application());
+  fenetre->show();
+}
+
+void FenetrePrincipale::_exporter_rapport() {
+  if (!rapport_) {
+    informer(this, t("rapport.indisponible_titre"), t("rapport.indisponible_message"));
+    return;
+  }
+  const auto [nom_client, confirme] = _demander_nom_client();
+  if (!confirme) return;
+  const QString chemin = QFileDialog::getSaveFileName(this, t("export.bouton"),
+                                                      QDir::current().filePath(QStringLiteral("rapport-sorvane.pdf")),
+                                                      t("export.filtre_pdf"));
+  if (chemin.isEmpty()) return;
+  try {
+    const CurseurAttente attente;
+    exporter_pdf(*rapport_, chemin, nom_client, rapport_avant_, parametres_pro_.nom_entreprise,
+                 parametres_pro_.chemin_logo);
+  } catch (const ErreurExport& erreur) {
+    informer(this, t("export.echec_titre"), erreur.message());
+    return;
+  }
+  informer(this, t("export.succes_titre"), t("export.succes_message", {{"chemin", QDir::toNativeSeparators(chemin)}}));
+}
+
+std::pair<QString, bool> FenetrePrincipale::_demander_nom_client() {
+  DialogueClient dialogue(this);
+  const bool confirme = dialogue.exec() == QDialog::Accepted;
+  return {dialogue.nom_client(), confirme};
+}
+
+void FenetrePrincipale::_ouvrir_parametres_pro() {
+  DialogueParametresPro dialogue(parametres_pro_, this);
+  if (dialogue.exec() != QDialog::Accepted) return;
+  enregistrer_parametres_pro(parametres_pro_, dialogue.nom_entreprise(), dialogue.chemin_logo());
 }
 
 void FenetrePrincipale::_basculer_langue() {
@@ -379,6 +455,7 @@ void FenetrePrincipale::_rafraichir_textes() {
   bouton_exporter_->setText(t("export.bouton"));
   bouton_parametres_pro_->setText(t("export.parametres_pro"));
   bouton_dernier_scan_->setText(t("app.bouton_dernier_scan"));
+  carte_surveillance_->retraduire();
   // A running analysis keeps its look, bar included; a failure keeps its text
   // under a title in the new language; the idle screen greets again. A report
   // on screen keeps the language of its engine.
@@ -401,7 +478,7 @@ void FenetrePrincipale::closeEvent(QCloseEvent* evenement) {
   // The analysis goes on in the background with its result dropped; the
   // application's exit then stops it (the registry's job).
   detacher(thread_);
-  // The notice that monitoring stays on comes here, once monitoring exists.
+  carte_surveillance_->annoncer_fermeture(this);
   evenement->accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/rapport.h"
+#include "export/parametres_pro.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,6 +24,7 @@ namespace sorvane {
 class AnalyseThread;
 class BlocVerdict;
 class CarteConstat;
+class CarteSurveillance;
 
 inline const QString NOM_APPLICATION = QStringLiteral("Sorvane");
 
@@ -47,6 +49,7 @@ class FenetrePrincipale : public QWidget {
   QPushButton* bouton() const { return bouton_; }
   QPushButton* bouton_dernier_scan() const { return bouton_dernier_scan_; }
   QLabel* rassurance() const { return rassurance_; }
+  CarteSurveillance* carte_surveillance() const { return carte_surveillance_; }
   QPushButton* lien_rapport() const { return lien_rapport_; }
   QPushButton* bouton_exporter() const { return bouton_exporter_; }
   QPushButton* bouton_parametres_pro() const { return bouton_parametres_pro_; }
@@ -58,13 +61,17 @@ class FenetrePrincipale : public QWidget {
     return cartes_par_regle_;
   }
 
+  const ParametresPro& parametres_pro() const { return parametres_pro_; }
+
   CarteConstat* _carte_pour_point(const QString& cle) const;
   void _aller_a_probleme(QWidget* carte);
 
- signals:
-  // The report link was pressed with a report on screen; the detailed report
-  // window answers it.
-  void rapport_demande(const Rapport& rapport);
+  // The footer's export: the client's name, the target file, then the PDF
+  // with the report shown before as its comparison.
+  void _exporter_rapport();
+  // The client's name, trimmed, and whether the user confirmed.
+  std::pair<QString, bool> _demander_nom_client();
+  void _ouvrir_parametres_pro();
 
  protected:
   void closeEvent(QCloseEvent* evenement) override;
@@ -90,10 +97,12 @@ class FenetrePrincipale : public QWidget {
   void _fondre(QWidget* element, int delai_ms);
   void _vider();
   void _agrandir();
+  int _hauteur_repos();
 
   std::optional<Rapport> rapport_;
   std::optional<Rapport> rapport_avant_;
   std::optional<Rapport> dernier_rapport_dispo_;
+  ParametresPro parametres_pro_;
   QPointer<AnalyseThread> thread_;
   bool en_analyse_ = false;
   // An analysis has ended or a report has been shown: the button then offers
@@ -108,6 +117,7 @@ class FenetrePrincipale : public QWidget {
   QPushButton* bouton_;
   QPushButton* bouton_dernier_scan_;
   QLabel* rassurance_;
+  CarteSurveillance* carte_surveillance_;
   QScrollArea* zone_;
   QVBoxLayout* constats_;
   QPushButton* lien_rapport_;

@@ -37,6 +37,7 @@ QLabel* _label(const QString& contenu, int taille, const char* couleur, bool gra
 void _boite(QMessageBox& boite) {
   // Messages carry paths and program names: never read them as markup.
   boite.setTextFormat(Qt::PlainText);
+  boite.setStyleSheet(theme::boite_message());
   barre_titre_sombre(&boite);
 }
 

@@ -95,6 +95,28 @@ QString defilement() {
       .arg(TEXTE_DISCRET);
 }
 
+QString focus_bouton_action() {
+  // The border takes the place of as much padding.
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 9px 20px; }").arg(TEXTE);
+}
+
+QString focus_bouton_discret() {
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; border-radius: 8px; padding: 6px 10px; }")
+      .arg(ACCENT);
+}
+
+QString boite_message() {
+  return QStringLiteral(
+             "QMessageBox QLabel { color: %1; background: transparent; }"
+             "QMessageBox QPushButton { background: %2; color: %1; border: 1.5px solid transparent;"
+             " border-radius: 10px; font-size: 13px; font-weight: 600; padding: 8px 20px; min-width: 64px; }"
+             "QMessageBox QPushButton:hover { background: %3; }"
+             "QMessageBox QPushButton:default { background: %4; color: #ffffff; }"
+             "QMessageBox QPushButton:default:hover { background: %5; }"
+             "QMessageBox QPushButton:focus { border-color: %1; }")
+      .arg(TEXTE, CARTE, ACCENT_CLAIR, ACCENT_BOUTON, ACCENT_SOMBRE);
+}
+
 QString carte(const QString& nom_objet, int rayon) {
   return QStringLiteral("#%1 { background: %2; border-radius: %3px; }").arg(nom_objet, CARTE).arg(rayon);
 }
@@ -121,6 +143,14 @@ QString pastille(int gravite) {
              "color: %1; background: %2; border-radius: 9px; padding: 5px 12px; font-size: 10px;"
              " font-weight: 700; letter-spacing: 1.2px;")
       .arg(etat_couleur(gravite), etat_fond(gravite));
+}
+
+QString champ_saisie(const QString& nom_objet) {
+  return QStringLiteral(
+             "QLineEdit#%1 { background: %2; color: %3; border: 1.5px solid %2; border-radius: 8px;"
+             " padding: 8px 10px; font-size: 13px; selection-background-color: %4; selection-color: %5; }"
+             "QLineEdit#%1:focus { border-color: %6; }")
+      .arg(nom_objet, CARTE, TEXTE, ACCENT_BOUTON, BLANC, ACCENT);
 }
 
 QPalette palette_sombre() {

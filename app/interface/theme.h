@@ -63,6 +63,15 @@ QString bouton_action();
 QString bouton_secondaire();
 QString bouton_discret();
 QString defilement();
+// Set on every message box: its buttons drawn as buttons, the one that acts in
+// the accent colour, and a visible ring on the one the keyboard is on. Without
+// it they take the window's background and vanish into the box.
+QString boite_message();
+
+// The keyboard's focus shown on an action or a discreet button, at the same
+// size: added after bouton_action() or bouton_discret().
+QString focus_bouton_action();
+QString focus_bouton_discret();
 
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.
@@ -70,6 +79,9 @@ QString carte(const QString& nom_objet = QStringLiteral("carte"), int rayon = 18
 QString barre_progres(const QString& nom_objet = QStringLiteral("progres"));
 QString tuile_bandeau(const QString& etat_bilan, const QString& nom_objet = QStringLiteral("tuile"));
 QString pastille(int gravite);
+// A one-line field on a card-coloured ground. Its outline shows only while it
+// has the keyboard focus, so that a user without a mouse sees where typing goes.
+QString champ_saisie(const QString& nom_objet);
 
 // Set on the whole application, so that standard dialogs match the interface
 // whatever the system's theme.

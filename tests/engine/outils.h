@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/commande.h"
 #include "engine/textes.h"
 
 namespace essais {
@@ -87,13 +88,16 @@ class Variable {
   std::optional<std::string> avant_;
 };
 
-// The run's language, the engine's one process-wide setting, back to French
-// around every test.
+// The run's process-wide settings, the language and the commands' time budget, back
+// to French and a full budget around every test.
 class EtatDeRun : public ::testing::Test {
  protected:
   void SetUp() override { remettre(); }
   void TearDown() override { remettre(); }
-  static void remettre() { sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr); }
+  static void remettre() {
+    sorvane::moteur::fixer_langue_du_run(sorvane::moteur::Langue::fr);
+    sorvane::moteur::fixer_budget_commandes(sorvane::moteur::BUDGET_COMMANDES);
+  }
 };
 
 template <typename Cas>

@@ -25,7 +25,7 @@ Releves releves_sains() {
   r.nb_plantages = 0;
   r.disque_go = 52.4;
   r.disque_pct = 23.0;
-  r.smartctl_present = true;
+  r.etat_sante_disque = "ok";
   r.nb_demarrage = 4;
   r.etat_paquets = "ok";
   return r;
@@ -70,7 +70,7 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
   r.nb_plantages.reset();
   r.plantages_erreur = true;
   r.nb_bridages = 6;
-  r.smartctl_present = false;
+  r.etat_sante_disque = "non_evalue";
   r.disque_pct = 100.0;
   r.disque_pct_entier = true;
   r.portable = true;
@@ -108,7 +108,8 @@ TEST_F(Controles, CasLimitesDesLignes) {
   Releves r = releves_sains();
   r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
                     "inconnu"}};
-  r.smartctl_present = false;
+  r.etat_sante_disque = "non_evalue";
+  r.bridages_erreur = true;
   r.portable = true;
   r.etat_paquets = "non_evalue";
   // The nearly-empty battery finding does not turn an unmeasured wear into an alert.
@@ -116,6 +117,10 @@ TEST_F(Controles, CasLimitesDesLignes) {
                                           constat(3, "R7-batterie-usee")});
   ASSERT_EQ(c.size(), 13u);
   EXPECT_EQ(c[2].etat, "ALERTE");
+  // The journal could not be read: no count of thermal events claimed.
+  EXPECT_EQ(c[5].cle, "chaleur");
+  EXPECT_EQ(c[5].etat, "NON EVALUE");
+  EXPECT_EQ(c[5].mesure, "system journal unreadable or incomplete, thermal events not counted");
   EXPECT_EQ(c[3].cle, "eco_navigateur");
   EXPECT_EQ(c[3].etat, "OK");
   EXPECT_EQ(c[3].mesure, "setting unreadable (never changed, or browser closed)");
@@ -126,6 +131,29 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[9].mesure, "wear detail unavailable (current charge: ?%)");
   EXPECT_EQ(c[11].etat, "NON EVALUE");
   EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
+}
+
+TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
+  auto ligne = [](const Releves& r, const std::vector<Constat>& constats, const std::string& cle) {
+    for (const auto& c : construire_controles(r, constats))
+      if (c.cle == cle) return c.etat + "|" + c.mesure;
+    return std::string("absente");
+  };
+  Releves r = releves_sains();
+  r.bridages_erreur = true;
+  EXPECT_EQ(ligne(r, {}, "chaleur"),
+            "NON EVALUE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
+  // A speed cap is found without the journal: the line is in alert all the same.
+  EXPECT_EQ(ligne(r, {constat(2, "R4-frequence-basse")}, "chaleur"),
+            "ALERTE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
+  // smartctl installed is not enough: "OK" only for a verdict.
+  r.etat_sante_disque = "non_evalue";
+  EXPECT_EQ(ligne(r, {}, "disque_sante"),
+            "NON EVALUE|verification SMART impossible sur cette machine");
+  r.etat_sante_disque = "ok";
+  EXPECT_EQ(ligne(r, {}, "disque_sante"), "OK|aucun defaut signale par SMART");
+  r.etat_sante_disque = "degrade";
+  EXPECT_EQ(ligne(r, {constat(3, "R6-disque-sante")}, "disque_sante"), "ALERTE|SMART");
 }
 
 // Which findings turn which line to "ALERTE" comes from the table the application
@@ -254,7 +282,9 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(s["ChargeTotalePct"].dump(), "0.0");
   EXPECT_EQ(s["EtatPaquets"], "non_evalue");
   EXPECT_EQ(d["Controles"].size(), 12u);
+  EXPECT_EQ(d["Controles"][4]["Etat"], "NON EVALUE");  // no journalctl: chaleur
   EXPECT_EQ(d["Controles"][5]["Etat"], "NON EVALUE");
+  EXPECT_EQ(d["Controles"][7]["Etat"], "NON EVALUE");  // no smartctl
   EXPECT_EQ(d["Controles"][11]["Mesure"], "0.0% over the 0 seconds of measurement");
   EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace sorvane::moteur;
 
-class Executer : public ::testing::Test {
+class Executer : public essais::EtatDeRun {
  protected:
   essais::DossierTemporaire faux;
   essais::Variable path_{"PATH", faux.texte() + "/bin"};
@@ -103,6 +103,46 @@ TEST_F(Executer, SortieFermeeMaisProgrammeQuiTraine) {
   const auto debut = std::chrono::steady_clock::now();
   EXPECT_EQ(executer_commande({"muet"}, 0.3), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+}
+
+TEST_F(Executer, LocaleCEtResteDeLEnvironnement) {
+  // The user's language must not reach what the engine parses; the rest of the
+  // environment (HOME for journalctl, PATH for scripts) must.
+  const essais::Variable tout("LC_ALL", "fr_FR.UTF-8");
+  const essais::Variable langue("LANG", "fr_FR.UTF-8");
+  const essais::Variable maison("HOME", "/home/essai");
+  faux.script("bin/env", "echo \"$LC_ALL|$LANG|$HOME\"; /usr/bin/env | /bin/grep -c '^LC_ALL='");
+  const auto r = executer_commande({"env"});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->sortie, "C|fr_FR.UTF-8|/home/essai\n1\n");
+}
+
+TEST_F(Executer, LeBudgetRaccourcitLeDelaiPuisPlusRienNeDemarre) {
+  const std::string temoin = faux.texte() + "/lance";
+  faux.script("bin/lent", "/bin/sleep 30");
+  faux.script("bin/rapide", "echo oui > " + temoin);
+  fixer_budget_commandes(0.5);
+  const auto debut = std::chrono::steady_clock::now();
+  // Its own time-out would allow 20 seconds: the budget cuts it at half a second.
+  EXPECT_EQ(executer_commande({"lent"}, 20), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+  EXPECT_EQ(budget_commandes_restant(), 0.0);
+  EXPECT_EQ(executer_commande({"rapide"}, 5), std::nullopt);
+  EXPECT_FALSE(essais::fs::exists(temoin)) << "a command started after the budget was spent";
+}
+
+TEST_F(Executer, ChaqueCommandeDecompteSonTemps) {
+  faux.script("bin/court", "/bin/sleep 0.3; exit 3");
+  fixer_budget_commandes(10);
+  const auto r = executer_commande({"court"}, 5);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->statut, 3);
+  EXPECT_LT(budget_commandes_restant(), 9.8);
+  EXPECT_GT(budget_commandes_restant(), 5.0);
+  // A program that cannot start costs nothing.
+  fixer_budget_commandes(10);
+  EXPECT_EQ(executer_commande({"absent"}), std::nullopt);
+  EXPECT_EQ(budget_commandes_restant(), 10.0);
 }
 
 TEST_F(Executer, EntreeStandardVide) {

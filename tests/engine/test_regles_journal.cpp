@@ -28,6 +28,12 @@ class Journal : public essais::EtatDeRun {
   }
 };
 
+double microsecondes_il_y_a(int jours) {
+  const auto t = std::chrono::system_clock::now() - std::chrono::hours(24 * jours);
+  return static_cast<double>(
+      std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+}
+
 // ---- R3 ----
 
 struct CasR3 {
@@ -75,36 +81,75 @@ TEST_F(Journal, RedemarrageRequisParFichierOuParCommande) {
   EXPECT_TRUE(redemarrage_requis());
 }
 
+// The files each family leaves, the modules of the running kernel, and dnf5's own
+// needs-restarting: one case each, on a machine where nothing else says so.
+struct CasRedemarrage {
+  const char* nom;
+  std::vector<std::string> fichiers;  // below the root
+  std::vector<std::string> dossiers;
+  const char* dnf;  // body of a fake dnf; empty: none
+  bool requis;
+};
+
+class RedemarrageRequis : public essais::EtatDeRunParam<CasRedemarrage> {
+ protected:
+  DossierTemporaire arbre;
+  DossierTemporaire faux;
+  Variable racine_{"SORVANE_RACINE", arbre.texte()};
+  Variable path_{"PATH", faux.texte()};
+};
+
+TEST_P(RedemarrageRequis, Cas) {
+  arbre.ecrire("proc/sys/kernel/osrelease", "6.12.10-arch1-1\n");
+  for (const auto& f : GetParam().fichiers) arbre.ecrire(f, "");
+  for (const auto& d : GetParam().dossiers) arbre.dossier(d);
+  if (*GetParam().dnf) faux.script("dnf", GetParam().dnf);
+  EXPECT_EQ(redemarrage_requis(), GetParam().requis);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RedemarrageRequis,
+    ::testing::Values(
+        CasRedemarrage{"rien", {}, {}, "", false},
+        CasRedemarrage{"opensuse", {"run/reboot-needed"}, {}, "", true},
+        CasRedemarrage{"debian_sous_run", {"run/reboot-required"}, {}, "", true},
+        // Arch after a kernel update: the new kernel's modules only.
+        CasRedemarrage{"modules_remplaces", {}, {"usr/lib/modules/6.12.11-arch1-1/kernel"}, "",
+                       true},
+        CasRedemarrage{"modules_presents", {},
+                       {"usr/lib/modules/6.12.11-arch1-1", "lib/modules/6.12.10-arch1-1"}, "",
+                       false},
+        // No modules folder at all: a kernel built whole, a container.
+        CasRedemarrage{"sans_modules", {}, {"usr/lib"}, "", false},
+        CasRedemarrage{"dnf5_redemarrage",
+                       {},
+                       {},
+                       "[ \"$*\" = '-C needs-restarting -r' ] || exit 2\n"
+                       "echo 'Core libraries or services have been updated since boot-up:'\n"
+                       "echo '  * kernel'; echo\n"
+                       "echo 'Reboot is required to fully utilize these updates.'; exit 1",
+                       true},
+        CasRedemarrage{"dnf5_rien",
+                       {},
+                       {},
+                       "echo 'No core libraries or services have been updated since boot-up.'\n"
+                       "echo 'Reboot should not be necessary.'; exit 0",
+                       false},
+        // dnf without the plugin: an unknown command ends with 1 too.
+        CasRedemarrage{"dnf_sans_la_commande",
+                       {},
+                       {},
+                       "echo 'No such command: needs-restarting. Please use /usr/bin/dnf --help' "
+                       ">&2; exit 1",
+                       false}),
+    [](const auto& p) { return std::string(p.param.nom); });
+
 TEST_F(Journal, RegleRedemarrageSansCumul) {
   faux.script("needs-restarting", "exit 1");
   EXPECT_EQ(regles(regle_redemarrage(30.0)), std::vector<std::string>{"R3-redemarrage-requis/3"});
 }
 
 // ---- R4 ----
-
-TEST(CompterJournal, StatutsZeroEtUnSeulement) {
-  EXPECT_EQ(_compter_journal(std::nullopt), std::nullopt);
-  EXPECT_EQ(_compter_journal(ResultatCommande{1, "", ""}), 0);
-  EXPECT_EQ(_compter_journal(ResultatCommande{0, "a\n\n  \nb\nc", ""}), 3);
-  EXPECT_EQ(_compter_journal(ResultatCommande{2, "a\n", ""}), std::nullopt);
-  EXPECT_EQ(_compter_journal(ResultatCommande{-9, "a\n", ""}), std::nullopt);
-}
-
-TEST_F(Journal, JournalctlDepuisPasseLesBonsArguments) {
-  EXPECT_EQ(_journalctl_depuis(14, MOTIF_THERMIQUE), std::nullopt);
-  // Answers only to the exact expected command line.
-  faux.script("journalctl",
-              "[ \"$*\" = '-k --since=-14days -g thermal.*throttl|throttl.*thermal|temperature "
-              "above threshold --no-pager -q -o cat' ] || exit 2\n"
-              "printf 'CPU0: Core temperature above threshold\\n\\nCPU1: x\\n'");
-  EXPECT_EQ(_journalctl_depuis(14, MOTIF_THERMIQUE), 2);
-  faux.script("journalctl", "echo '-- No entries --' >&2; exit 1");
-  EXPECT_EQ(_journalctl_depuis(14, MOTIF_THERMIQUE), 0);
-  faux.script("journalctl", "echo 'No journal files were found.' >&2; exit 1");
-  EXPECT_EQ(_journalctl_depuis(3, "x"), 0);
-  faux.script("journalctl", "exit 4");
-  EXPECT_EQ(_journalctl_depuis(3, "x"), std::nullopt);
-}
 
 struct CasR4 {
   std::optional<int> bridages;
@@ -155,38 +200,123 @@ TEST_F(TextesBridage, ExplicationsEtAction) {
             "performance`), and the device's ventilation.");
 }
 
-TEST_F(Journal, RegleBridageLitLaFrequenceDuPremierProcesseur) {
-  arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "1200000\n");
-  arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000\n");
-  faux.script("journalctl", "printf 'a\\nb\\nc\\nd\\n'");
-  const auto r = regle_bridage();
-  EXPECT_EQ(r.nb_bridages, 4);  // below the finding, still counted for the cooling rule
-  EXPECT_EQ(regles(r.constats), std::vector<std::string>{"R4-frequence-basse/2"});
+constexpr long long SECONDE = 1'000'000;
+
+struct CasEpisodes {
+  const char* nom;
+  std::vector<long long> instants;
+  long long depuis;
+  int episodes;
+};
+
+class CompterEpisodes : public ::testing::TestWithParam<CasEpisodes> {};
+
+TEST_P(CompterEpisodes, Cas) {
+  EXPECT_EQ(compter_episodes(GetParam().instants, GetParam().depuis), GetParam().episodes);
 }
 
-TEST_F(Journal, RegleBridageSansJournalNiFrequence) {
-  arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "");
-  arbre.ecrire("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000");
-  const auto r = regle_bridage();
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CompterEpisodes,
+    ::testing::Values(
+        CasEpisodes{"aucun", {}, 0, 0},
+        // Four processors write one episode within microseconds, Core and Package lines.
+        CasEpisodes{"quatre_processeurs", {1000 * SECONDE, 1000 * SECONDE + 1, 1000 * SECONDE + 2,
+                                           1000 * SECONDE + 3, 1000 * SECONDE + 20000},
+                    0, 1},
+        // The kernel repeats a processor's line every five minutes at most.
+        CasEpisodes{"cinq_minutes_plus_tard", {1000 * SECONDE, 1300 * SECONDE, 1300 * SECONDE + 4},
+                    0, 2},
+        CasEpisodes{"fenetre", {0, FENETRE_EPISODE_US - 1, FENETRE_EPISODE_US}, 0, 2},
+        CasEpisodes{"desordre", {900 * SECONDE, 100 * SECONDE, 900 * SECONDE + 5}, 0, 2},
+        // Only the last 14 days: the lines before `depuis` are not counted.
+        CasEpisodes{"avant_la_periode", {10 * SECONDE, 50 * SECONDE, 50 * SECONDE + 1},
+                    20 * SECONDE, 1}),
+    [](const auto& p) { return std::string(p.param.nom); });
+
+TEST_F(Journal, PlafondLePlusBasDesPolitiques) {
+  const std::string cpufreq = arbre.texte() + "/cpufreq";
+  auto politique = [&](const std::string& nom, const char* plafond, const char* maximale) {
+    arbre.ecrire("cpufreq/" + nom + "/scaling_max_freq", plafond);
+    arbre.ecrire("cpufreq/" + nom + "/cpuinfo_max_freq", maximale);
+    arbre.ecrire("cpufreq/" + nom + "/scaling_cur_freq", "400000\n");
+  };
+  EXPECT_EQ(_plafond_le_plus_bas(cpufreq), std::nullopt);
+  // Idle at its lowest speed, no cap: the present speed is no measure.
+  politique("policy0", "4600000\n", "4600000\n");
+  politique("policy1", "4600000\n", "4600000\n");
+  auto f = _plafond_le_plus_bas(cpufreq);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->plafond, "4600000");
+  EXPECT_TRUE(juger_bridage(0, f).empty());
+  // big.LITTLE: the clusters' own maxima; the lowest ratio wins, not the lowest speed.
+  politique("policy4", "1800000\n", "2208000\n");
+  politique("policy10", "1000000\n", "1800000\n");
+  politique("policy2", "abc\n", "1800000\n");
+  politique("policy3", "900000\n", "0\n");
+  arbre.ecrire("cpufreq/boost", "1\n");
+  f = _plafond_le_plus_bas(cpufreq);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->plafond + "/" + f->maximale, "1000000/1800000");
+}
+
+TEST_F(Journal, RegleBridageSansJournalLitLePlafond) {
+  arbre.ecrire("sys/devices/system/cpu/cpufreq/policy0/scaling_max_freq", "1200000\n");
+  arbre.ecrire("sys/devices/system/cpu/cpufreq/policy0/cpuinfo_max_freq", "3400000\n");
+  arbre.ecrire("sys/devices/system/cpu/cpufreq/policy0/scaling_cur_freq", "3400000\n");
+  const auto r = regle_bridage(std::nullopt, std::chrono::system_clock::now());
   EXPECT_EQ(r.nb_bridages, 0);
-  EXPECT_TRUE(r.constats.empty());
+  EXPECT_TRUE(r.journal_illisible);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].technique, "1200000 kHz / 3400000 kHz = 35.0%");
+}
+
+TEST_F(Journal, RegleBridageCompteLesEpisodesDesQuatorzeJours) {
+  const auto maintenant = std::chrono::system_clock::now();
+  const long long us =
+      std::chrono::duration_cast<std::chrono::microseconds>(maintenant.time_since_epoch()).count();
+  ReleveJournal journal;
+  journal.persistant = true;
+  for (int jour : {20, 13, 9, 5, 3, 1})
+    for (int cpu = 0; cpu < 4; ++cpu)
+      journal.bridages_us.push_back(us - jour * 86400 * SECONDE + cpu);
+  const auto r = regle_bridage(journal, maintenant);
+  EXPECT_EQ(r.nb_bridages, 5);  // 24 lines, 6 episodes, one of them 20 days old
+  EXPECT_FALSE(r.journal_illisible);
+  EXPECT_EQ(regles(r.constats), std::vector<std::string>{"R4-bridage-thermique/2"});
+}
+
+TEST_F(Journal, UnJournalEnMemoireNeCouvreQueLeDemarrageCourant) {
+  const auto maintenant = std::chrono::system_clock::now();
+  auto demarre_il_y_a = [&](int jours) {
+    ReleveJournal journal;  // no /var/log/journal: kept in memory
+    journal.demarrages = std::vector<DemarrageJournal>{
+        {"courant", microsecondes_il_y_a(jours), microsecondes_il_y_a(0)}};
+    return journal;
+  };
+  // Started 3 days ago: nothing is known of the 11 days before.
+  auto bridage = regle_bridage(demarre_il_y_a(3), maintenant);
+  auto arrets = regle_arrets(demarre_il_y_a(3), maintenant);
+  EXPECT_TRUE(bridage.journal_illisible);
+  EXPECT_TRUE(arrets.journal_illisible);
+  EXPECT_EQ(arrets.nb_plantages, std::nullopt);
+  // Started 20 days ago: the 14 days are all there, not the 30.
+  bridage = regle_bridage(demarre_il_y_a(20), maintenant);
+  arrets = regle_arrets(demarre_il_y_a(20), maintenant);
+  EXPECT_FALSE(bridage.journal_illisible);
+  EXPECT_TRUE(arrets.journal_illisible);
+  // Running for 40 days: a clean record.
+  arrets = regle_arrets(demarre_il_y_a(40), maintenant);
+  EXPECT_FALSE(arrets.journal_illisible);
+  EXPECT_EQ(arrets.nb_plantages, 0);
+  // A journal kept on disk with only the running start: no start ended in the month.
+  ReleveJournal disque = demarre_il_y_a(3);
+  disque.persistant = true;
+  arrets = regle_arrets(disque, maintenant);
+  EXPECT_EQ(arrets.nb_plantages, 0);
+  EXPECT_FALSE(arrets.journal_illisible);
 }
 
 // ---- R5 ----
-
-TEST(AnalyserDemarrages, ListeJson) {
-  const auto d = _analyser_demarrages(
-      R"([{"index":-2,"boot_id":"a","first_entry":1,"last_entry":1700000000123456},)"
-      R"({"index":-1},{"last_entry":5},"bizarre",{"index":0,"last_entry":1765000000000000}])");
-  ASSERT_TRUE(d.has_value());
-  ASSERT_EQ(d->size(), 5u);
-  EXPECT_EQ((*d)[0].index, -2);
-  EXPECT_EQ((*d)[0].derniere_entree_us, 1700000000123456.0);
-  EXPECT_EQ((*d)[1].derniere_entree_us, std::nullopt);
-  EXPECT_EQ((*d)[2].index, std::nullopt);
-  EXPECT_EQ(_analyser_demarrages("pas du json"), std::nullopt);
-  EXPECT_EQ(_analyser_demarrages(R"({"index":0})"), std::nullopt);
-}
 
 struct CasR5 {
   Langue langue;
@@ -227,61 +357,46 @@ INSTANTIATE_TEST_SUITE_P(
               "shutdown trace in the system journal). This often happens due to overheating or a "
               "power issue."}));
 
-long long microsecondes_il_y_a(int jours) {
-  const auto t = std::chrono::system_clock::now() - std::chrono::hours(24 * jours);
-  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+TEST(CompterPlantages, DemarragesDuMoisSansFinPropre) {
+  const double limite = microsecondes_il_y_a(30);
+  const std::set<std::string, std::less<>> propres = {"b", "d", "e"};
+  // a: 31 days old, not looked at; b, d: clean; c: abrupt; "": no id; e: current.
+  const std::vector<DemarrageJournal> demarrages = {
+      {"a", std::nullopt, microsecondes_il_y_a(31)}, {"b", std::nullopt, microsecondes_il_y_a(20)},
+      {"c", std::nullopt, microsecondes_il_y_a(10)}, {"", std::nullopt, microsecondes_il_y_a(8)},
+      {"f", std::nullopt, std::nullopt},             {"d", std::nullopt, microsecondes_il_y_a(2)},
+      {"e", std::nullopt, microsecondes_il_y_a(0)}};
+  EXPECT_EQ(compter_plantages(demarrages, propres, limite), 1);
+  // The running start is never counted, clean end or not.
+  EXPECT_EQ(compter_plantages({{"z", std::nullopt, microsecondes_il_y_a(0)}}, {}, limite), 0);
+  EXPECT_EQ(compter_plantages({}, {}, limite), 0);
 }
 
 TEST_F(Journal, RegleArretsJournalIllisible) {
-  auto illisible = [] {
-    const auto r = regle_arrets();
+  auto illisible = [](const std::optional<ReleveJournal>& journal) {
+    const auto r = regle_arrets(journal, std::chrono::system_clock::now());
     return !r.nb_plantages && r.journal_illisible && r.constats.empty();
   };
-  EXPECT_TRUE(illisible());  // no journalctl
-  faux.script("journalctl", "exit 1");
-  EXPECT_TRUE(illisible());
-  faux.script("journalctl", "printf '  \\n'");
-  EXPECT_TRUE(illisible());
-  faux.script("journalctl", "echo 'pas du json'");
-  EXPECT_TRUE(illisible());
+  EXPECT_TRUE(illisible(std::nullopt));
+  ReleveJournal sans_liste;  // the list of starts could not be had
+  sans_liste.persistant = true;
+  EXPECT_TRUE(illisible(sans_liste));
 }
 
-TEST_F(Journal, RegleArretsSeulLeDemarrageCourant) {
-  faux.script("journalctl", "echo '[{\"index\":0,\"last_entry\":" +
-                                std::to_string(microsecondes_il_y_a(0)) + "}]'");
-  const auto r = regle_arrets();
-  EXPECT_EQ(r.nb_plantages, 0);
-  EXPECT_FALSE(r.journal_illisible);
-  EXPECT_TRUE(r.constats.empty());
-}
-
-TEST_F(Journal, RegleArretsCompteLesSessionsSansExtinctionPropre) {
-  // -4: 31 days old, never looked at; -3 and -1: clean; -2: abrupt; 0: current.
-  const std::string liste =
-      "[{\"index\":-4,\"last_entry\":" + std::to_string(microsecondes_il_y_a(31)) +
-      "},{\"index\":-3,\"last_entry\":" + std::to_string(microsecondes_il_y_a(20)) +
-      "},{\"index\":-2,\"last_entry\":" + std::to_string(microsecondes_il_y_a(10)) +
-      "},{\"index\":-1,\"last_entry\":" + std::to_string(microsecondes_il_y_a(2)) +
-      "},{\"index\":0,\"last_entry\":" + std::to_string(microsecondes_il_y_a(0)) + "}]";
-  faux.ecrire("liste.json", liste);
-  faux.script("journalctl",
-              "motif='Reached target (Power-Off|Reboot|Shutdown)|System is powering down|Started "
-              "Reboot'\n"
-              "case \"$*\" in\n"
-              "  '--list-boots -o json --no-pager') /bin/cat " + faux.texte() + "/liste.json ;;\n"
-              "  \"-b -3 -g $motif --no-pager -q -o cat\") echo 'Reached target Power-Off.' ;;\n"
-              "  \"-b -1 -g $motif --no-pager -q -o cat\") echo 'System is powering down.'; exit 1 ;;\n"
-              "  \"-b -2 -g $motif --no-pager -q -o cat\") printf '\\n'; exit 1 ;;\n"
-              "  *) echo \"$*\" >> " + faux.texte() + "/inattendu; exit 2 ;;\n"
-              "esac");
+TEST_F(Journal, RegleArretsSurLesDemarragesDuReleve) {
+  ReleveJournal journal;
+  journal.persistant = true;
+  journal.demarrages = std::vector<DemarrageJournal>{
+      {"a1", std::nullopt, microsecondes_il_y_a(9)},
+      {"b2", std::nullopt, microsecondes_il_y_a(2)},
+      {"c3", std::nullopt, microsecondes_il_y_a(0)}};
+  journal.extinctions_propres = {"b2"};
   fixer_langue_du_run(Langue::en);
-  const auto r = regle_arrets();
+  const auto r = regle_arrets(journal, std::chrono::system_clock::now());
   EXPECT_EQ(r.nb_plantages, 1);
   EXPECT_FALSE(r.journal_illisible);
   ASSERT_EQ(r.constats.size(), 1u);
-  EXPECT_EQ(r.constats[0].gravite, 2);
   EXPECT_EQ(r.constats[0].explication, "1 unexpected shutdown(s) over the past month.");
-  EXPECT_FALSE(essais::fs::exists(faux.chemin() / "inattendu"));
 }
 
 }  // namespace

@@ -100,42 +100,11 @@ TEST(CommandeNettoyageCache, ParGestionnaire) {
   EXPECT_EQ(commande_nettoyage_cache(std::nullopt), "le cache de votre gestionnaire de paquets");
 }
 
-TEST(AppareilRacine, DisqueSansPartition) {
-  EXPECT_EQ(_appareil_racine("/dev/nvme0n1p2"), "/dev/nvme0n1");
-  EXPECT_EQ(_appareil_racine("/dev/nvme10n2p13"), "/dev/nvme10n2");
-  EXPECT_EQ(_appareil_racine("/dev/sdb3"), "/dev/sdb");
-  EXPECT_EQ(_appareil_racine("/dev/vda"), "/dev/vda");
-  EXPECT_EQ(_appareil_racine("overlay"), "overlay");
-  EXPECT_EQ(_appareil_racine("UUID=/dev/sda1"), "UUID=/dev/sda1");
-}
-
-TEST(EtatSmart, VerdictJson) {
-  EXPECT_EQ(_etat_smart(R"({"smart_status":{"passed":true}})"), "ok");
-  EXPECT_EQ(_etat_smart(R"({"device":{},"smart_status":{"passed":false}})"), "degrade");
-  EXPECT_EQ(_etat_smart(R"({"smartctl":{"exit_status":2}})"), "non_evalue");
-  EXPECT_EQ(_etat_smart(R"({"smart_status":{"passed":"yes"}})"), "non_evalue");
-  EXPECT_EQ(_etat_smart(""), "non_evalue");
-  EXPECT_EQ(_etat_smart("[1]"), "non_evalue");
-}
-
-TEST_F(Materiel, VerifierSmartSurLeDisqueDeLaRacine) {
-  EXPECT_EQ(_verifier_smart(), "non_evalue");  // no smartctl
-  faux.script("smartctl",
-              "[ \"$*\" = '-H -j /dev/nvme0n1' ] || exit 1\n"
-              "echo '{\"smart_status\":{\"passed\":false}}'; exit 8");
-  EXPECT_EQ(_verifier_smart(), "non_evalue");  // no findmnt
-  faux.script("findmnt", "[ \"$*\" = '-n -o SOURCE /' ] || exit 1; echo ' /dev/nvme0n1p3 '");
-  EXPECT_EQ(_disque_racine(), "/dev/nvme0n1");
-  EXPECT_EQ(_verifier_smart(), "degrade");
-  faux.script("findmnt", "echo /dev/sda1; exit 1");
-  EXPECT_EQ(_disque_racine(), std::nullopt);
-  EXPECT_EQ(_verifier_smart(), "non_evalue");
-}
-
 TEST_F(Materiel, RegleDisqueMesureLeSystemeDeFichiers) {
   const auto r = regle_disque();
   EXPECT_GT(r.go_libres, 0.0);
   EXPECT_FALSE(r.pct_entier);
+  EXPECT_EQ(r.etat_sante, "non_evalue");  // no smartctl
 }
 
 // ---- R7 ----
@@ -433,26 +402,101 @@ TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
 
 // ---- R11 ----
 
-TEST(CompterAlteres, PacmanLaisseDeCoteLesZeros) {
-  const std::string sortie =
-      "bash: 123 total files, 0 altered files\n"
-      "linux: 10 total files, 10 altered files\n"
-      "backup file: filesystem: /etc/passwd (Modification time mismatch)\n"
-      "glibc: 5000 total files, 0 missing files\n"
-      "\n"
-      "curl: 100 total files, 1 altered file\n";
-  EXPECT_EQ(_compter_alteres("pacman", sortie), 3);
-  EXPECT_EQ(_compter_alteres("apt", sortie), 5);
+// What each checker prints, captured from the real tools on a scratch root with a
+// changed program, an edited configuration file and a deleted documentation file.
+struct CasAlteres {
+  const char* nom;
+  const char* gestionnaire;
+  ResultatCommande resultat;
+  int alteres;
+};
+
+class CompterAlteres : public ::testing::TestWithParam<CasAlteres> {};
+
+TEST_P(CompterAlteres, Cas) {
+  EXPECT_EQ(_compter_alteres(GetParam().gestionnaire, GetParam().resultat), GetParam().alteres);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CompterAlteres,
+    ::testing::Values(
+        // debsums -c: changed files on standard output, missing ones on standard error.
+        CasAlteres{"debsums",
+                   "apt",
+                   {2, "/usr/bin/sorvane-essai\n",
+                    "debsums: missing file /usr/share/doc/sorvane-essai/LISEZMOI (from "
+                    "sorvane-essai package)\n"},
+                   2},
+        CasAlteres{"debsums_sain", "apt", {0, "", ""}, 0},
+        // A user may not read every file: not a damaged one.
+        CasAlteres{"debsums_illisible",
+                   "apt",
+                   {2, "",
+                    "debsums: can't open sudo file /usr/lib/sudo/sudoers.so (Permission denied)\n"},
+                   0},
+        // rpm -Va --noconfig: nine test marks or "missing", the kind, the path.
+        CasAlteres{"rpm",
+                   "dnf",
+                   {1,
+                    "S.5......    /usr/bin/sorvane-essai\n"
+                    "missing   d /usr/share/doc/sorvane-essai/LISEZMOI\n",
+                    ""},
+                   2},
+        CasAlteres{"rpm_configuration_et_fantome",
+                   "dnf",
+                   {1,
+                    "..5......  c /etc/sorvane-essai.conf\n"
+                    ".M.......  g /var/log/lastlog\n"
+                    "SM5....T.    /usr/bin/x\n",
+                    ""},
+                   1},
+        // "?": rpm could not read the file, it found no difference.
+        CasAlteres{"rpm_illisible",
+                   "dnf",
+                   {1, "..?......    /usr/bin/sudo\nUnsatisfied dependencies for x-1.0-1:\n", ""},
+                   0},
+        CasAlteres{"rpm_illisible_et_change", "dnf", {1, "SM?..UG..    /usr/bin/sudo\n", ""}, 1},
+        // pacman -Qkk: edited backup files on standard output, not counted; every
+        // difference of a file on standard error, the file counted once.
+        CasAlteres{
+            "pacman",
+            "pacman",
+            {1,
+             "backup file: sorvane-essai: /etc/sorvane-essai.conf (Modification time mismatch)\n"
+             "backup file: sorvane-essai: /etc/sorvane-essai.conf (MD5 checksum mismatch)\n"
+             "sorvane-essai: 9 total files, 2 altered files\n",
+             "warning: sorvane-essai: /usr/bin/sorvane-essai (Modification time mismatch)\n"
+             "warning: sorvane-essai: /usr/bin/sorvane-essai (Size mismatch)\n"
+             "warning: sorvane-essai: /usr/bin/sorvane-essai (MD5 checksum mismatch)\n"
+             "warning: sorvane-essai: /usr/bin/sorvane-essai (SHA256 checksum mismatch)\n"
+             "warning: sorvane-essai: /usr/share/doc/sorvane-essai/LISEZMOI (No such file or "
+             "directory)\n"},
+            2},
+        CasAlteres{"pacman_sain", "pacman", {0, "bash: 123 total files, 0 altered files\n", ""}, 0},
+        // Run by a user: files in closed folders, files closed to them.
+        CasAlteres{"pacman_illisible",
+                   "pacman",
+                   {1, "polkit: 120 total files, 2 altered files\n",
+                    "warning: polkit: /usr/share/polkit-1/rules.d/50-default.rules (Permission "
+                    "denied)\n"
+                    "warning: sudo: /usr/bin/sudo (failed to calculate MD5 checksum)\n"
+                    "warning: sudo: /usr/bin/sudo (failed to calculate SHA256 checksum)\n"
+                    "warning: sudo: /usr/bin/sudo (Permissions mismatch)\n"
+                    "warning: pas une ligne de fichier\n"},
+                   1}),
+    [](const auto& p) { return std::string(p.param.nom); });
 
 TEST_F(Materiel, ChoixDeLaVerification) {
   EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // debsums missing
   faux.script("debsums", "exit 0");
   faux.script("rpm", "exit 0");
   faux.script("pacman", "exit 0");
-  EXPECT_EQ(choisir_verification("apt")->commande, (std::vector<std::string>{"debsums", "-s"}));
+  EXPECT_EQ(choisir_verification("apt")->commande, (std::vector<std::string>{"debsums", "-c"}));
   EXPECT_EQ(choisir_verification("dnf")->commande,
-            (std::vector<std::string>{"rpm", "-Va", "--nofiles", "--noconfig"}));
+            (std::vector<std::string>{"rpm", "-Va", "--nodeps", "--noscripts", "--noconfig",
+                                      "--noghost"}));
+  EXPECT_EQ(choisir_verification("pacman")->commande,
+            (std::vector<std::string>{"pacman", "-Qkk"}));
   EXPECT_EQ(choisir_verification("pacman")->reinstallation, "sudo pacman -S <paquet>");
   EXPECT_EQ(choisir_verification("zypper"), std::nullopt);
   EXPECT_EQ(choisir_verification(std::nullopt), std::nullopt);
@@ -463,8 +507,8 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
   faux.script("apt", "exit 0");
   EXPECT_EQ(regle_paquets().etat, "non_evalue");  // apt without debsums
   faux.script("debsums",
-              "[ \"$*\" = -s ] || exit 9\n"
-              "echo 'debsums: changed file /usr/bin/x (from x package)' >&2\n"
+              "[ \"$*\" = -c ] || exit 9\n"
+              "[ \"$LC_ALL\" = C ] || exit 9\n"
               "printf '/usr/bin/x\\n\\n/usr/lib/y\\n'; exit 2");
   fixer_langue_du_run(Langue::en);
   const auto r = regle_paquets();
@@ -479,10 +523,13 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
             "Reinstall the affected packages to restore the original files: sudo apt install "
             "--reinstall <paquet>");
   EXPECT_EQ(r.constats[0].technique, "apt : 2 fichier(s) altere(s)");
+  // Once the run's time for commands is spent, the check is not evaluated.
+  fixer_budget_commandes(0);
+  EXPECT_EQ(regle_paquets().etat, "non_evalue");
 }
 
 TEST_F(Materiel, ReglePaquetsPacmanSain) {
-  faux.script("pacman", "echo 'bash: 123 total files, 0 altered files'");
+  faux.script("pacman", "echo 'bash: 123 total files, 0 altered files'; exit 0");
   const auto r = regle_paquets();
   EXPECT_EQ(r.etat, "ok");
   EXPECT_TRUE(r.constats.empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/regles_processus.h"
 #include "engine/regles_processus_detail.h"
 #include "outils.h"
@@ -135,6 +137,41 @@ TEST(AnalyserMemoire, MeminfoEtZram) {
   EXPECT_EQ(e.engage_ko, 8000000);
   EXPECT_EQ(e.zram_taille_ko, 4000000);
   EXPECT_EQ(e.zram_utilise_ko, 2800000);
+  EXPECT_EQ(e.echange_disque_taille_ko, 8000000);
+  EXPECT_EQ(e.echange_disque_utilise_ko, 8000000);
+}
+
+TEST(AnalyserMemoire, EchangeSurPartitionEtFichier) {
+  // As Debian's installer leaves it (a partition of an encrypted LVM) beside a file.
+  const auto e = _analyser_memoire(
+      "", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+          "/dev/dm-2                               partition\t999420\t\t260\t\t-2\n"
+          "/swapfile                               file\t\t2097148\t\t0\t\t-3\n");
+  EXPECT_EQ(e.echange_disque_taille_ko, 3096568);
+  EXPECT_EQ(e.echange_disque_utilise_ko, 260);
+  EXPECT_EQ(e.zram_taille_ko, 0);
+}
+
+TEST(AnalyserVmstat, CompteursDEchange) {
+  const auto c = _analyser_vmstat(
+      "nr_free_pages 1000000\npgpgin 7142961\npgpgout 7986576\npswpin 1203\npswpout 88412\n"
+      "pgmajfault 3506\n");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->entrees, 1203);
+  EXPECT_EQ(c->sorties, 88412);
+  // A kernel without swap support has neither line.
+  EXPECT_EQ(_analyser_vmstat("nr_free_pages 1000000\npgpgin 7142961\n"), std::nullopt);
+  EXPECT_EQ(_analyser_vmstat("pswpin x\npswpout 3\n"), std::nullopt);
+  EXPECT_EQ(_analyser_vmstat("pswpin -9223372036854775808\npswpout 3\n"), std::nullopt);
+}
+
+TEST(PagesEchangees, DifferenceDesDeuxLectures) {
+  EXPECT_EQ(pages_echangees_entre(CompteursEchange{100, 200}, CompteursEchange{180, 900}), 780);
+  EXPECT_EQ(pages_echangees_entre(CompteursEchange{100, 200}, CompteursEchange{100, 200}), 0);
+  EXPECT_EQ(pages_echangees_entre(std::nullopt, CompteursEchange{1, 1}), 0);
+  EXPECT_EQ(pages_echangees_entre(CompteursEchange{5, 5}, CompteursEchange{1, 9}), 4);
+  const long long max = std::numeric_limits<long long>::max();
+  EXPECT_EQ(pages_echangees_entre(CompteursEchange{0, 0}, CompteursEchange{max, max}), max);
 }
 
 TEST(AnalyserMemoire, LaPremiereLigneDesSwapsEstUnTitre) {
@@ -175,13 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
         CasR2{"onze", {1887437, 0, 0, 0}, 16.0, 1.8, 11.0, false, {"R2-memoire-saturee"}},
         CasR2{"meminfo_absent", {0, 0, 0, 0}, 7.6, 0.0, 0.0, false, {"R2-memoire-saturee"}},
         CasR2{"total_inconnu", {0, 40 * GIO, 0, 0}, 0.0, 0.0, 0.0, true, {}},
-        CasR2{"engage_egal_au_total", {8 * GIO, 16 * GIO, 0, 0}, 16.0, 8.0, 50.0, false, {}},
-        CasR2{"engage_un_centieme_au_dessus", {8 * GIO, 16 * GIO + 10486, 0, 0}, 16.0, 8.0, 50.0,
-              false, {"R2-swap-actif"}},
+        // Memory promised beyond the RAM, as any browser does: nothing goes to a disk.
+        CasR2{"engage_au_dessus_sans_echange", {8 * GIO, 20 * GIO, 0, 0}, 16.0, 8.0, 50.0, false,
+              {}},
+        // A disk swap with old pages in it while memory is plentiful.
+        CasR2{"echange_disque_dormant", {8 * GIO, 20 * GIO, 0, 0, 2 * GIO, GIO}, 16.0, 8.0, 50.0,
+              false, {}},
+        // Pages moving to or from the disk swap during the sampling wait.
+        CasR2{"engage_egal_au_total", {8 * GIO, 16 * GIO, 0, 0, 2 * GIO, GIO, 50}, 16.0, 8.0,
+              50.0, false, {}},
+        CasR2{"engage_un_centieme_au_dessus", {8 * GIO, 16 * GIO + 10486, 0, 0, 2 * GIO, 0, 1},
+              16.0, 8.0, 50.0, false, {"R2-swap-actif"}},
+        // zram moves pages into memory, compressed, not onto a disk.
+        CasR2{"zram_seul_en_mouvement", {GIO, 20 * GIO, 4000000, 100000, 0, 0, 5000}, 16.0, 1.0,
+              6.0, false, {"R2-memoire-saturee"}},
+        // A disk swap in use and less than a fifth of the memory left.
+        CasR2{"echange_utilise_dix_neuf", {1992295, 12 * GIO, 0, 0, 2 * GIO, 4096}, 10.0, 1.9,
+              19.0, false, {"R2-swap-actif"}},
+        CasR2{"echange_utilise_vingt", {2 * GIO, 12 * GIO, 0, 0, 2 * GIO, 4096}, 10.0, 2.0, 20.0,
+              false, {}},
+        CasR2{"echange_vide_dix_neuf", {1992295, 12 * GIO, 0, 0, 2 * GIO, 0}, 10.0, 1.9, 19.0,
+              false, {}},
         CasR2{"zram_soixante_dix", {8 * GIO, 0, 4000000, 2800000}, 16.0, 8.0, 50.0, false,
               {"R2-compression-memoire"}},
         CasR2{"zram_soixante_neuf", {8 * GIO, 0, 4000000, 2779000}, 16.0, 8.0, 50.0, false, {}},
-        CasR2{"tout_a_la_fois", {GIO / 10, 20 * GIO, 100, 100}, 16.0, 0.1, 1.0, false,
+        CasR2{"tout_a_la_fois", {GIO / 10, 20 * GIO, 100, 100, 1000, 500}, 16.0, 0.1, 1.0, false,
               {"R2-memoire-saturee", "R2-swap-actif", "R2-compression-memoire"}}),
     [](const auto& p) { return std::string(p.param.nom); });
 
@@ -213,7 +268,7 @@ TEST_P(TextesR2, TextesEtLignesTechniques) {
 INSTANTIATE_TEST_SUITE_P(
     Langues, TextesR2,
     ::testing::Values(
-        CasTextesR2{Langue::en, {891290, 9 * GIO, 0, 0}, 7.6,
+        CasTextesR2{Langue::en, {891290, 9 * GIO, 0, 0, 2000000, 2000000}, 7.6,
                     {{3, "R2-memoire-saturee", "Your computer has run out of working memory (RAM)",
                       "Only 0.85 GB of memory are actually available out of 7.6 GB. When it fills "
                       "up, the system falls back on the disk (swap), which is far slower.",
@@ -244,12 +299,26 @@ class RegleMemoire : public essais::EtatDeRun {
 TEST_F(RegleMemoire, LitMeminfoEtSwapsDansLArbre) {
   arbre.ecrire("proc/meminfo", "MemTotal: 8000000 kB\nMemAvailable: 524288 kB\n");
   arbre.ecrire("proc/swaps", "Filename Type Size Used Priority\n/dev/zram0 partition 1000 800 100\n");
-  const auto r = regle_memoire(7.6);
+  const auto r = regle_memoire(7.6, 0);
   EXPECT_EQ(r.ram_libre_go, 0.5);
   EXPECT_EQ(r.pct_ram_libre, 7.0);
   ASSERT_EQ(r.constats.size(), 2u);
   EXPECT_EQ(r.constats[0].regle, "R2-memoire-saturee");
   EXPECT_EQ(r.constats[1].regle, "R2-compression-memoire");
+}
+
+TEST_F(RegleMemoire, LesPagesEchangeesPendantLAttenteDecident) {
+  arbre.ecrire("proc/meminfo", "MemAvailable: 4194304 kB\nCommitted_AS: 10000000 kB\n");
+  arbre.ecrire("proc/swaps", "Filename Type Size Used Priority\n/dev/sda3 partition 1000 0 -2\n");
+  arbre.ecrire("proc/vmstat", "pgpgin 5\npswpin 10\npswpout 20\n");
+  const auto avant = lire_compteurs_echange();
+  arbre.ecrire("proc/vmstat", "pgpgin 5\npswpin 10\npswpout 64\n");
+  const auto pages = pages_echangees_entre(avant, lire_compteurs_echange());
+  EXPECT_EQ(pages, 44);
+  EXPECT_TRUE(regle_memoire(7.6, 0).constats.empty());
+  const auto r = regle_memoire(7.6, pages);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].technique, "Commit 9.54 Go > RAM physique 7.6 Go");
 }
 
 }  // namespace

@@ -168,8 +168,12 @@ class Dormeur {
   qint64 pid() const { return processus_.processId(); }
   // Still running 300 ms later.
   bool vivant() { return !processus_.waitForFinished(300); }
-  // Ended by a signal within 5 s.
-  bool tue() { return processus_.waitForFinished(5000) && processus_.exitStatus() == QProcess::CrashExit; }
+  // Ended by a signal within 5 s (an event loop may have seen its end already).
+  bool tue() { return fini() && processus_.exitStatus() == QProcess::CrashExit; }
+  // Ended by that signal within 5 s.
+  bool tue_par(int signal) { return tue() && processus_.exitCode() == signal; }
+  // Ended within 5 s.
+  bool fini() { return processus_.state() == QProcess::NotRunning || processus_.waitForFinished(5000); }
   // Ends it here, as if it had ended on its own before the test acted.
   bool arreter() {
     processus_.kill();

@@ -13,7 +13,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -52,16 +55,68 @@ class Fermeture : public EnvironnementCommandes {
   Dormeur enfant_;
 };
 
-TEST_F(Fermeture, ParSonNumeroQuandIlPorteEncoreLeNom) {
-  const ResultatAction r = fermer_programme("sleep", enfant_.pid());
+// The start time of a process, as a close records it.
+quint64 demarrage_de(qint64 pid) {
+  const auto etat = etat_processus("/proc", pid);
+  return etat ? etat->demarrage : 0;
+}
+
+TEST_F(Fermeture, DemandeParSonNumeroQuandIlPorteEncoreLeNom) {
+  const ResultatFermeture r = fermer_programme("sleep", enfant_.pid());
   EXPECT_TRUE(r.ok) << r.erreur.toStdString();
-  EXPECT_TRUE(enfant_.tue());
+  ASSERT_TRUE(r.en_attente);
+  EXPECT_EQ(*r.en_attente, (ProcessusAFermer{enfant_.pid(), "sleep", demarrage_de(enfant_.pid())}));
+  EXPECT_TRUE(enfant_.tue_par(SIGTERM)) << "asked to end, not killed";
+  EXPECT_FALSE(programme_encore_la(*r.en_attente));
+}
+
+TEST(FermetureForcee, UnProgrammeQuiIgnoreLaDemandeEstForce) {
+  QProcess tetu;
+  tetu.start("/bin/sh", {"-c", "trap '' TERM; while :; do /bin/sleep 0.05; done"});
+  ASSERT_TRUE(tetu.waitForStarted());
+  QThread::msleep(100);  // the trap is set
+  const ResultatFermeture r = fermer_programme("sh", tetu.processId());
+  ASSERT_TRUE(r.ok);
+  ASSERT_TRUE(r.en_attente);
+  EXPECT_FALSE(tetu.waitForFinished(500));
+  EXPECT_TRUE(programme_encore_la(*r.en_attente));
+
+  // A later program under the same number is never forced.
+  ProcessusAFermer autre = *r.en_attente;
+  ++autre.demarrage;
+  EXPECT_FALSE(programme_encore_la(autre));
+  EXPECT_TRUE(forcer_fermeture(autre).ok);
+  EXPECT_FALSE(tetu.waitForFinished(300));
+
+  EXPECT_TRUE(forcer_fermeture(*r.en_attente).ok);
+  ASSERT_TRUE(tetu.waitForFinished(5000));
+  EXPECT_EQ(tetu.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(tetu.exitCode(), SIGKILL);
+  EXPECT_FALSE(programme_encore_la(*r.en_attente));
+  EXPECT_TRUE(forcer_fermeture(*r.en_attente).ok) << "gone meanwhile: nothing to report";
+}
+
+TEST(FermetureForcee, UnProgrammeFiniQuiAttendSonParentCompteCommeFerme) {
+  const pid_t fils = ::fork();
+  ASSERT_GE(fils, 0);
+  if (fils == 0) ::_exit(0);
+  const QString nom = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+  QDeadlineTimer limite(5000);
+  while (etat_processus("/proc", fils).value_or(EtatProcessus{}).etat != 'Z' && !limite.hasExpired())
+    QThread::msleep(10);
+  const ResultatFermeture r = fermer_programme(nom, fils);
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.en_attente);
+  int etat = 0;
+  ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
+  EXPECT_TRUE(WIFEXITED(etat)) << "no signal reached it";
 }
 
 TEST_F(Fermeture, UnNumeroPasseAUnAutreProgrammeNEstPasTouche) {
   // A report read back days later: the number now belongs to another program.
-  const ResultatAction r = fermer_programme("firefox", enfant_.pid());
+  const ResultatFermeture r = fermer_programme("firefox", enfant_.pid());
   EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.en_attente);
   EXPECT_TRUE(enfant_.vivant());
   EXPECT_TRUE(fermer_programme("slee", enfant_.pid()).ok);
   EXPECT_TRUE(enfant_.vivant()) << "names are compared whole";
@@ -69,14 +124,16 @@ TEST_F(Fermeture, UnNumeroPasseAUnAutreProgrammeNEstPasTouche) {
 
 TEST_F(Fermeture, SansNumeroOuDejaTermineRienNEstFaitNiSignale) {
   EXPECT_TRUE(fermer_programme("sleep", std::nullopt).ok);
+  EXPECT_FALSE(fermer_programme("sleep", std::nullopt).en_attente);
   EXPECT_TRUE(fermer_programme("sleep", 0).ok);
   EXPECT_TRUE(enfant_.vivant());
 
   const qint64 ancien = enfant_.pid();
   ASSERT_TRUE(enfant_.arreter());
-  const ResultatAction r = fermer_programme("sleep", ancien);
+  const ResultatFermeture r = fermer_programme("sleep", ancien);
   EXPECT_TRUE(r.ok);
   EXPECT_TRUE(r.erreur.isEmpty());
+  EXPECT_FALSE(r.en_attente);
 }
 
 TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
@@ -87,23 +144,29 @@ TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
   const auto nom_lu = nom_processus("/proc", cible);
   ASSERT_TRUE(nom_lu);
   const QString nom = *nom_lu;
+  const ProcessusAFermer processus{cible, nom, demarrage_de(cible)};
   if (!root) {
-    const ResultatAction r = fermer_programme(nom, cible);
+    const ResultatFermeture r = fermer_programme(nom, cible);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erreur, "Operation not permitted");
+    EXPECT_FALSE(r.en_attente);
+    EXPECT_EQ(forcer_fermeture(processus).erreur, "Operation not permitted");
     return;
   }
   const pid_t fils = ::fork();
   ASSERT_GE(fils, 0);
   if (fils == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-    const ResultatAction r = fermer_programme(nom, cible);
-    ::_exit(r.ok ? 1 : r.erreur == "Operation not permitted" ? 0 : 2);
+    const ResultatFermeture r = fermer_programme(nom, cible);
+    if (r.ok || r.en_attente) ::_exit(1);
+    if (r.erreur != "Operation not permitted") ::_exit(2);
+    ::_exit(forcer_fermeture(processus).erreur == "Operation not permitted" ? 0 : 4);
   }
   int etat = 0;
   ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
   ASSERT_TRUE(WIFEXITED(etat));
-  EXPECT_EQ(WEXITSTATUS(etat), 0) << "1: reported as closed, 2: another text, 3: could not give up root";
+  EXPECT_EQ(WEXITSTATUS(etat), 0)
+      << "1: reported as closed, 2: another text, 3: could not give up root, 4: forcing not refused";
   EXPECT_TRUE(enfant_.vivant());
 }
 
@@ -255,7 +318,7 @@ TEST_F(Commandes, PremierProgrammeQuiDemarre) {
     Appels attendu;  // empty: nothing could be started
   };
   const auto moniteur = [] { return ouvrir_gestionnaire_taches(); };
-  const auto energie = [] { return definir_plan_alimentation_equilibre(); };
+  const auto energie = [] { return definir_plan_alimentation_equilibre().ok; };
   const Cas cas[] = {
       {"ordre de la liste", {"mate-system-monitor", "ksysguard"}, {}, moniteur, {{"ksysguard"}}},
       {"un présent qui ne démarre pas passe la main",
@@ -288,6 +351,40 @@ TEST_F(Commandes, PremierProgrammeQuiDemarre) {
     } else {
       EXPECT_EQ(attendre_appels(c.attendu.size()), c.attendu) << c.nom;
     }
+  }
+}
+
+TEST_F(Commandes, ProfilEquilibreParPowerProfilesSinonLesReglages) {
+  struct Cas {
+    const char* nom;
+    const char* powerprofilesctl;  // the fake's script; none: absent
+    VoiePlanAlimentation voie;
+    Appels appels;
+    const char* erreur;  // none: success
+  };
+  const Cas cas[] = {
+      {"réglé pour de vrai", "", VoiePlanAlimentation::directe, {{"powerprofilesctl", "set", "balanced"}}, nullptr},
+      {"démon absent", "echo 'Failed to communicate with power-profiles-daemon' >&2; exit 1",
+       VoiePlanAlimentation::directe, {{"powerprofilesctl", "set", "balanced"}},
+       "Failed to communicate with power-profiles-daemon"},
+      {"sans power-profiles-daemon", nullptr, VoiePlanAlimentation::reglages, {{"gnome-control-center", "power"}},
+       nullptr},
+  };
+  path_des_seules_commandes();
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QDir(commandes()).removeRecursively();
+    QDir().mkpath(commandes());
+    QFile::remove(journal());
+    faux_programme("gnome-control-center");
+    if (c.powerprofilesctl) faux_programme("powerprofilesctl", c.powerprofilesctl);
+    EXPECT_EQ(voie_plan_alimentation(), c.voie);
+    const ResultatAction r = definir_plan_alimentation_equilibre();
+    EXPECT_EQ(r.ok, c.erreur == nullptr);
+    EXPECT_EQ(r.erreur, QString::fromUtf8(c.erreur ? c.erreur : ""));
+    EXPECT_EQ(attendre_appels(c.appels.size()), c.appels);
+    QThread::msleep(100);
+    EXPECT_EQ(appels(), c.appels) << "the settings open only without the tool";
   }
 }
 
@@ -341,6 +438,54 @@ TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
   ordinaire.kill();
   fantome.waitForFinished();
   ordinaire.waitForFinished();
+}
+
+// A process of another user, however large, is never proposed; the user's
+// own is. Run a second time as an unprivileged user by the test list: as
+// root, the other user is a child that gives up root; otherwise process 1.
+TEST(ProcReel, UnProcessusDUnAutreUtilisateurNEstJamaisPropose) {
+  const bool root = ::geteuid() == 0;
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (root && setpriv.isEmpty()) GTEST_SKIP() << "setpriv is needed to start a process of another user";
+  // Whoever runs the tests, the programs listed are this user's own.
+  const QByteArray sudo = qgetenv("SUDO_UID");
+  const QByteArray pkexec = qgetenv("PKEXEC_UID");
+  qunsetenv("SUDO_UID");
+  qunsetenv("PKEXEC_UID");
+  const QString programme = QCoreApplication::applicationFilePath();
+  QProcess mien, autre;
+  mien.start(programme, {OPTION_OCCUPER_MEMOIRE});
+  ASSERT_TRUE(mien.waitForStarted());
+  qint64 pid_autre = 1;
+  if (root) {
+    autre.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", programme, OPTION_OCCUPER_MEMOIRE});
+    ASSERT_TRUE(autre.waitForStarted());
+    pid_autre = autre.processId();
+  }
+  QDeadlineTimer limite(10000);
+  while ((mo_de(mien.processId()) < 32 || mo_de(pid_autre) < 1) && !limite.hasExpired()) QThread::msleep(20);
+  ASSERT_GE(mo_de(pid_autre), 1) << "the other user's process must be worth listing";
+
+  const Liste liste = lister_processus_gourmands(100000);
+  const auto present = [&](qint64 pid) {
+    return std::any_of(liste.begin(), liste.end(), [&](const auto& p) { return p.pid == pid; });
+  };
+  EXPECT_TRUE(present(mien.processId()));
+  EXPECT_FALSE(present(pid_autre));
+  for (const auto& p : liste) {
+    QFile status(QString("/proc/%1/status").arg(p.pid));
+    if (!status.open(QIODevice::ReadOnly)) continue;  // ended meanwhile
+    const QByteArray texte = status.readAll();
+    EXPECT_EQ(uid_reel(std::string_view(texte.constData(), static_cast<std::size_t>(texte.size()))),
+              static_cast<qint64>(::getuid()))
+        << p.nom.toStdString();
+  }
+  for (QProcess* p : {&mien, &autre}) {
+    p->kill();
+    p->waitForFinished();
+  }
+  if (!sudo.isNull()) qputenv("SUDO_UID", sudo);
+  if (!pkexec.isNull()) qputenv("PKEXEC_UID", pkexec);
 }
 
 }  // namespace

@@ -26,6 +26,64 @@ TEST(Tables, UneRegleSansActionNaPasDeBouton) {
   EXPECT_EQ(reglage_navigateur("safari"), std::nullopt);
 }
 
+TEST(Tables, LesPlantagesNOntPasDeBoutonSurLinux) {
+  struct Cas {
+    const char* regle;
+    bool pour_windows;
+    std::optional<QString> attendu;
+  };
+  const Cas cas[] = {
+      {"R5-plantages", true, "desactiver_hibernation"},
+      {"R5-plantages", false, std::nullopt},
+      // The Windows fake restart keeps its fix wherever it is reported.
+      {"R3-faux-redemarrage", false, "desactiver_hibernation"},
+      {"R4-frequence-basse", false, "plan_alimentation"},
+      {"R1-activite-normale", true, std::nullopt},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(action_de_regle(c.regle, c.pour_windows), c.attendu) << c.regle << c.pour_windows;
+}
+
+TEST(ListeLinux, QuiPeutEtreProposeEtAQui) {
+  for (const char* nom : {"gnome-shell", "Xorg", "systemd", "(sd-pam)", "gnome-session-b", "dbus-daemon", "pipewire",
+                          "xdg-desktop-por", "ksmserver"})
+    EXPECT_FALSE(proposable_a_fermer(nom)) << nom;
+  for (const char* nom : {"firefox", "systemd-journal", "Systemd", "pipewire-media-", "code", "xorg"})
+    EXPECT_TRUE(proposable_a_fermer(nom)) << nom;
+
+  const std::pair<const char*, std::optional<qint64>> statuts[] = {
+      {"Name:\tfirefox\nUid:\t1000\t1000\t1000\t1000\nGid:\t1000\n", 1000},
+      // The real id, not the effective one of a set-user-id program.
+      {"Uid:\t1000\t0\t0\t0\n", 1000},
+      {"Uid:\t0\t0\t0\t0", 0},
+      {"Name:\tx\nUid:\n", std::nullopt},
+      {"Name:\tx\nUid:\tabc\t1\n", std::nullopt},
+      {"Name:\tx\nUid:\t-1\t1\n", std::nullopt},
+      {"Name:\tx\nVmRSS:\t1 kB\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [status, attendu] : statuts) EXPECT_EQ(uid_reel(status), attendu) << status;
+
+  struct Cas {
+    qint64 uid;
+    const char* sudo;
+    const char* pkexec;
+    qint64 attendu;
+  };
+  const Cas utilisateurs[] = {
+      {1000, "", "", 1000},
+      // A user's own run never takes another user's programs.
+      {1000, "1001", "1002", 1000},
+      {0, "", "", 0},
+      {0, "1000", "", 1000},
+      {0, "1000", "1001", 1001},
+      {0, "abc", "", 0},
+      {0, "0", "", 0},
+      {0, "-5", "", 0},
+  };
+  for (const Cas& c : utilisateurs)
+    EXPECT_EQ(utilisateur_des_programmes(c.uid, c.sudo, c.pkexec), c.attendu) << c.uid << " " << c.sudo << " " << c.pkexec;
+}
+
 TEST(ListeWindows, LaCommandeDemandeDeQuoiCompenserLesExclus) {
   EXPECT_EQ(commande_liste_windows(4321, 3),
             "Get-Process | Where-Object { $_.MainWindowHandle -ne 0 -and $_.Id -ne 4321 } | Sort-Object "
@@ -92,6 +150,10 @@ TEST(CommandesLinux, RedemarrageEnMinutesArrondiesAuDessus) {
   EXPECT_EQ(arguments_annulation_linux(), QStringList{"-c"});
 }
 
+TEST(CommandesLinux, ProfilEquilibre) {
+  EXPECT_EQ(arguments_profil_equilibre_linux(), (QStringList{"set", "balanced"}));
+}
+
 TEST(CommandesLinux, HibernationMasqueeAvecLesDroitsAdministrateur) {
   EXPECT_EQ(arguments_hibernation_linux(), (QStringList{"systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
                                                          "suspend-then-hibernate.target"}));
@@ -103,6 +165,74 @@ TEST(DecisionsFermeture, NumerosQueKillPeutRecevoir) {
   const std::pair<qint64, bool> cas[] = {{1234, true},        {0, false},         {-1, false},        {-1234, false},
                                          {4294967295, false}, {2147483647, true}, {2147483648, false}};
   for (const auto& [pid, attendu] : cas) EXPECT_EQ(pid_signalable(pid), attendu) << pid;
+}
+
+// A real stat line has 52 fields; the start time is the 22nd.
+QByteArray ligne_stat(const char* nom, char etat, quint64 demarrage) {
+  return QByteArray("4242 (") + nom + ") " + etat +
+         " 1 4242 4242 0 -1 4194304 100 0 0 0 5 3 0 0 20 0 1 0 " + QByteArray::number(demarrage) +
+         " 1234567 300 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0";
+}
+
+TEST(DecisionsFermeture, EtatLuDansStat) {
+  const auto lu = lire_stat(ligne_stat("Web (x) Content", 'S', 987654).toStdString());
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(lu->nom, "Web (x) Content");
+  EXPECT_EQ(lu->etat, 'S');
+  EXPECT_EQ(lu->demarrage, 987654u);
+  for (const char* ligne : {"4242 (sleep) S 1 4242", "4242 (sleep", "", "4242 (sleep) SS 1 4242 4242 0 -1 4194304 100 0 0 0 "
+                            "5 3 0 0 20 0 1 0 12 1 2",
+                            "4242 (sleep) S 1 4242 4242 0 -1 4194304 100 0 0 0 5 3 0 0 20 0 1 0 -12 1 2"})
+    EXPECT_FALSE(lire_stat(ligne)) << ligne;
+}
+
+TEST(DecisionsFermeture, LeMemeProgrammeEncoreEnVie) {
+  const ProcessusAFermer processus{4242, "sleep", 1000};
+  const auto etat = [](const char* nom, char e, quint64 demarrage) {
+    return std::optional<EtatProcessus>(EtatProcessus{nom, e, demarrage});
+  };
+  struct Cas {
+    const char* nom;
+    std::optional<EtatProcessus> lu;
+    bool attendu;
+  };
+  const Cas cas[] = {
+      {"en vie", etat("sleep", 'S', 1000), true},
+      {"en attente d'un disque", etat("sleep", 'D', 1000), true},
+      {"parti", std::nullopt, false},
+      {"fini, pas encore recueilli", etat("sleep", 'Z', 1000), false},
+      {"mort", etat("sleep", 'X', 1000), false},
+      // The number given to a later program, even one of the same name.
+      {"numéro repris", etat("sleep", 'S', 1001), false},
+      {"numéro repris par un autre", etat("firefox", 'S', 1000), false},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(meme_processus(processus, c.lu), c.attendu) << c.nom;
+}
+
+TEST(DecisionsFermeture, DemanderAttendreForcerAbandonner) {
+  using std::chrono::milliseconds;
+  using S = SuiteFermeture;
+  const milliseconds d = DELAI_FERMETURE;
+  const milliseconds f = DELAI_FERMETURE + DELAI_APRES_FORCAGE;
+  struct Cas {
+    bool encore_la;
+    milliseconds ecoule;
+    bool force;
+    S attendu;
+  };
+  const Cas cas[] = {
+      {false, milliseconds(0), false, S::fermee},     {true, milliseconds(0), false, S::attendre},
+      {true, d - milliseconds(1), false, S::attendre}, {true, d, false, S::forcer},
+      {true, d * 10, false, S::forcer},               {true, d, true, S::attendre},
+      {true, f - milliseconds(1), true, S::attendre},  {true, f, true, S::abandonner},
+      {false, f * 2, true, S::fermee},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(suite_fermeture(c.encore_la, c.ecoule, c.force), c.attendu)
+        << c.encore_la << " " << c.ecoule.count() << " " << c.force;
+  // Long enough for a program to write its files, short enough for a person.
+  EXPECT_GE(DELAI_FERMETURE, std::chrono::seconds(2));
+  EXPECT_LE(DELAI_FERMETURE + DELAI_APRES_FORCAGE, std::chrono::seconds(10));
 }
 
 TEST(DecisionsFermeture, ComposantsQuiPortentLaSession) {

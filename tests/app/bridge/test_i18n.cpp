@@ -96,14 +96,25 @@ const Echantillon ECHANTILLONS[] = {
      "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Check the names carefully before "
      "continuing."},
     {"nettoyage.auto_libere", "✓  {taille} libérés.", "✓  {taille} freed."},
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
     {"nettoyage.termine_erreurs", "\n{n} élément(s) n'ont pas pu être supprimés.",
      "\n{n} item(s) could not be deleted."},
+    // The trash's words follow the platform the application is built for.
+#ifdef Q_OS_WIN
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
      "droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
+#else
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} item(s) moved to the Trash.\n{taille} freed."},
+    {"nettoyage.termine_rappel",
+     "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+     "élément d'un clic droit.",
+     "\n\nChanged your mind? Open the Trash in your file manager: you can restore any item with a right-click."},
+    {"nettoyage.bouton_envoyer_corbeille", "Envoyer à la Corbeille", "Move to Trash"},
+#endif
     {"demarrage.echec_message", "« {nom} » n'a pas pu être désactivé.", "\"{nom}\" could not be turned off."},
 #ifdef Q_OS_WIN
     {"demarrage.reactivation_message",
@@ -126,11 +137,27 @@ const Echantillon ECHANTILLONS[] = {
      "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to "
      "turn \"{nom}\" back on."},
 #endif
+#ifdef Q_OS_WIN
     {"action.plan_alimentation.message",
      "Le plan d'alimentation de Windows sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du "
      "processeur, pas vos fichiers ni les programmes ouverts.",
      "Windows' power plan will be set back to \"Balanced\".\n\nThis only changes processor speed — not your files or "
      "open programs."},
+#else
+    // Linux has power profiles, not Windows' power plans.
+    {"action.plan_alimentation.message",
+     "Le profil d'énergie de votre système sera remis sur « Équilibré ».\n\nCela change uniquement la vitesse du "
+     "processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not "
+     "your files or open programs."},
+#endif
+    {"action.plan_alimentation.message_reglages",
+     "Les réglages d'énergie de votre système vont s'ouvrir : si un mode « Équilibré » y est proposé, choisissez-le."
+     "\n\nCela change uniquement la vitesse du processeur, pas vos fichiers ni les programmes ouverts.",
+     "Your system's power settings will open: if a \"Balanced\" mode is offered there, choose it.\n\nThis only "
+     "changes processor speed — not your files or open programs."},
+    {"action.plan_alimentation.libelle_reglages", "Ouvrir les réglages", "Open settings"},
+    {"action.plan_alimentation.reglages_ouverts", "Réglages ouverts", "Settings opened"},
     {"navigateur.copier_message",
      "Ouvrez votre navigateur, cliquez dans la barre d'adresse tout en haut, et collez ceci :\n\n{adresse}",
      "Open your browser, click the address bar at the top, and paste this:\n\n{adresse}"},

@@ -171,6 +171,33 @@ TEST_F(Moteur, UnRapportIllisibleEstSignale) {
   EXPECT_TRUE(echec().startsWith(QString::fromUtf8("Le rapport n'a pas pu être lu.\n(")));
 }
 
+// A run whose document cannot be shown leaves the last good result as it was:
+// the snapshot byte for byte, the history without a new entry.
+TEST_F(Moteur, UnDocumentInutilisableNeRemplacePasLeDernierBon) {
+  moteur(ecrire_document());
+  analyser();
+  const QByteArray dernier = lire(rapports() + "/dernier.json");
+  const QByteArray historique = lire(rapports() + "/historique.json");
+  ASSERT_FALSE(dernier.isEmpty());
+  ASSERT_FALSE(historique.isEmpty());
+
+  const QByteArray mauvais[] = {
+      "{\"Constats\": [",                                  // cut short
+      "[]",                                                  // not an object
+      "{\"Constats\": [42]}",                               // a finding that is not one
+      "{\"Constats\": [{\"Gravite\": \"grave\", \"Regle\": \"R1-x\"}]}",  // an unreadable severity
+  };
+  for (const QByteArray& document : mauvais) {
+    SCOPED_TRACE(document.toStdString());
+    moteur(ecrire_document(document));
+    const QString message = echec();
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8("Le rapport n'a pas pu être lu.\n("))) << message.toStdString();
+    EXPECT_EQ(lire(rapports() + "/dernier.json"), dernier);
+    EXPECT_EQ(lire(rapports() + "/historique.json"), historique);
+    EXPECT_TRUE(charger_dernier_rapport().has_value()) << "the good result can still be shown again";
+  }
+}
+
 TEST_F(Moteur, UnMoteurAbsentOuQuiNePeutDemarrer) {
   EXPECT_EQ(echec(), QString::fromUtf8(
                          "Le fichier sorvane_linux est introuvable.\nIl doit rester dans le même dossier que "
@@ -235,9 +262,10 @@ TEST_F(Travail, LeTravailleurEmetLeRapportPuisDisparait) {
 }
 
 TEST_F(Travail, UnEchecImprevuEstEnveloppe) {
-  // A severity that is no number makes the report unreadable as a model, after
-  // the engine succeeded.
-  moteur(ecrire_document(R"({"Constats": [{"Gravite": "grave"}]})"));
+  // A snapshot that cannot be written, after the engine succeeded: a folder in
+  // the file's place.
+  QDir().mkpath(rapports() + "/dernier.json/bloque");
+  moteur(ecrire_document());
   auto* travail = new AnalyseThread;
   QSignalSpy echoue(travail, &AnalyseThread::echoue);
   garder_en_vie(travail);

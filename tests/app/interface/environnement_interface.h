@@ -5,6 +5,7 @@
 #include "bridge/rapport.h"
 #include "interface/boites_carte.h"
 #include "interface/carte_constat.h"
+#include "interface/carte_surveillance.h"
 #include "support/environnement.h"
 
 #include <QApplication>
@@ -40,15 +41,24 @@ inline void repondre_au_prochain_modal(std::function<void(QWidget*)> reponse) {
   minuterie->start();
 }
 
-// The isolated folders, with the interface always starting in French.
+// Monitoring off, answered at once: no window of a test asks the machine's
+// own service manager.
+inline OperationsSurveillance surveillance_eteinte() {
+  return {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); }};
+}
+
+// The isolated folders, with the interface always starting in French and
+// monitoring off.
 class EnvironnementUi : public EnvironnementIsole {
  protected:
   void SetUp() override {
     EnvironnementIsole::SetUp();
     definir_langue("fr");
+    CarteSurveillance::definir_operations(surveillance_eteinte());
   }
 
   void TearDown() override {
+    CarteSurveillance::definir_operations({});
     definir_langue("fr");
     EnvironnementIsole::TearDown();
   }

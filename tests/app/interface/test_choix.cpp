@@ -4,8 +4,11 @@
 #include "interface/choix_bouton.h"
 #include "interface/theme.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ struct CasChoix {
   const char* action;
   const char* libelle;
   bool secondaire;
-  bool fermeture_par_nom = false;
+  bool pour_windows = false;
 };
 
 const CasChoix CAS_CHOIX[] = {
@@ -39,7 +42,8 @@ const CasChoix CAS_CHOIX[] = {
     {"R3-uptime-eleve", "AUTO", "", G::bouton, "redemarrer", "Réparer", false},
     {"R4-bridage-thermique", "MANUELLE", "", G::bouton, "limiter_cpu", "Réduire la charge du processeur", false},
     {"R4-frequence-basse", "ASSISTEE", "", G::bouton, "plan_alimentation", "Voir comment faire", true},
-    {"R5-plantages", "MANUELLE", "", G::bouton, "desactiver_hibernation", "Désactiver le démarrage rapide", false},
+    // Linux has no fast startup to turn off: the advice stays alone.
+    {"R5-plantages", "MANUELLE", "", G::aucun, "", "", false},
     {"R6-disque-plein", "AUTO", "", G::bouton, "liberer_disque", "Réparer", false},
     {"R6-disque-limite", "AUTO", "", G::bouton, "liberer_disque", "Réparer", false},
     {"R6-disque-sante", "MANUELLE", "", G::aucun, "", "", false},
@@ -67,12 +71,16 @@ const CasChoix CAS_CHOIX[] = {
     {"R1-gros-consommateur", "ASSISTEE", "firefox (PID abc) : 50.0%", G::bouton, "fermer_programme",
      "Voir comment faire", true, true},
     {"R1-gros-consommateur", "ASSISTEE", "(PID 12) : 50.0%", G::badge, "", "", false, true},
+    // On Windows abnormal shutdowns lead to turning fast startup off.
+    {"R5-plantages", "MANUELLE", "", G::bouton, "desactiver_hibernation", "Désactiver le démarrage rapide", false,
+     true},
 };
 
 TEST(Choix, ParRegleEtGenreDeReparation) {
   for (const CasChoix& cas : CAS_CHOIX) {
-    SCOPED_TRACE(std::string(cas.regle) + " / " + cas.reparation + " / " + cas.technique);
-    const ChoixBouton choix = choisir_bouton(constat(cas.regle, cas.reparation, cas.technique), cas.fermeture_par_nom);
+    SCOPED_TRACE(std::string(cas.regle) + " / " + cas.reparation + " / " + cas.technique +
+                 (cas.pour_windows ? " / Windows" : ""));
+    const ChoixBouton choix = choisir_bouton(constat(cas.regle, cas.reparation, cas.technique), cas.pour_windows);
     EXPECT_EQ(choix.genre, cas.genre);
     EXPECT_EQ(choix.action, QString::fromUtf8(cas.action));
     EXPECT_EQ(choix.libelle, QString::fromUtf8(cas.libelle));
@@ -124,6 +132,28 @@ TEST_F(Carte, DisposeLesTextesEnTexteBrut) {
   for (std::size_t i = 1; i < std::size(ordre); ++i)
     EXPECT_LT(ordre[i - 1]->geometry().top(), ordre[i]->geometry().top()) << i;
   EXPECT_GT(bouton_de(carte)->geometry().left(), carte.width() / 2) << "the button sits at the right";
+}
+
+// Inside the main window, whose sheet gives every widget the page colour, the
+// place line must show the card under it, not a dark strip.
+TEST_F(Carte, LaLigneDuLieuLaisseVoirLaCarte) {
+  QWidget fenetre;
+  fenetre.setStyleSheet(QString("QWidget { background: %1; }").arg(theme::FOND));
+  auto* colonne = new QVBoxLayout(&fenetre);
+  auto* carte = new CarteConstat(constat("R7-batterie-usee", "MANUELLE", "usure 29 %", "Batterie", 2));
+  colonne->addWidget(carte);
+  fenetre.resize(640, 400);
+  fenetre.show();
+  QApplication::processEvents();
+  const QImage image = fenetre.grab().toImage();
+  const qreal ratio = image.devicePixelRatio();
+  for (const char* nom : {"ou", "technique", "titre"}) {
+    const QLabel* label = carte->findChild<QLabel*>(nom);
+    ASSERT_NE(label, nullptr) << nom;
+    // The right end of the line, past its short text.
+    const QPoint point = label->mapTo(&fenetre, QPoint(label->width() - 4, label->height() / 2));
+    EXPECT_EQ(image.pixelColor(point * ratio).name(), QColor(theme::CARTE).name()) << nom;
+  }
 }
 
 TEST_F(Carte, PastilleParGravite) {

@@ -3,6 +3,7 @@
 #include "environnement_interface.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
+#include "interface/carte_surveillance.h"
 #include "interface/fenetre_principale.h"
 #include "interface/tuile_bandeau.h"
 
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -122,7 +124,9 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   FenetrePrincipale& f = fenetre();
   // Idle.
   EXPECT_EQ(f.windowTitle(), "Sorvane");
-  EXPECT_EQ(f.size(), QSize(720, 480));
+  EXPECT_EQ(f.width(), 720);
+  EXPECT_GE(f.height(), 480);
+  EXPECT_TRUE(f.carte_surveillance()->isVisible());
   EXPECT_EQ(f.verdict()->etat(), "repos");
   EXPECT_EQ(f.verdict()->phrase()->text(), "Faisons le point sur votre ordinateur");
   EXPECT_EQ(f.verdict()->dernier_scan_label()->text(), t("app.dernier_scan_jamais"));
@@ -141,6 +145,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->etat(), "analyse");
   EXPECT_TRUE(f.elements().empty());
   EXPECT_TRUE(f.rassurance()->isVisible());
+  EXPECT_TRUE(f.carte_surveillance()->isVisible());
   ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4; }));
   EXPECT_EQ(f.verdict()->detail()->text(), "Contrôle 4 sur 13 — Memoire vive");
   f.bouton()->click();  // disabled: no second analysis
@@ -165,6 +170,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->detail()->text(), "Disque plein.");
   EXPECT_TRUE(f.verdict()->progres()->isHidden());
   EXPECT_FALSE(f.rassurance()->isVisible());
+  EXPECT_FALSE(f.carte_surveillance()->isVisible());
   EXPECT_TRUE(f.lien_rapport()->isVisible());
   EXPECT_TRUE(f.bouton_exporter()->isVisible());
   EXPECT_TRUE(f.bouton_parametres_pro()->isVisible());
@@ -191,9 +197,33 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->detail()->text(), "L'analyse s'est interrompue.\n\ncode 2");
   EXPECT_EQ(f.bouton()->text(), "🔍  Analyser à nouveau");
   EXPECT_TRUE(f.elements().empty());
+  EXPECT_TRUE(f.carte_surveillance()->isVisible());
   attendu_repos_ou_echec(false);
   ASSERT_TRUE(f.rapport().has_value());
   EXPECT_EQ(f.rapport()->constats.size(), 3u);
+}
+
+// At its first size the idle screen shows whole, banner included, in both
+// languages, with or without the last-result button.
+TEST_F(Fenetre, LEcranDeReposTientEntierASaPremiereTaille) {
+  for (const bool avec_dernier : {false, true})
+    for (const char* langue : {"fr", "en"}) {
+      SCOPED_TRACE(std::string(langue) + (avec_dernier ? " avec le dernier résultat" : ""));
+      definir_langue(langue);
+      if (avec_dernier) dernier_rapport(UN_PROBLEME_DEUX_VIGILANCES);
+      fenetre_.reset();
+      FenetrePrincipale& f = fenetre();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      EXPECT_EQ(f.bouton_dernier_scan()->isVisible(), avec_dernier);
+      EXPECT_EQ(f.width(), 720);
+      EXPECT_EQ(f.zone()->verticalScrollBar()->maximum(), 0);
+      QWidget* banniere = f.elements().at(0);
+      EXPECT_LE(banniere->mapTo(f.zone()->viewport(), QPoint(0, banniere->height())).y(),
+                f.zone()->viewport()->height());
+      for (QWidget* w : std::initializer_list<QWidget*>{f.verdict(), f.bouton(), f.rassurance(),
+                                                         f.carte_surveillance(), f.bouton_langue()})
+        EXPECT_LE(w->mapTo(&f, QPoint(0, w->height())).y(), f.height()) << w->metaObject()->className();
+    }
 }
 
 TEST_F(Fenetre, VerdictSelonLesConstats) {

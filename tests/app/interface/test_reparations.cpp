@@ -2,9 +2,11 @@
 // the user is asked, what runs, and what the button says afterwards.
 
 #include "environnement_interface.h"
+#include "interface/textes_carte.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -14,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
+#include <optional>
+
 #include <unistd.h>
 
 namespace sorvane {
@@ -22,9 +28,8 @@ namespace {
 using Appels = std::vector<QStringList>;
 using Genre = BoiteCarte::Genre;
 
-const QString PRECISION_SANS_FENETRE = QStringLiteral(
-    "Ce programme n'a pas de fenêtre visible, mais par précaution : s'il correspond à un travail en cours, "
-    "enregistrez-le avant de continuer.");
+const QString PRECISION_TRAVAIL_EN_COURS = QStringLiteral(
+    "Ce programme contient peut-être un travail en cours : par précaution, enregistrez-le avant de continuer.");
 const QString CONFIRMATION_REDEMARRAGE = QStringLiteral(
     "Votre ordinateur redémarrera dans 60 secondes.\n\nEnregistrez votre travail maintenant.\nVous pourrez encore "
     "annuler.");
@@ -37,6 +42,56 @@ void attendu_intact(QPushButton* bouton, const QString& libelle) {
 void attendu_marque(QPushButton* bouton, const QString& libelle) {
   EXPECT_EQ(bouton->text(), QStringLiteral("✓  ") + libelle);
   EXPECT_FALSE(bouton->isEnabled());
+}
+
+// A close marks its button once the program has gone, the window running
+// meanwhile.
+void attendu_ferme(QPushButton* bouton, int millisecondes = 10000) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bouton->text() != QStringLiteral("Fermeture en cours…"); }, millisecondes));
+  attendu_marque(bouton, "Fermé");
+}
+
+// Words a Linux user must never read.
+const char* const MOTS_DE_WINDOWS[] = {"Windows", "Gestionnaire des tâches", "Fin de tâche", "taskmgr", "powercfg"};
+
+void sans_mot_de_windows(const QString& texte) {
+  for (const char* mot : MOTS_DE_WINDOWS)
+    EXPECT_FALSE(texte.contains(QString::fromUtf8(mot), Qt::CaseInsensitive)) << mot << " in " << texte.toStdString();
+}
+
+TEST(TextesCarte, ChaquePlateformeLesSiens) {
+  // Windows keeps its own words.
+  EXPECT_EQ(precision_fermeture("R1-processus-bloque", true),
+            "Windows le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.");
+  EXPECT_EQ(precision_fermeture("R1-gros-consommateur", true),
+            "Ce programme n'a pas de fenêtre visible, mais par précaution : s'il correspond à un travail en cours, "
+            "enregistrez-le avant de continuer.");
+  EXPECT_EQ(titre_guide_memoire(true), "Avant d'ouvrir le Gestionnaire des tâches");
+  const QStringList guide_windows = guide_memoire(true);
+  ASSERT_EQ(guide_windows.size(), 5);
+  EXPECT_EQ(guide_windows[3], "3.  Faites un clic droit dessus, puis « Fin de tâche ».");
+  EXPECT_EQ(guide_windows[4],
+            "⚠️  Si un nom ne vous dit rien, mieux vaut ne pas y toucher : beaucoup de composants Windows ont des noms "
+            "techniques mais sont nécessaires au bon fonctionnement de l'ordinateur.");
+
+  // Linux names its own tools, and never Windows'.
+  EXPECT_EQ(precision_fermeture("R1-processus-bloque", false),
+            "Votre système le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.");
+  EXPECT_EQ(precision_fermeture("R1-gros-consommateur", false), PRECISION_TRAVAIL_EN_COURS);
+  EXPECT_FALSE(precision_fermeture("R1-gros-consommateur", false).contains("fenêtre"))
+      << "whether it has a window is not known on Linux";
+  EXPECT_EQ(titre_guide_memoire(false), "Avant d'ouvrir le moniteur système");
+  const QStringList guide_linux = guide_memoire(false);
+  ASSERT_EQ(guide_linux.size(), 5);
+  EXPECT_EQ(guide_linux[3], "3.  Faites un clic droit dessus, puis « Terminer le processus ».");
+  for (const QString& texte : QStringList{precision_fermeture("R1-processus-bloque", false),
+                                          precision_fermeture("R1-gros-consommateur", false), titre_guide_memoire(false),
+                                          echec_plan_alimentation(false)} +
+                                  guide_linux)
+    sans_mot_de_windows(texte);
+  // What both forms share stays the same.
+  EXPECT_EQ(guide_linux[0], guide_windows[0]);
+  EXPECT_EQ(guide_linux[2], guide_windows[2]);
 }
 
 // A card about a `sleep 60` this test started.
@@ -64,14 +119,14 @@ TEST_F(Fermeture, RefuseeRienNeChangeAccepteeLeProgrammeEstFerme) {
   ASSERT_EQ(refus.size(), 1u);
   EXPECT_EQ(refus[0].genre, Genre::question);
   EXPECT_EQ(refus[0].titre, "Confirmer");
-  EXPECT_EQ(refus[0].message, "Fermer le programme « sleep » ?\n\n" + PRECISION_SANS_FENETRE);
+  EXPECT_EQ(refus[0].message, "Fermer le programme « sleep » ?\n\n" + PRECISION_TRAVAIL_EN_COURS);
   EXPECT_EQ(refus[0].libelle_oui, "Fermer ce programme");
   EXPECT_TRUE(vivant());
   attendu_intact(bouton, "Voir comment faire");
 
   EXPECT_EQ(cliquer(bouton, {true}).size(), 1u);
-  EXPECT_TRUE(tue());
-  attendu_marque(bouton, "Fermé");
+  attendu_ferme(bouton);
+  EXPECT_TRUE(enfant_.tue_par(SIGTERM));
 }
 
 TEST_F(Fermeture, UnComposantBloqueEstAnnonceCommeRelance) {
@@ -79,8 +134,87 @@ TEST_F(Fermeture, UnComposantBloqueEstAnnonceCommeRelance) {
   const auto boites = cliquer(bouton_de(carte), {false});
   ASSERT_EQ(boites.size(), 1u);
   EXPECT_EQ(boites[0].message,
-            "Fermer le programme « sleep » ?\n\nWindows le relancera tout seul s'il en a besoin.\nAucune donnée "
-            "ne sera perdue.");
+            "Fermer le programme « sleep » ?\n\nVotre système le relancera tout seul s'il en a besoin.\nAucune "
+            "donnée ne sera perdue.");
+}
+
+// A shell child standing for a program that does something when asked to end.
+class Programme {
+ public:
+  explicit Programme(const QString& script) {
+    processus_.start("/bin/sh", {"-c", script});
+    processus_.waitForStarted();
+    QThread::msleep(150);  // its trap is set
+  }
+  ~Programme() {
+    processus_.kill();
+    processus_.waitForFinished();
+  }
+  qint64 pid() const { return processus_.processId(); }
+  // Ended within `millisecondes` (an event loop may have seen its end already).
+  bool fini(int millisecondes = 1000) {
+    return processus_.state() == QProcess::NotRunning || processus_.waitForFinished(millisecondes);
+  }
+  QString technique() const { return QStringLiteral("sh (PID %1) : 99.0% d'un coeur, 49.5% machine").arg(pid()); }
+  QProcess& processus() { return processus_; }
+
+ private:
+  QProcess processus_;
+};
+
+TEST_F(Fermeture, LeProgrammeFinitSonTravailAvantDEtreDitFerme) {
+  // It takes a second to write its file once asked to end.
+  const QString fichier = racine() + "/session-enregistree";
+  Programme programme("trap '/bin/sleep 1; echo fini > \"" + fichier +
+                      "\"; exit 0' TERM; while :; do /bin/sleep 0.05; done");
+  CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", programme.technique()));
+  QPushButton* bouton = bouton_de(carte);
+
+  QElapsedTimer horloge;
+  horloge.start();
+  cliquer(bouton, {true});
+  EXPECT_LT(horloge.elapsed(), 500) << "the click never waits for the program";
+  EXPECT_EQ(bouton->text(), "Fermeture en cours…");
+  EXPECT_FALSE(bouton->isEnabled());
+  // The window keeps answering meanwhile.
+  int battements = 0;
+  QTimer pouls;
+  QObject::connect(&pouls, &QTimer::timeout, [&] { ++battements; });
+  pouls.start(50);
+  attendu_ferme(bouton);
+  EXPECT_GT(battements, 10);
+  EXPECT_TRUE(QFile::exists(fichier)) << "closed before it had written its file";
+  EXPECT_EQ(lire(fichier), "fini\n");
+  EXPECT_TRUE(programme.fini());
+  EXPECT_EQ(programme.processus().exitStatus(), QProcess::NormalExit) << "it ended on its own, not forced";
+}
+
+TEST_F(Fermeture, UnProgrammeQuiIgnoreLaDemandeEstForceApresLAttente) {
+  Programme programme("trap '' TERM; while :; do /bin/sleep 0.05; done");
+  CarteConstat carte(constat("R1-processus-bloque", "AUTO", programme.technique(), {}, 3));
+  QPushButton* bouton = bouton_de(carte);
+  QElapsedTimer horloge;
+  horloge.start();
+  cliquer(bouton, {true});
+  EXPECT_FALSE(programme.processus().waitForFinished(300));
+  EXPECT_EQ(bouton->text(), "Fermeture en cours…");
+  attendu_ferme(bouton, static_cast<int>((DELAI_FERMETURE + DELAI_APRES_FORCAGE).count()) + 2000);
+  EXPECT_GE(horloge.elapsed(), DELAI_FERMETURE.count()) << "given its time before being forced";
+  ASSERT_TRUE(programme.fini());
+  EXPECT_EQ(programme.processus().exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(programme.processus().exitCode(), SIGKILL);
+}
+
+TEST_F(Fermeture, UneCarteRemplaceePendantLAttenteFermeQuandMeme) {
+  // A new analysis replaces the cards while a close is still waiting.
+  Programme programme("trap '' TERM; while :; do /bin/sleep 0.05; done");
+  auto carte = std::make_unique<CarteConstat>(constat("R1-processus-bloque", "AUTO", programme.technique(), {}, 3));
+  cliquer(bouton_de(*carte), {true});
+  carte.reset();
+  const bool fini = QTest::qWaitFor([&] { return programme.processus().state() == QProcess::NotRunning; },
+                                    static_cast<int>(DELAI_FERMETURE.count()) + 3000);
+  EXPECT_TRUE(fini);
+  EXPECT_EQ(programme.processus().exitCode(), SIGKILL);
 }
 
 TEST_F(Fermeture, UnProgrammeDejaPartiOuRemplaceCompteCommeFerme) {
@@ -321,8 +455,8 @@ TEST_F(Memoire, LePremierCandidatEstProposeAFermer) {
   attendu_intact(bouton, "Voir comment faire");
 
   cliquer(bouton, {true});
+  attendu_ferme(bouton);
   EXPECT_TRUE(tue());
-  attendu_marque(bouton, "Fermé");
 }
 
 TEST_F(Memoire, SansCandidatLeGuidePuisLeMoniteur) {
@@ -349,9 +483,12 @@ TEST_F(Memoire, SansCandidatLeGuidePuisLeMoniteur) {
     const auto boites = cliquer(bouton_de(carte));
     ASSERT_FALSE(boites.empty());
     EXPECT_EQ(boites[0].genre, Genre::notice);
-    EXPECT_EQ(boites[0].titre, "Avant d'ouvrir le Gestionnaire des tâches");
-    EXPECT_TRUE(boites[0].message.startsWith("Voici comment trouver ce qui consomme le plus :\n\n1.  "));
-    EXPECT_EQ(boites[0].message.count("\n\n"), 4);
+    EXPECT_EQ(boites[0].titre, "Avant d'ouvrir le moniteur système");
+    EXPECT_EQ(boites[0].message, guide_memoire(false).join("\n\n"));
+    for (const BoiteCarte& b : boites) {
+      sans_mot_de_windows(b.titre);
+      sans_mot_de_windows(b.message);
+    }
     EXPECT_EQ(attendre_appels(c.appels.size()), c.appels);
     if (c.ouvert) {
       EXPECT_EQ(boites.size(), 1u);
@@ -370,30 +507,85 @@ TEST_F(Memoire, SansCandidatLeGuidePuisLeMoniteur) {
 class Systeme : public EnvironnementCartes {};
 
 TEST_F(Systeme, PlanAlimentation) {
-  CarteConstat carte(constat("R4-frequence-basse", "ASSISTEE"));
-  QPushButton* bouton = bouton_de(carte);
+  const Appels profil = {{"powerprofilesctl", "set", "balanced"}};
+  struct Cas {
+    const char* nom;
+    const char* powerprofilesctl;  // the fake's script; none: absent
+    const char* reglages;          // a power settings program present, or none
+    bool reponse;
+    const char* message;  // the question's catalogue key
+    const char* libelle;  // its accepting label
+    Appels appels;
+    const char* marque;      // the button's mark, or none
+    std::optional<BoiteCarte> suite;  // the box after the question
+  };
+  const Cas cas[] = {
+      {"refusé", "", "gnome-control-center", false, "action.plan_alimentation.message", "Remettre sur Équilibré", {},
+       nullptr, std::nullopt},
+      {"profil réglé", "", "gnome-control-center", true, "action.plan_alimentation.message", "Remettre sur Équilibré",
+       profil, "Fait", std::nullopt},
+      {"profil refusé par le système", "echo 'Failed to activate profile' >&2; exit 1", "gnome-control-center", true,
+       "action.plan_alimentation.message", "Remettre sur Équilibré", profil, nullptr,
+       BoiteCarte{Genre::erreur, "Erreur", "Le profil d'énergie n'a pas pu être changé.\n(Failed to activate profile)",
+                  {}}},
+      {"réglages ouverts", nullptr, "xfce4-power-manager-settings", true, "action.plan_alimentation.message_reglages",
+       "Ouvrir les réglages", {{"xfce4-power-manager-settings"}}, "Réglages ouverts", std::nullopt},
+      {"réglages refusés", nullptr, "gnome-control-center", false, "action.plan_alimentation.message_reglages",
+       "Ouvrir les réglages", {}, nullptr, std::nullopt},
+      {"rien", nullptr, nullptr, true, "action.plan_alimentation.message_reglages", "Ouvrir les réglages", {}, nullptr,
+       BoiteCarte{Genre::notice, "Réglages d'énergie introuvables",
+                  "Les réglages d'énergie n'ont pas pu être ouverts sur cet ordinateur. Vous les trouverez dans les "
+                  "paramètres du système.",
+                  {}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QDir(commandes()).removeRecursively();
+    QDir().mkpath(commandes());
+    QFile::remove(journal());
+    if (c.powerprofilesctl) faux_programme("powerprofilesctl", c.powerprofilesctl);
+    if (c.reglages) faux_programme(c.reglages);
+    CarteConstat carte(constat("R4-frequence-basse", "ASSISTEE"));
+    const auto boites = cliquer(bouton_de(carte), {c.reponse});
+    ASSERT_FALSE(boites.empty());
+    EXPECT_EQ(boites[0].titre, t("action.plan_alimentation.titre"));
+    EXPECT_EQ(boites[0].message, t(c.message));
+    EXPECT_EQ(boites[0].libelle_oui, c.libelle);
+    sans_mot_de_windows(boites[0].message);
+    ASSERT_EQ(boites.size(), c.suite ? 2u : 1u);
+    if (c.suite) {
+      EXPECT_EQ(boites[1].genre, c.suite->genre);
+      EXPECT_EQ(boites[1].titre, c.suite->titre);
+      EXPECT_EQ(boites[1].message, c.suite->message);
+    }
+    EXPECT_EQ(attendre_appels(c.appels.size()), c.appels);
+    QTest::qWait(100);
+    EXPECT_EQ(appels(), c.appels) << "nothing else runs";
+    if (c.marque)
+      attendu_marque(bouton_de(carte), c.marque);
+    else
+      attendu_intact(bouton_de(carte), "Voir comment faire");
+  }
+}
+
+TEST_F(Systeme, PlanAlimentationEnAnglais) {
+  definir_langue("en");
+  CarteConstat avec(constat("R4-frequence-basse", "ASSISTEE"));
+  faux_programme("powerprofilesctl");
+  auto boites = cliquer(bouton_de(avec), {true});
+  ASSERT_EQ(boites.size(), 1u);
+  EXPECT_EQ(boites[0].message,
+            "Your system's power profile will be set back to \"Balanced\".\n\nThis only changes processor speed — not "
+            "your files or open programs.");
+  attendu_marque(bouton_de(avec), "Done");
+
+  QFile::remove(commandes() + "/powerprofilesctl");
   faux_programme("gnome-control-center");
-
-  const auto refus = cliquer(bouton, {false});
-  ASSERT_EQ(refus.size(), 1u);
-  EXPECT_EQ(refus[0].titre, t("action.plan_alimentation.titre"));
-  EXPECT_EQ(refus[0].message, t("action.plan_alimentation.message"));
-  EXPECT_EQ(refus[0].libelle_oui, "Remettre sur Équilibré");
-  QTest::qWait(200);
-  EXPECT_TRUE(appels().empty());
-  attendu_intact(bouton, "Voir comment faire");
-
-  QFile::remove(commandes() + "/gnome-control-center");
-  const auto sans = cliquer(bouton, {true});
-  ASSERT_EQ(sans.size(), 2u);
-  EXPECT_EQ(sans[1].genre, Genre::notice);
-  EXPECT_EQ(sans[1].titre, "Réglages d'énergie introuvables");
-  attendu_intact(bouton, "Voir comment faire");
-
-  faux_programme("xfce4-power-manager-settings");
-  EXPECT_EQ(cliquer(bouton, {true}).size(), 1u);
-  EXPECT_EQ(attendre_appels(1), (Appels{{"xfce4-power-manager-settings"}}));
-  attendu_marque(bouton, "Fait");
+  CarteConstat sans(constat("R4-frequence-basse", "ASSISTEE"));
+  boites = cliquer(bouton_de(sans), {true});
+  ASSERT_EQ(boites.size(), 1u);
+  EXPECT_EQ(boites[0].libelle_oui, "Open settings");
+  attendu_marque(bouton_de(sans), "Settings opened");
 }
 
 TEST_F(Systeme, DemarrageRapide) {
@@ -418,7 +610,8 @@ TEST_F(Systeme, DemarrageRapide) {
     QFile::remove(journal());
     QFile::remove(commandes() + "/pkexec");
     if (c.pkexec) faux_programme("pkexec", c.pkexec);
-    CarteConstat carte(constat("R5-plantages", "MANUELLE"));
+    // The Windows fake restart: on Linux abnormal shutdowns get no such button.
+    CarteConstat carte(constat("R3-faux-redemarrage", "MANUELLE"));
     const auto boites = cliquer(bouton_de(carte), {c.reponse});
     ASSERT_FALSE(boites.empty());
     EXPECT_EQ(boites[0].titre, "Confirmer la désactivation");
@@ -436,15 +629,6 @@ TEST_F(Systeme, DemarrageRapide) {
       attendu_marque(bouton_de(carte), "Désactivé");
     else
       attendu_intact(bouton_de(carte), "Désactiver le démarrage rapide");
-  }
-}
-
-TEST_F(Systeme, LesFenetresANaitreNeFontRien) {
-  for (const char* regle : {"R6-disque-plein"}) {
-    SCOPED_TRACE(regle);
-    CarteConstat carte(constat(regle, "AUTO"));
-    EXPECT_TRUE(cliquer(bouton_de(carte)).empty());
-    attendu_intact(bouton_de(carte), "Réparer");
   }
 }
 

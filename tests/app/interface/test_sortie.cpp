@@ -5,6 +5,7 @@
 #include "bridge/stockage.h"
 #include "bridge/travaux.h"
 #include "interface/bloc_verdict.h"
+#include "interface/carte_surveillance.h"
 #include "interface/fenetre_principale.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   definir_dossier_application(racine.filePath("application"));
 
   QApplication application(argc, argv);
+  // Monitoring off, whatever this machine's service manager says.
+  CarteSurveillance::definir_operations(
+      {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); }});
   int code = 0;
   QElapsedTimer chrono;
   {

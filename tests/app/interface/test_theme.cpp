@@ -1,4 +1,5 @@
 #include "environnement_interface.h"
+#include "interface/boites_carte.h"
 #include "interface/interface.h"
 #include "interface/interface_detail.h"
 #include "interface/theme.h"
@@ -7,8 +8,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -78,6 +83,51 @@ TEST_F(Confirmation, LesMessagesSontDuTexteSimple) {
   });
   informer(nullptr, "Titre", "<h1>/home/x");
   EXPECT_EQ(format, Qt::PlainText);
+}
+
+// Inside the main window, whose sheet gives every widget the page colour, the
+// boxes' buttons must still look like buttons: the one that acts in the
+// accent colour, the others on the card colour.
+TEST_F(Confirmation, LesBoutonsDesBoitesOntLeurPropreFond) {
+  QWidget fenetre;
+  fenetre.setStyleSheet(QString("QWidget { background: %1; }").arg(theme::FOND));
+  fenetre.resize(400, 300);
+  fenetre.show();
+  struct Cas {
+    const char* nom;
+    std::function<void()> ouvrir;
+    std::size_t boutons;
+  };
+  const Cas cas[] = {
+      {"confirmation", [&] { demander_confirmation(&fenetre, "Confirmer", "Fermer ?", "Fermer ce programme"); }, 2},
+      {"notice", [&] { informer(&fenetre, "Titre", "Message"); }, 1},
+      {"échec", [&] { signaler_echec(&fenetre, "La fermeture a échoué.", "refus"); }, 1},
+      {"adresse", [&] { proposer_adresse(&fenetre, "about:performance"); }, 1},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<std::pair<QString, QColor>> fonds;
+    QString defaut;
+    repondre_au_prochain_modal([&](QWidget* boite) {
+      QTest::qWait(50);
+      const QImage image = boite->grab().toImage();
+      const qreal ratio = image.devicePixelRatio();
+      for (QPushButton* b : boite->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        const QRect r(b->mapTo(boite, QPoint(0, 0)), b->size());
+        fonds.emplace_back(b->text(), image.pixelColor(QPoint(r.left() + 8, r.center().y()) * ratio));
+        if (b->isDefault()) defaut = b->text();
+      }
+      boite->close();
+    });
+    c.ouvrir();
+    ASSERT_EQ(fonds.size(), c.boutons);
+    EXPECT_FALSE(defaut.isEmpty());
+    for (const auto& [texte, fond] : fonds) {
+      EXPECT_NE(fond.name(), QColor(theme::FOND).name()) << texte.toStdString();
+      EXPECT_EQ(fond.name(), QColor(texte == defaut ? theme::ACCENT_BOUTON : theme::CARTE).name()) << texte.toStdString();
+    }
+  }
 }
 
 }  // namespace

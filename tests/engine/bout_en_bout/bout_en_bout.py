@@ -22,6 +22,16 @@ import time
 from datetime import date, datetime
 
 ICI = os.path.dirname(os.path.abspath(__file__))
+# The helpers that build fixtures with the real tools (journal files, packages) and in
+# the real layouts (sysfs).
+sys.path.insert(0, os.path.join(ICI, "..", "reel"))
+import autostart  # noqa: E402
+import disques  # noqa: E402
+import journaux  # noqa: E402
+import paquets  # noqa: E402
+import processus as processus_reels  # noqa: E402
+import sysfs  # noqa: E402
+
 ATTENDUS = os.path.join(ICI, "attendus")
 SAUTE = 77  # ctest SKIP_RETURN_CODE
 
@@ -45,8 +55,15 @@ ETAPES = ["Identification de la machine", "Mesure de l'activite des programmes",
           "Analyse croisee chaleur / charge de travail",
           "Verification de l'integrite des paquets"]
 
-MOTIF_THERMIQUE = "thermal.*throttl|throttl.*thermal|temperature above threshold"
-MOTIF_EXTINCTION = "Reached target (Power-Off|Reboot|Shutdown)|System is powering down|Started Reboot"
+MOTIF_EXTINCTION = (r"reached target (reboot|poweroff|halt|kexec|shutdown)\.target"
+                    r"|reached target (reboot|power-off|halt|shutdown|reboot via kexec)\."
+                    r"|started (reboot|power-off|halt)\."
+                    r"|system is (rebooting|powering down|halting|shutting down)")
+MOTIF_THERMIQUE = "temperature (is )?above threshold|thermal.*throttl|throttl.*thermal"
+# What the engine asks the journal, but the start date (--since=@<seconds>).
+QUESTION_MOIS = ("-o json --output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT _PID=1 + "
+                 "_SYSTEMD_UNIT=systemd-logind.service + _TRANSPORT=kernel -g "
+                 f"{MOTIF_EXTINCTION}|{MOTIF_THERMIQUE} --case-sensitive=false")
 
 
 class Echec(Exception):
@@ -132,8 +149,10 @@ def portable(racine, maison, outils, maintenant):
     ecrire(racine, "/sys/class/dmi/id/sys_vendor", "Dell Inc.\n")
     ecrire(racine, "/sys/class/dmi/id/product_name", b"Latitude 7490 \xff\n")
     ecrire(racine, "/sys/class/dmi/id/bios_date", "03/15/2019\n")
-    ecrire(racine, "/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "1200000\n")
-    ecrire(racine, "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "3400000\n")
+    # Idle at its lowest speed, one policy capped.
+    for n in range(4):
+        sysfs.politique(racine, n, [n], max_materiel=3400000, min_materiel=800000,
+                        max_reglage=1200000 if n == 2 else None, actuelle=800000)
     ecrire(racine, "/etc/os-release",
            'NAME="Debian GNU/Linux"\nPRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
     ecrire(racine, "/var/run/reboot-required", "*** System restart required ***\n")
@@ -168,35 +187,50 @@ def portable(racine, maison, outils, maintenant):
 
     jour = 86400 * 1000000
     us = int(maintenant * 1000000)
-    demarrages = [{"index": -4, "boot_id": "a", "first_entry": us - 41 * jour, "last_entry": us - 40 * jour},
-                  {"index": -3, "boot_id": "b", "first_entry": us - 11 * jour, "last_entry": us - 10 * jour},
-                  {"index": -2, "boot_id": "c", "first_entry": us - 6 * jour, "last_entry": us - 5 * jour},
-                  {"index": -1, "boot_id": "d", "first_entry": us - 3 * jour, "last_entry": us - 2 * jour},
-                  {"index": 0, "boot_id": "e", "first_entry": us - 2 * jour, "last_entry": us}]
+    ids = {i: f"{i + 5:x}" * 32 for i in range(-4, 1)}
+    demarrages = [{"index": i, "boot_id": ids[i], "first_entry": us - (d + 1) * jour, "last_entry": us - d * jour}
+                  for i, d in ((-4, 40), (-3, 10), (-2, 5), (-1, 2))]
+    demarrages.append({"index": 0, "boot_id": ids[0], "first_entry": us - 2 * jour, "last_entry": us})
+
+    def entree(boot, t, message, **champs):
+        e = {"__CURSOR": f"s=1;i={t:x}", "__REALTIME_TIMESTAMP": str(t), "_BOOT_ID": ids[boot],
+             "__MONOTONIC_TIMESTAMP": "2730097252", "MESSAGE": message}
+        e.update(champs)
+        return json.dumps(e, separators=(",", ":"))
+
+    def noyau(boot, t, message):
+        return entree(boot, t, message, _TRANSPORT="kernel")
+
     # Starts -3 and -1 ended cleanly, -2 did not; -4 is too old to be looked at and
-    # would count if it were.
+    # would count if it were. Five throttling episodes in 14 days, each written by two
+    # processors; one older.
+    mois = [noyau(-4, us - 20 * jour, "CPU0: Core temperature is above threshold, cpu clock is throttled")]
+    for k, t in enumerate((us - 9 * jour, us - 5 * jour - 3600, us - 4 * jour, us - jour, us - 3600 * 1000000)):
+        boot = -3 if t < us - 5 * jour else (-2 if t < us - 3 * jour else 0)
+        mois.append(noyau(boot, t, f"CPU0: Core temperature is above threshold, cpu clock is throttled "
+                                   f"(total events = {k + 1})"))
+        mois.append(noyau(boot, t + 2, f"mce: CPU1: Package temperature above threshold, cpu clock throttled "
+                                       f"(total events = {k + 1})") if k != 3 else
+                    entree(boot, t + 2, [67, 80, 85, 49, 58, 32, 116, 104, 114, 111, 116, 116, 108, 101, 100, 32,
+                                         116, 104, 101, 114, 109, 97, 108, 32, 255], _TRANSPORT="kernel"))
+    mois.append(entree(-3, us - 10 * jour - 60, "System is rebooting.", _PID="596",
+                       _SYSTEMD_UNIT="systemd-logind.service", _TRANSPORT="journal"))
+    mois.append(entree(-1, us - 2 * jour - 30, "Reached target poweroff.target - System Power Off.", _PID="1",
+                       _TRANSPORT="journal"))
+    ecrire(outils, "journal-mois.json", "\n".join(mois) + "\n")
     script(outils, "journalctl", f"""\
-if [ "$*" = "--list-boots -o json --no-pager" ]; then
-  printf '%s\\n' '{json.dumps(demarrages)}'
-  exit 0
-fi
-if [ "$1 $2" = "-k --since=-14days" ] && [ "$3" = "-g" ] && [ "$4" = '{MOTIF_THERMIQUE}' ] \\
-   && [ "$5 $6 $7 $8" = "--no-pager -q -o cat" ]; then
-  printf 'CPU0: Core temperature above threshold, cpu clock throttled\\n\\n'
-  printf 'CPU1: Package temperature above threshold, cpu clock throttled \\377\\n'
-  printf 'thermal thermal_zone0: throttling\\nthermal thermal_zone1: throttling\\n   \\n'
-  printf 'CPU0: Core temperature above threshold, cpu clock throttled\\n'
-  exit 0
-fi
-if [ "$1" = "-b" ] && [ "$3" = "-g" ] && [ "$4" = '{MOTIF_EXTINCTION}' ]; then
-  case "$2" in
-    -3|-1) printf 'Reached target Power-Off.\\n'; exit 0 ;;
-    *) exit 1 ;;
-  esac
-fi
+case "$*" in
+  "-q --no-pager -n 1 -o json --output-fields=_PID _PID=1")
+    printf '%s\\n' '{{"__REALTIME_TIMESTAMP":"{us}","_BOOT_ID":"{ids[0]}","_PID":"1"}}'; exit 0 ;;
+  "-q --no-pager --list-boots -o json")
+    printf '%s\\n' '{json.dumps(demarrages)}'; exit 0 ;;
+  "-q --no-pager --since=@"*" {QUESTION_MOIS}")
+    while IFS= read -r ligne; do printf '%s\\n' "$ligne"; done < '{outils}/journal-mois.json'; exit 0 ;;
+esac
 echo "journalctl factice : arguments inattendus : $*" >&2
 exit 2
 """)
+    disques.nvme(racine)
     script(outils, "findmnt", """\
 if [ "$*" = "-n -o SOURCE /" ]; then printf '/dev/nvme0n1p2\\n'; exit 0; fi
 exit 1
@@ -215,9 +249,10 @@ exit 2
     script(outils, "apt", "exit 0\n")
     script(outils, "dnf", "exit 0\n")  # apt comes first
     script(outils, "debsums", """\
-if [ "$*" = "-s" ]; then
+if [ "$*" = "-c" ]; then
   printf '/usr/lib/x86_64-linux-gnu/libfoo.so.1\\n\\n/usr/share/doc/bar/\\377README\\n'
   echo "debsums: missing file /usr/share/baz (from baz package)" >&2
+  echo "debsums: can't open sudo file /usr/lib/sudo/sudoers.so (Permission denied)" >&2
   exit 2
 fi
 exit 3
@@ -538,6 +573,13 @@ def bruleur(dossier, nom):
     return subprocess.Popen([chemin, b"-c", b"while :; do :; done"], start_new_session=True)
 
 
+def temps_processeur(pid):
+    """Seconds of processor the process has used (user + system)."""
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        champs = f.read().rsplit(b")", 1)[1].split()
+    return (int(champs[11]) + int(champs[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def groupe_composants(moteur):
     banc = Banc()
     cas = [
@@ -548,6 +590,7 @@ def groupe_composants(moteur):
         (b"sorvane-\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "sorvane-\u00e9\u00e9\u00e9\ufffd",
          "R1-gros-consommateur", 45),
     ]
+    evalues = 0
     try:
         for fichier, nom, regle, seuil in cas:
             p = bruleur(banc.dossier, fichier)
@@ -555,8 +598,10 @@ def groupe_composants(moteur):
                 time.sleep(0.2)
                 sortie = os.path.join(banc.sortie, nom)
                 debut = time.time()
+                cpu_avant = temps_processeur(p.pid)
                 r = lancer(moteur, ["--duree-echantillon", "1", "--sans-pause", "--dossier-sortie", sortie],
                            banc.environnement(racine=False))
+                part = 100 * (temps_processeur(p.pid) - cpu_avant) / (time.time() - debut)
                 verifier(r.returncode == 0, f"{nom} : statut {r.returncode} {r.stderr.decode()}")
                 doc = document(rapport_ecrit(r, sortie, debut, time.time())["json"])
             finally:
@@ -564,6 +609,12 @@ def groupe_composants(moteur):
                 p.wait()
             technique = f"{nom} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
+            # On a machine busy with other work the spinner may not reach the threshold at
+            # all: then there is nothing to judge, which is not a fault of the engine.
+            if not trouves and part < seuil * 1.2:
+                print(f"{nom} : {part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+                continue
+            evalues += 1
             verifier([c["Regle"] for c in trouves] == [regle],
                      f"{nom} : constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
             verifier(re.fullmatch(re.escape(technique) + r"\d+\.\d% d'un coeur, \d+\.\d% machine",
@@ -572,7 +623,7 @@ def groupe_composants(moteur):
             verifier(mesure and mesure[0]["Nom"] == nom and mesure[0]["PctUnCoeur"] >= seuil,
                      f"{nom} : mesure {mesure}")
             verifier(doc["Controles"][0]["Etat"] == "ALERTE", "ligne programmes pas en alerte")
-        return 0
+        return 0 if evalues else 77
     finally:
         banc.fermer()
 
@@ -609,24 +660,21 @@ def groupe_navigateur_lourd(moteur):
         banc.fermer()
 
 
-# ---------------------------------------------------------------- the real formats
+# ---------------------------------------------------------------- shared by the groups below
 
-sys.path.insert(0, os.path.join(ICI, "..", "reel"))
-import autostart  # noqa: E402
-import processus as procfs  # noqa: E402  (processus is this file's own /proc helper)
-import sysfs  # noqa: E402
-
-
-def analyser(moteur, banc, env_en_plus=None, langue="en"):
-    """One run on the bench's root; the document it wrote."""
-    env = banc.environnement()
-    env.update(env_en_plus or {})
-    sortie = os.path.join(banc.sortie, str(len(os.listdir(banc.sortie)) if os.path.isdir(banc.sortie) else 0))
+def analyser(moteur, banc, duree=0, env=None, delai=60):
+    """One run of the engine on the bench, in English; returns (document, seconds)."""
+    sortie = os.path.join(banc.dossier, f"sortie-{time.monotonic_ns()}")
     debut = time.time()
-    r = lancer(moteur, ["--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", sortie, "--langue", langue],
-               env)
+    r = lancer(moteur, ["--duree-echantillon", str(duree), "--sans-pause", "--dossier-sortie", sortie,
+                        "--langue", "en"], dict(banc.environnement(), **(env or {})), delai)
+    fin = time.time()
     verifier(r.returncode == 0, f"statut {r.returncode}, erreur :\n{r.stderr.decode()}")
-    return document(rapport_ecrit(r, sortie, debut, time.time())["json"])
+    return document(rapport_ecrit(r, sortie, debut, fin)["json"]), fin - debut
+
+
+def regles(doc):
+    return [f"{c['Regle']}/{c['Gravite']}" for c in doc["Constats"]]
 
 
 def controle(doc, cle):
@@ -634,6 +682,407 @@ def controle(doc, cle):
     verifier(len(lignes) == 1, f"ligne {cle} : {lignes}")
     return lignes[0]
 
+
+def ligne(doc, cle):
+    c = controle(doc, cle)
+    return c["Etat"], c["Mesure"]
+
+
+def espion(outils, nom, journal):
+    """Puts a recorder before the fake command `nom`: one line of arguments per call."""
+    reel = os.path.join(outils, nom + "-espionne")
+    os.rename(os.path.join(outils, nom), reel)
+    script(outils, nom, f"printf '%s\\n' \"$*\" >> '{journal}'\nexec '{reel}' \"$@\"\n")
+
+
+def appels(journal):
+    if not os.path.exists(journal):
+        return []
+    with open(journal) as f:
+        return f.read().splitlines()
+
+
+# ---------------------------------------------------------------- journal
+
+def journal_252(dossier, outils, maintenant):
+    """systemd 252: restarts and power-offs after logouts, one crash in a start where a
+    program wrote about a reboot, throttling from four processors at once."""
+    j = journaux.Journal()
+    jour = 86400
+    b = j.demarrage(maintenant - 12 * jour)
+    b.bruit(200, 3600)
+    b.fin_de_session(b.fin + 30)
+    b.extinction("reboot", "252")
+    b = j.demarrage(maintenant - 9 * jour)
+    b.bruit(200, 3600)
+    b.bridage(1800)
+    b.fin_de_session(b.fin + 30)
+    b.extinction("poweroff", "252")
+    b = j.demarrage(maintenant - 6 * jour)
+    b.bruit(200, 3600)
+    b.programme(100, "update-notifier", "A reboot is required to finish installing updates", uid=1000)
+    b.bridage(1000)
+    b.bridage(1400, niveau="Package")
+    # a crash: the start just stops
+    b = j.demarrage(maintenant - 3 * jour)
+    b.bruit(200, 3600)
+    b.bridage(600)
+    b.extinction("kexec", "252")
+    b = j.demarrage(maintenant - 3600)
+    b.bruit(50, 600)
+    b.bridage(700)
+    j.ecrire(dossier)
+    journaux.journalctl_factice(outils, dossier)
+    return {"Bridages14j": 5, "Plantages30j": 1,
+            "regles": ["R4-bridage-thermique/2", "R5-plantages/2", "R9-refroidissement-physique/2"],
+            "chaleur": ("ALERTE", "5 thermal-protection event(s) in 14 days"),
+            "arrets": ("ALERTE", "1 abnormal shutdown(s) in 30 days"), "appels": 3}
+
+
+def journal_ancien(dossier, outils, maintenant):
+    """systemd 248 and before, older kernels: every end clean, one of them told by logind
+    alone (the service manager's lines lost when the journal stopped)."""
+    j = journaux.Journal()
+    jour = 86400
+    b = j.demarrage(maintenant - 8 * jour)
+    b.bruit(100, 3600)
+    b.extinction("reboot", "ancienne")
+    b = j.demarrage(maintenant - 6 * jour)
+    b.bruit(100, 3600)
+    b.bridage(500, forme="ancienne")
+    b.extinction("poweroff", "ancienne", logind=False)
+    b = j.demarrage(maintenant - 4 * jour)
+    b.bruit(100, 3600)
+    b.logind(b.fin + 5, "System is powering down (Maintenance).", PRIORITY=5,
+             MESSAGE_ID=journaux.MESSAGE_ARRET)
+    b = j.demarrage(maintenant - 2 * jour)
+    b.bruit(100, 3600)
+    b.extinction("halt", "ancienne")
+    j.demarrage(maintenant - 600).bruit(20, 300)
+    j.ecrire(dossier)
+    journaux.journalctl_factice(outils, dossier)
+    return {"Bridages14j": 1, "Plantages30j": 0, "regles": [],
+            "chaleur": ("OK", "1 thermal-protection event(s) in 14 days"),
+            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"), "appels": 3}
+
+
+def journal_deux_redemarrages(dossier, outils, maintenant):
+    """An idle machine restarted twice from the session menu: nothing to report."""
+    j = journaux.Journal()
+    for jours in (2, 1):
+        b = j.demarrage(maintenant - jours * 86400)
+        b.bruit(300, 7200)
+        b.fin_de_session(b.fin + 20)
+        b.extinction("reboot", "252")
+    j.demarrage(maintenant - 1800).bruit(50, 600)
+    j.ecrire(dossier)
+    journaux.journalctl_factice(outils, dossier)
+    return {"Bridages14j": 0, "Plantages30j": 0, "regles": [],
+            "chaleur": ("OK", "0 thermal-protection event(s) in 14 days"),
+            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"), "appels": 3}
+
+
+def journal_illisible(dossier, outils, maintenant):
+    """A desktop user outside the journal's reader groups: their own messages only."""
+    systeme = journal_mois(None, None, maintenant, ecrire=False)
+    lecteur = 65534
+    moi = journaux.Journal()
+    moi.demarrage(maintenant - 1800, boot_id=systeme.demarrages[-1].boot_id, amorcage=False).programme(
+        30, "gnome-shell", "Window manager warning: last_user_time ahead", uid=lecteur)
+    journaux.journal_illisible(dossier, systeme, moi, lecteur)
+    journaux.journalctl_factice(outils, dossier, lecteur=lecteur)
+    return {"Bridages14j": 0, "Plantages30j": None, "regles": [],
+            "chaleur": ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
+            "arrets": ("NON EVALUE", "system journal unreadable, result unreliable"), "appels": 1}
+
+
+def journal_mois(dossier, outils, maintenant, ecrire=True):
+    """A month of a desktop restarted twice a day (journaux.mois_redemarre): crashes in
+    starts 8, 25 and 42; throttling in starts 4, 13, ... 58, three of them in 14 days,
+    none in the running start."""
+    j = journaux.mois_redemarre(maintenant, lignes=100)
+    if not ecrire:
+        return j
+    j.ecrire(dossier)
+    journaux.journalctl_factice(outils, dossier)
+    return {"Bridages14j": 3, "Plantages30j": 3,
+            "regles": ["R5-plantages/3", "R9-refroidissement-physique/3"],
+            "chaleur": ("ALERTE", "3 thermal-protection event(s) in 14 days"),
+            "arrets": ("ALERTE", "3 abnormal shutdown(s) in 30 days"), "appels": 3}
+
+
+JOURNAUX = {"252": journal_252, "ancien": journal_ancien, "deux_redemarrages": journal_deux_redemarrages,
+            "illisible": journal_illisible, "mois": journal_mois}
+
+
+def groupe_journal(moteur, cas):
+    """Real journal files, queried by the real journalctl."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    banc = Banc()
+    try:
+        maintenant = time.time()
+        fixe(banc.racine, banc.maison, banc.outils, maintenant)
+        attendu = JOURNAUX[cas](os.path.join(banc.dossier, "journal"), banc.outils, maintenant)
+        trace = os.path.join(banc.dossier, "appels-journalctl")
+        espion(banc.outils, "journalctl", trace)
+        doc, _ = analyser(moteur, banc)
+        s = doc["Systeme"]
+        obtenu = {"Bridages14j": s["Bridages14j"], "Plantages30j": s["Plantages30j"], "regles": regles(doc),
+                  "chaleur": ligne(doc, "chaleur"), "arrets": ligne(doc, "arrets"),
+                  "appels": len(appels(trace))}
+        verifier(obtenu == attendu, f"obtenu :\n{obtenu}\nattendu :\n{attendu}")
+        # The month in one question: never one per start (-b), never the current start only (-k).
+        for a in appels(trace):
+            verifier(not re.search(r"(^| )(-b|-k)( |$)", a), f"question au journal : {a}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# (case, days since the running start began, /var/log/journal in the root, a throttling
+#  episode this many days ago, chaleur line, arrets line)
+CAS_JOURNAL_EN_MEMOIRE = [
+    # No /var/log/journal: the journal in memory holds the running start alone.
+    ("trois_jours", 3, False, None,
+     ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
+     ("NON EVALUE", "system journal unreadable, result unreliable")),
+    ("vingt_jours", 20, False, 5, ("OK", "1 thermal-protection event(s) in 14 days"),
+     ("NON EVALUE", "system journal unreadable, result unreliable")),
+    ("quarante_jours", 40, False, None, ("OK", "0 thermal-protection event(s) in 14 days"),
+     ("OK", "0 abnormal shutdown(s) in 30 days")),
+    # Kept on disk: a machine installed three days ago has no older start to tell of.
+    ("persistant_recent", 3, True, None, ("OK", "0 thermal-protection event(s) in 14 days"),
+     ("OK", "0 abnormal shutdown(s) in 30 days")),
+]
+
+
+def groupe_journal_en_memoire(moteur):
+    """A journal that holds the running start only is judged on the days it covers."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    for nom, jours, persistant, bridage, chaleur, arrets in CAS_JOURNAL_EN_MEMOIRE:
+        banc = Banc()
+        try:
+            maintenant = time.time()
+            fixe(banc.racine, banc.maison, banc.outils, maintenant)
+            if persistant:
+                os.makedirs(os.path.join(banc.racine, "var/log/journal"))
+            j = journaux.Journal()
+            b = j.demarrage(maintenant - jours * 86400)
+            b.bruit(40, jours * 86400 - 600)
+            if bridage is not None:
+                b.bridage((jours - bridage) * 86400)
+            j.ecrire(os.path.join(banc.dossier, "journal"))
+            journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
+            doc, _ = analyser(moteur, banc)
+            obtenu = (ligne(doc, "chaleur"), ligne(doc, "arrets"), regles(doc))
+            verifier(obtenu == (chaleur, arrets, []), f"{nom} : {obtenu}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+# ---------------------------------------------------------------- packages
+
+def chemin_systeme_pour(outil):
+    """The real checkers start other programs (dpkg-query, ldconfig): the fake gives
+    them the system's PATH, the engine's own PATH holding only fakes."""
+    with open(outil) as f:
+        lignes = f.read().splitlines(True)
+    with open(outil, "w") as f:
+        f.writelines(lignes[:1] + ["PATH=/usr/sbin:/usr/bin:/sbin:/bin; export PATH\n"] + lignes[1:])
+
+
+FAMILLES = {
+    # name: (build, install, fake, package manager to put on PATH)
+    "debian": (paquets.construire_deb, paquets.installer_deb, paquets.debsums_factice, "apt"),
+    "rpm": (paquets.construire_rpm, paquets.installer_rpm, paquets.rpm_factice, "dnf"),
+    "pacman": (paquets.construire_pacman, paquets.installer_pacman, paquets.pacman_factice, "pacman"),
+}
+
+
+def groupe_paquets(moteur, famille):
+    """The real debsums, rpm or pacman on a scratch root: a changed program, an edited
+    configuration file and a deleted documentation file are 2 altered files."""
+    construire, installer, factice, gestionnaire = FAMILLES[famille]
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        racine_paquets = os.path.join(banc.dossier, "paquets")
+        try:
+            installer(racine_paquets, construire(os.path.join(banc.dossier, "construction")))
+            outil = factice(banc.outils, racine_paquets)
+        except paquets.Indisponible as e:
+            print(f"{famille} : {e}")
+            return SAUTE
+        chemin_systeme_pour(outil)
+        if gestionnaire != "pacman":
+            script(banc.outils, gestionnaire, "exit 0\n")
+        doc, _ = analyser(moteur, banc)
+        verifier((doc["Systeme"]["EtatPaquets"], doc["Systeme"]["PaquetsAlteres"]) == ("ok", 0),
+                 f"paquet intact : {doc['Systeme']}")
+        verifier(ligne(doc, "paquets") == ("OK", "no altered file detected"), f"{ligne(doc, 'paquets')}")
+
+        paquets.modifier(racine_paquets, paquets.PROGRAMME)
+        paquets.modifier(racine_paquets, paquets.CONFIGURATION)
+        paquets.supprimer(racine_paquets, paquets.DOCUMENTATION)
+        environnements = [{}]
+        if famille == "pacman":
+            # pacman speaks the user's language; the engine must read it in C all the same.
+            try:
+                locales = paquets.locale_francaise(banc.dossier)
+                environnements.append({"LOCPATH": locales, "LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8"})
+            except paquets.Indisponible as e:
+                print("locale francaise indisponible :", e)
+        for env in environnements:
+            doc, _ = analyser(moteur, banc, env=env)
+            verifier((doc["Systeme"]["EtatPaquets"], doc["Systeme"]["PaquetsAlteres"]) == ("altere", 2),
+                     f"{env} : {doc['Systeme']}")
+            constat = [c for c in doc["Constats"] if c["Regle"] == "R11-paquets-abimes"]
+            verifier(len(constat) == 1 and constat[0]["Technique"] == f"{gestionnaire} : 2 fichier(s) altere(s)",
+                     f"{env} : {constat}")
+            verifier(ligne(doc, "paquets") == ("ALERTE", "2 altered file(s)"), f"{env} : {ligne(doc, 'paquets')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# ---------------------------------------------------------------- drives
+
+REFUS = disques.reponse_refusee
+SAIN = disques.reponse_smartctl
+
+# (sysfs machine, smartctl's answers, state, measure, findings, drives asked)
+CAS_DISQUES = {
+    "sata_sain": ("sata", {"/dev/sda": SAIN(True)}, "OK", "no fault reported by SMART", [], ["/dev/sda"]),
+    "nvme_malade": ("nvme", {"/dev/nvme0n1": SAIN(False, "/dev/nvme0n1")}, "ALERTE", "SMART",
+                    ["R6-disque-sante/3"], ["/dev/nvme0n1"]),
+    "lvm_luks_nvme": ("lvm_luks_nvme", {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")}, "OK",
+                      "no fault reported by SMART", [], ["/dev/nvme0n1"]),
+    # Run as a user, smartctl cannot open the drive: no verdict, never "OK".
+    "sata_refuse": ("sata", {"/dev/sda": REFUS()}, "NON EVALUE", "SMART check not possible on this machine",
+                    [], ["/dev/sda"]),
+    "raid1_a_moitie": ("raid1", {"/dev/sda": SAIN(True), "/dev/sdb": REFUS("/dev/sdb")}, "NON EVALUE",
+                       "SMART check not possible on this machine", [], ["/dev/sda", "/dev/sdb"]),
+    "emmc": ("emmc", {"/dev/mmcblk0": SAIN(True, "/dev/mmcblk0")}, "NON EVALUE",
+             "SMART check not possible on this machine", [], []),
+}
+
+
+def virtio(racine):
+    """A virtual machine's virtio disk, as this machine has: the real smartctl finds no
+    SMART in it."""
+    disques.disque(racine, "vda", "pci0000:00/0000:00:02.0/virtio1", 253, 0)
+    return "/dev/vda", ["/dev/vda"]
+
+
+def groupe_disques(moteur):
+    """The drives behind / found in sysfs trees of real layouts, each asked of smartctl."""
+    cas = dict(CAS_DISQUES)
+    if shutil.which("smartctl", path="/usr/sbin:/sbin:/usr/bin:/bin"):
+        cas["virtio_reel"] = ("virtio", {}, "NON EVALUE", "SMART check not possible on this machine", [],
+                              ["/dev/vda"])
+    for nom, (machine, reponses, etat, mesure, constats, demandes) in cas.items():
+        banc = Banc()
+        try:
+            fixe(banc.racine, banc.maison, banc.outils, time.time())
+            construire = virtio if machine == "virtio" else disques.SCENARIOS[machine]
+            source, _ = construire(banc.racine)
+            disques.findmnt_factice(banc.outils, source)
+            disques.smartctl_factice(banc.outils, reponses)
+            trace = os.path.join(banc.dossier, "appels-smartctl")
+            espion(banc.outils, "smartctl", trace)
+            doc, _ = analyser(moteur, banc)
+            obtenu = (ligne(doc, "disque_sante"), regles(doc), [a.split()[-1] for a in appels(trace)])
+            verifier(obtenu == ((etat, mesure), constats, demandes), f"{nom} : {obtenu}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+# ---------------------------------------------------------------- time budget
+
+def groupe_budget(moteur):
+    """A drive that never answers spends the commands' budget: what is left is not
+    evaluated, and the run ends soon after the budget."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        source, _ = disques.sata(banc.racine)
+        disques.findmnt_factice(banc.outils, source)
+        script(banc.outils, "smartctl", "while :; do :; done\n")
+        temoin = os.path.join(banc.dossier, "debsums-lance")
+        script(banc.outils, "apt", "exit 0\n")
+        script(banc.outils, "debsums", f": > '{temoin}'\nexit 0\n")
+        doc, duree = analyser(moteur, banc, env={"SORVANE_BUDGET_COMMANDES": "2"})
+        verifier(ligne(doc, "disque_sante")[0] == "NON EVALUE", f"{ligne(doc, 'disque_sante')}")
+        verifier(ligne(doc, "paquets") == ("NON EVALUE", "verification tool missing or check took too long"),
+                 f"{ligne(doc, 'paquets')}")
+        verifier(not os.path.exists(temoin), "debsums lance apres la fin du budget")
+        verifier(duree < 12, f"{duree:.1f} s pour un budget de 2 s")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# ---------------------------------------------------------------- memory going to the disk
+
+def groupe_echange(moteur):
+    """R2-swap-actif when pages move to a disk swap during the sampling wait, not for
+    memory promised beyond the RAM."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        # A browser's desktop: more promised than the RAM, plenty available, a disk swap.
+        ecrire(banc.racine, "/proc/meminfo",
+               "MemTotal:        8000000 kB\nMemAvailable:    4000000 kB\nCommitted_AS:   12000000 kB\n")
+        ecrire(banc.racine, "/proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n"
+                                           "/dev/dm-2 partition\t999420\t\t260\t\t-2\n")
+        minuterie = processus_reels.echange_pendant(banc.racine, (1203, 88412), (1203, 88412), 0)
+        minuterie.join()
+        doc, _ = analyser(moteur, banc, duree=1)
+        verifier("R2-swap-actif/2" not in regles(doc), f"sans echange : {regles(doc)}")
+        # The kernel writes pages to the swap while the engine waits.
+        minuterie = processus_reels.echange_pendant(banc.racine, (1203, 88412), (1250, 91000), 1.0)
+        try:
+            doc, _ = analyser(moteur, banc, duree=3)
+        finally:
+            minuterie.cancel()
+        verifier("R2-swap-actif/2" in regles(doc), f"avec echange : {regles(doc)}")
+        constat = [c for c in doc["Constats"] if c["Regle"] == "R2-swap-actif"][0]
+        verifier(constat["Technique"] == "Commit 11.44 Go > RAM physique 7.6 Go", constat["Technique"])
+        verifier(ligne(doc, "memoire")[0] == "ALERTE", f"{ligne(doc, 'memoire')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# ---------------------------------------------------------------- processor speed
+
+def groupe_frequence(moteur):
+    """The speed cap, over every cpufreq policy; an idle processor at its lowest speed
+    is no finding."""
+    cas = [(sysfs.processeur_au_repos, None), (sysfs.grand_petit, None),
+           (sysfs.processeur_bride, "1800000 kHz / 4600000 kHz = 39.0%")]
+    for construire, technique in cas:
+        banc = Banc()
+        try:
+            fixe(banc.racine, banc.maison, banc.outils, time.time())
+            construire(banc.racine)
+            doc, _ = analyser(moteur, banc)
+            trouves = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R4-frequence-basse"]
+            verifier(trouves == ([technique] if technique else []), f"{construire.__name__} : {trouves}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+# ---------------------------------------------------------------- the real formats
 
 def debian(bureaux):
     """The real autostart entries' packages, or None: the group is then skipped."""
@@ -659,7 +1108,7 @@ def groupe_autostart_debian(moteur):
             verifier(len(ecrites) >= 15, f"{bureau} : {len(ecrites)} entrees seulement")
             for courant in (bureau, None):
                 env = {"XDG_CURRENT_DESKTOP": courant} if courant else {}
-                doc = analyser(moteur, banc, env)
+                doc, _ = analyser(moteur, banc, env=env)
                 verifier(doc["Systeme"]["NbDemarrage"] == 0,
                          f"{bureau} sous {courant} : {doc['Systeme']['NbDemarrage']} programmes comptes")
                 verifier(controle(doc, "demarrage_auto") == {
@@ -675,11 +1124,11 @@ def groupe_autostart_debian(moteur):
                 ecrire(autostart_maison, f"perso{i}.desktop", entree.format(f"perso{i}", commande))
             ecrire(autostart_maison, "nm-applet.desktop", entree.format("nm", "nm-applet") + "Hidden=false\n")
             ecrire(autostart_maison, "xdg-user-dirs.desktop", "[Desktop Entry]\nHidden=true\n")
-            doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": bureau})
+            doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": bureau})
             verifier(doc["Systeme"]["NbDemarrage"] == 7, f"{bureau} + 7 : {doc['Systeme']['NbDemarrage']}")
             verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R8")], f"{bureau} : R8 a 7")
             ecrire(autostart_maison, "perso7.desktop", entree.format("perso7", "keepassxc"))
-            doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": bureau})
+            doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": bureau})
             r8 = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R8-demarrage-charge"]
             verifier(r8 == ["autostart XDG + unites systemd --user actives : 8"], f"{bureau} : R8 {r8}")
         finally:
@@ -687,24 +1136,47 @@ def groupe_autostart_debian(moteur):
     return 0
 
 
+def mois_sain(maintenant):
+    """A month of a desktop restarted twice a day from the session menu, every end
+    clean: reboots and power-offs in systemd 252's words, a logout before each."""
+    j = journaux.Journal()
+    for i in range(60):
+        debut = maintenant - 30 * 86400 + i * 43200 + 60
+        b = j.demarrage(debut)
+        b.bruit(20, 3600 if i < 59 else maintenant - debut - 600)
+        if i < 59:
+            b.fin_de_session(b.fin + 30)
+            b.extinction("poweroff" if i % 2 else "reboot", "252")
+    return j
+
+
 def gnome_debian(banc, debs, portable_, maintenant):
     """A stock Debian 12 GNOME machine in good health, as the kernel and the packages
     lay it out: a laptop with its battery and a wireless mouse, or a desktop whose
-    firmware declares an empty battery slot and leaves its names to placeholders."""
+    firmware declares an empty battery slot and leaves its names to placeholders.
+    Either is used daily: an idle processor at its lowest speed, more memory promised
+    than the RAM (a browser's desktop) with a quiet swap partition, a sound NVMe drive,
+    intact packages, and the journal of a month of restarts twice a day."""
     r = banc.racine
     ecrire(r, "/proc/meminfo", "MemTotal:       16384000 kB\nMemFree:         6000000 kB\n"
-                               "MemAvailable:   11000000 kB\nCommitted_AS:    9000000 kB\n")
+                               "MemAvailable:   11000000 kB\nCommitted_AS:   21000000 kB\n")
     ecrire(r, "/proc/swaps", "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
-                             "/dev/nvme0n1p3                          partition\t999420\t\t0\t\t-2\n")
-    ecrire(r, "/proc/vmstat", procfs.vmstat(0, 0))
-    ecrire(r, "/proc/uptime", "86400.00 300000.00\n")
+                             "/dev/nvme0n1p3                          partition\t999420\t\t31744\t\t-2\n")
+    ecrire(r, "/proc/vmstat", processus_reels.vmstat(1203, 88412))
+    ecrire(r, "/proc/uptime", "14000.00 50000.00\n")
     ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
+    os.makedirs(os.path.join(r, "usr/lib/modules/6.1.0-28-amd64/kernel"))
     ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
     processus(r, 1, "systemd", [b"/sbin/init"], 12000)
     processus(r, 900, "gnome-shell", [b"/usr/bin/gnome-shell"], 250000)
-    # Every core at its top speed at the instant of reading, no cap in force.
-    for coeur in range(4):
-        sysfs.politique(r, coeur, [coeur], actuelle=4600000)
+    sysfs.processeur_au_repos(r)
+    os.makedirs(os.path.join(r, "var/log/journal"))
+    mois_sain(maintenant).ecrire(os.path.join(banc.dossier, "journal"))
+    journaux.journalctl_factice(banc.outils, os.path.join(banc.dossier, "journal"))
+    disques.nvme(r)
+    disques.findmnt_factice(banc.outils, "/dev/nvme0n1p2")
+    disques.smartctl_factice(banc.outils, {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")})
+    script(banc.outils, "debsums", '[ "$*" = "-c" ] && exit 0\nexit 255\n')
     if portable_:
         ecrire(r, "/proc/cpuinfo", "processor\t: 0\nmodel name\t: 12th Gen Intel(R) Core(TM) i5-1235U\n")
         ecrire(r, "/sys/class/dmi/id/sys_vendor", "LENOVO\n")
@@ -712,7 +1184,7 @@ def gnome_debian(banc, debs, portable_, maintenant):
         sysfs.secteur(r, branche=False)
         sysfs.batterie(r, "BAT0")  # 42 of 57 Wh: 26% worn, nothing to report
         sysfs.batterie_souris(r, capacite=4)
-        procfs.navigateur_firefox(r, 3000)
+        processus_reels.navigateur_firefox(r, 3000)
         ecrire(banc.maison, ".mozilla/firefox/k3x9.default-esr/prefs.js",
                'user_pref("browser.startup.homepage_override.mstone", "115.0");\n')
     else:
@@ -721,25 +1193,29 @@ def gnome_debian(banc, debs, portable_, maintenant):
         ecrire(r, "/sys/class/dmi/id/product_name", "To Be Filled By O.E.M.\n")
         sysfs.batterie_fantome(r)
         sysfs.batterie_souris(r, "hid-00:1f:20:aa:bb:cc-battery", capacite=2)
-        pids = procfs.navigateur_chromium(r, 2000, onglets=3)
+        pids = processus_reels.navigateur_chromium(r, 2000, onglets=3)
         # Sandboxed children hide their program file: the rewritten line alone names it.
         for pid in pids[1:]:
             os.remove(os.path.join(r, f"proc/{pid}/exe"))
-        procfs.etat_local(banc.maison, etat=2)
-    procfs.dossiers_utilisateur(banc.maison)
+        processus_reels.etat_local(banc.maison, etat=2)
+    processus_reels.dossiers_utilisateur(banc.maison)
     autostart.installer({p: debs[p] for p in autostart.BUREAUX["GNOME"]}, r)
     script(banc.outils, "apt", "exit 0\n")
 
 
 def groupe_gnome(moteur, portable_):
     """A whole run on a stock GNOME laptop or desktop: no finding at all."""
+    raison = journaux.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
     debs = debian(["GNOME"])
     if debs is None:
         return SAUTE
     banc = Banc()
     try:
         gnome_debian(banc, debs, portable_, time.time())
-        doc = analyser(moteur, banc, {"XDG_CURRENT_DESKTOP": "GNOME"})
+        doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME"})
         if not verifier_disque(doc, banc.racine):
             print("disque de test presque plein : verdict sans objet")
             return SAUTE
@@ -749,6 +1225,16 @@ def groupe_gnome(moteur, portable_):
         machine, systeme = doc["Machine"], doc["Systeme"]
         verifier(machine["EstPortable"] == portable_, f"EstPortable {machine['EstPortable']}")
         verifier(systeme["NbDemarrage"] == 0, f"NbDemarrage {systeme['NbDemarrage']}")
+        attendues = {
+            "memoire": ("OK", "10.49 GB free out of 15.6 GB (67.0%)"),
+            "redemarrage": ("OK", "on for 0.16 days"),
+            "chaleur": ("OK", "0 thermal-protection event(s) in 14 days"),
+            "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"),
+            "disque_sante": ("OK", "no fault reported by SMART"),
+            "paquets": ("OK", "no altered file detected"),
+        }
+        obtenues = {cle: ligne(doc, cle) for cle in attendues}
+        verifier(obtenues == attendues, f"lignes :\n{obtenues}\nattendu :\n{attendues}")
         if portable_:
             verifier((machine["Fabricant"], machine["Modele"]) == ("LENOVO", "21AH00FGFR"), f"{machine}")
             verifier(systeme["UsureBatterie"] == 26.0, f"UsureBatterie {systeme['UsureBatterie']}")
@@ -780,20 +1266,20 @@ def groupe_navigateurs_emballes(moteur):
     try:
         fixe(banc.racine, banc.maison, banc.outils, time.time())
         ecrire(banc.racine, "/proc/meminfo", "MemTotal:        4194304 kB\nMemAvailable:    1000000 kB\n")
-        pids = procfs.navigateur_chromium(banc.racine, 2000, "/snap/chromium/2890/usr/lib/chromium-browser/chrome",
+        pids = processus_reels.navigateur_chromium(banc.racine, 2000, "/snap/chromium/2890/usr/lib/chromium-browser/chrome",
                                           onglets=3, rss_ko=400000, pss_ko=200000)
         for pid in pids[1:]:
             os.remove(os.path.join(banc.racine, f"proc/{pid}/exe"))
-        procfs.navigateur_firefox(banc.racine, 3000, "/app/lib/firefox/firefox", onglets=4, rss_ko=900000,
+        processus_reels.navigateur_firefox(banc.racine, 3000, "/app/lib/firefox/firefox", onglets=4, rss_ko=900000,
                                   pss_ko=450000)
         maintenant = time.time()
         ancien = ecrire(banc.maison, ".config/chromium/Default/Preferences",
                         '{"performance_tuning":{"high_efficiency_mode":{"state":2}}}')
         os.utime(ancien, (maintenant - 86400, maintenant - 86400))
-        procfs.etat_local(banc.maison, procfs.PROFILS["chromium (snap)"], etat=0)
-        ecrire(banc.maison, procfs.PROFILS["firefox (flatpak)"] + "/abc.default-release/prefs.js",
+        processus_reels.etat_local(banc.maison, processus_reels.PROFILS["chromium (snap)"], etat=0)
+        ecrire(banc.maison, processus_reels.PROFILS["firefox (flatpak)"] + "/abc.default-release/prefs.js",
                'user_pref("browser.tabs.unloadOnLowMemory", true);\n')
-        doc = analyser(moteur, banc)
+        doc, _ = analyser(moteur, banc)
         techniques = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R10-navigateur-gourmand"]
         attendues = ["firefox : 12 processus, 11 pages chargees, 1909 Mo = 47% de la RAM, economie memoire=actif",
                      "chromium : 8 processus, 3 pages chargees, 1562 Mo = 38% de la RAM, economie memoire=inactif"]
@@ -810,7 +1296,7 @@ def groupe_dossier_bureau(moteur):
         fixe(banc.racine, banc.maison, banc.outils, time.time())
         for bureau in ("Bureau", "Desktop"):
             if bureau == "Bureau":
-                procfs.dossiers_utilisateur(banc.maison)
+                processus_reels.dossiers_utilisateur(banc.maison)
             else:
                 os.remove(os.path.join(banc.maison, ".config", "user-dirs.dirs"))
             dossier = os.path.join(banc.maison, bureau)
@@ -837,6 +1323,10 @@ GROUPES = {
     "navigateurs_emballes": groupe_navigateurs_emballes,
     "dossier_bureau": groupe_dossier_bureau,
 }
+GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
+GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
+GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
+                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire})
 
 
 def main():

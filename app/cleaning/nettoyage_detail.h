@@ -1,0 +1,41 @@
+#pragma once
+
+// What each platform's backend gives the common operations, and the tests.
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace sorvane::detail {
+
+// The bytes of the regular files of these entries: a file its size, a folder
+// everything below it, on the folder's own file system. A link is never
+// measured through (it gives nothing); what cannot be read is skipped; a file
+// with several names among them counts once.
+qint64 _taille_entrees(const QStringList& chemins);
+
+// One entry.
+inline qint64 _taille(const QString& chemin) { return _taille_entrees({chemin}); }
+
+// Moves one entry (a folder with everything in it) to the user's trash; false
+// when it could not go there, and then it is where it was.
+bool _envoyer_a_la_corbeille(const QString& chemin);
+
+// Whether an entry, once moved to the trash, leaves with vider_corbeille. On
+// Linux an entry of another file system goes to that file system's own trash,
+// which the clean neither measures nor empties: moving it would free nothing.
+bool _partira_avec_la_corbeille(const QString& chemin);
+
+// The folder of the home trash (Linux), the one QFile::moveToTrash fills;
+// empty on Windows.
+QString _dossier_corbeille();
+
+// The temporary folders, each once, in order: TEMP when set, then
+// AppData/Local/Temp under the home folder; only existing folders that may be
+// emptied (dossier_temporaire_acceptable). Canonical paths.
+QStringList _dossiers_temporaires();
+
+// Whether the thread this runs on was asked to stop.
+bool _interrompu();
+
+}  // namespace sorvane::detail

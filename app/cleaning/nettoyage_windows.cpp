@@ -1,0 +1,74 @@
+// The Windows backend: the Recycle Bin of every drive, through the shell.
+
+#include "cleaning/decisions_nettoyage.h"
+#include "cleaning/nettoyage.h"
+#include "cleaning/nettoyage_detail.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#include <windows.h>
+
+// Needs windows.h before it.
+#include <shellapi.h>
+
+namespace sorvane {
+
+namespace detail {
+
+qint64 _taille_entrees(const QStringList& chemins) {
+  namespace fs = std::filesystem;
+  qint64 total = 0;
+  for (const QString& chemin : chemins) {
+    std::error_code erreur;
+    const fs::path racine(chemin.toStdWString());
+    const fs::file_status etat = fs::symlink_status(racine, erreur);
+    if (erreur) continue;
+    if (etat.type() == fs::file_type::regular) {
+      const auto octets = fs::file_size(racine, erreur);
+      if (!erreur) total += static_cast<qint64>(octets);
+      continue;
+    }
+    if (etat.type() != fs::file_type::directory) continue;
+    fs::recursive_directory_iterator parcours(racine, fs::directory_options::skip_permission_denied, erreur);
+    for (const fs::recursive_directory_iterator fin; !erreur && parcours != fin; parcours.increment(erreur)) {
+      if (_interrompu()) return total;
+      std::error_code ici;
+      const fs::file_type type = parcours->symlink_status(ici).type();
+      if (ici) continue;
+      if (type == fs::file_type::regular) {
+        const auto octets = parcours->file_size(ici);
+        if (!ici) total += static_cast<qint64>(octets);
+      } else if (type != fs::file_type::directory) {
+        // Links and junctions are never gone through.
+        parcours.disable_recursion_pending();
+      }
+    }
+  }
+  return total;
+}
+
+QString _dossier_corbeille() { return {}; }
+
+bool _envoyer_a_la_corbeille(const QString& chemin) { return !chemin.isEmpty() && QFile::moveToTrash(chemin); }
+
+bool _partira_avec_la_corbeille(const QString&) { return true; }
+
+}  // namespace detail
+
+qint64 taille_corbeille() {
+  SHQUERYRBINFO info{};
+  info.cbSize = sizeof(info);
+  if (SHQueryRecycleBinW(nullptr, &info) != S_OK) return 0;
+  return static_cast<qint64>(info.i64Size);
+}
+
+ResultatNettoyage vider_corbeille() {
+  const qint64 avant = taille_corbeille();
+  const HRESULT code = SHEmptyRecycleBinW(nullptr, nullptr, DRAPEAUX_VIDAGE_CORBEILLE);
+  return resultat_vidage_windows(static_cast<long>(code), avant, taille_corbeille());
+}
+
+}  // namespace sorvane

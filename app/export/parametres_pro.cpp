@@ -1,0 +1,57 @@
+#include "export/parametres_pro.h"
+
+#include "bridge/rapport.h"
+#include "bridge/stockage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+#include <string>
+
+namespace sorvane {
+
+namespace {
+
+QString _membre_texte(const Json& objet, const char* cle) {
+  const auto valeur = objet.find(cle);
+  if (valeur == objet.end() || !valeur->is_string()) return {};
+  return QString::fromStdString(valeur->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+QString chemin_parametres_pro() { return QDir(dossier_donnees()).filePath(QStringLiteral("parametres_pro.json")); }
+
+ParametresPro charger_parametres_pro() {
+  try {
+    const QString chemin = chemin_parametres_pro();
+    if (!QFileInfo::exists(chemin)) return {};
+    const Json document = lire_json(chemin);
+    if (!document.is_object()) return {};
+    return {_membre_texte(document, "nom_entreprise"), _membre_texte(document, "chemin_logo")};
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+QByteArray contenu_parametres_pro(const ParametresPro& parametres) {
+  Json document = Json::object();
+  document["nom_entreprise"] = parametres.nom_entreprise.toStdString();
+  document["chemin_logo"] = parametres.chemin_logo.toStdString();
+  return QByteArray::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+void enregistrer_parametres_pro(ParametresPro& parametres, const QString& nom_entreprise, const QString& chemin_logo) {
+  parametres.nom_entreprise = nom_entreprise.trimmed();
+  parametres.chemin_logo = chemin_logo.trimmed();
+  // Whole or not at all: a cut write would lose the company's name at the next
+  // start.
+  QSaveFile fichier(chemin_parametres_pro());
+  if (!fichier.open(QIODevice::WriteOnly)) return;
+  fichier.write(contenu_parametres_pro(parametres));
+  fichier.commit();
+}
+
+}  // namespace sorvane

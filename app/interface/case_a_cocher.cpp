@@ -1,0 +1,58 @@
+#include "interface/case_a_cocher.h"
+
+#include "interface/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace sorvane {
+
+namespace {
+
+constexpr int COTE = 28;     // the widget, focus ring included
+constexpr qreal BOITE = 20;  // the box itself
+
+}  // namespace
+
+CaseACocher::CaseACocher(QWidget* parent) : QCheckBox(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+QSize CaseACocher::sizeHint() const { return {COTE, COTE}; }
+
+QSize CaseACocher::minimumSizeHint() const { return sizeHint(); }
+
+bool CaseACocher::hitButton(const QPoint& position) const { return rect().contains(position); }
+
+void CaseACocher::paintEvent(QPaintEvent*) {
+  QPainter peintre(this);
+  peintre.setRenderHint(QPainter::Antialiasing);
+  if (!isEnabled()) peintre.setOpacity(0.45);
+  const QRectF boite(QPointF(width() - BOITE, height() - BOITE) / 2, QSizeF(BOITE, BOITE));
+
+  if (hasFocus()) {
+    peintre.setPen(QPen(QColor(theme::ACCENT), 2));
+    peintre.setBrush(Qt::NoBrush);
+    peintre.drawRoundedRect(boite.adjusted(-3, -3, 3, 3), 8, 8);
+  }
+  if (!isChecked()) {
+    const bool survol = isEnabled() && underMouse();
+    peintre.setPen(QPen(QColor(survol ? theme::ACCENT : theme::TEXTE_DISCRET), 1.6));
+    peintre.setBrush(QColor(theme::CARTE));
+    peintre.drawRoundedRect(boite.adjusted(0.8, 0.8, -0.8, -0.8), 6, 6);
+    return;
+  }
+  peintre.setPen(Qt::NoPen);
+  peintre.setBrush(QColor(theme::ACCENT_BOUTON));
+  peintre.drawRoundedRect(boite, 6, 6);
+  QPainterPath coche;
+  coche.moveTo(boite.left() + BOITE * 0.26, boite.top() + BOITE * 0.52);
+  coche.lineTo(boite.left() + BOITE * 0.43, boite.top() + BOITE * 0.69);
+  coche.lineTo(boite.left() + BOITE * 0.75, boite.top() + BOITE * 0.33);
+  peintre.setPen(QPen(QColor(theme::BLANC), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  peintre.setBrush(Qt::NoBrush);
+  peintre.drawPath(coche);
+}
+
+}  // namespace sorvane

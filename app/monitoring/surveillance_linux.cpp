@@ -1,0 +1,75 @@
+#include "monitoring/surveillance.h"
+
+#include "actions/execution.h"
+#include "bridge/stockage.h"
+#include "monitoring/decisions_surveillance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace sorvane {
+
+namespace {
+
+QString _minuterie() { return NOM_UNITE + QStringLiteral(".timer"); }
+
+// Empty when systemctl is not on the search path.
+QString _systemctl() { return QStandardPaths::findExecutable(QStringLiteral("systemctl")); }
+
+Execution _systemctl_utilisateur(const QString& systemctl, const QStringList& arguments) {
+  return executer_programme(systemctl, QStringList{QStringLiteral("--user")} + arguments, DELAI_COMMANDE_SURVEILLANCE);
+}
+
+bool _ecrire(const QString& chemin, const QByteArray& octets) {
+  QSaveFile fichier(chemin);
+  if (!fichier.open(QIODevice::WriteOnly)) return false;
+  if (fichier.write(octets) != octets.size()) return false;
+  return fichier.commit();
+}
+
+bool _est_active(const QString& systemctl) {
+  const Execution execution = _systemctl_utilisateur(systemctl, {QStringLiteral("is-active"), _minuterie()});
+  // A killed run may have written half a word.
+  return execution.termine && QString::fromUtf8(execution.sortie).trimmed() == u"active";
+}
+
+}  // namespace
+
+QString chemin_veilleur() { return QDir(dossier_application()).filePath(NOM_VEILLEUR_LINUX); }
+
+bool est_active() {
+  const QString systemctl = _systemctl();
+  return !systemctl.isEmpty() && _est_active(systemctl);
+}
+
+bool activer(int intervalle_minutes) {
+  const QString systemctl = _systemctl();
+  if (systemctl.isEmpty()) return false;
+  const QString veilleur = chemin_veilleur();
+  if (!QFileInfo(veilleur).isFile()) return false;
+
+  const QString dossier =
+      dossier_unites_utilisateur(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+  if (!QDir().mkpath(dossier)) return false;
+  if (!_ecrire(QDir(dossier).filePath(NOM_UNITE + QStringLiteral(".service")), texte_service(veilleur))) return false;
+  if (!_ecrire(QDir(dossier).filePath(_minuterie()), texte_minuterie(intervalle_minutes))) return false;
+
+  _systemctl_utilisateur(systemctl, {QStringLiteral("daemon-reload")});
+  const Execution execution =
+      _systemctl_utilisateur(systemctl, {QStringLiteral("enable"), QStringLiteral("--now"), _minuterie()});
+  return execution.termine && execution.code == 0;
+}
+
+bool desactiver() {
+  const QString systemctl = _systemctl();
+  if (systemctl.isEmpty()) return true;
+  _systemctl_utilisateur(systemctl, {QStringLiteral("disable"), QStringLiteral("--now"), _minuterie()});
+  _systemctl_utilisateur(systemctl, {QStringLiteral("daemon-reload")});
+  return !_est_active(systemctl);
+}
+
+QString derniere_erreur() { return {}; }
+
+}  // namespace sorvane

@@ -1,0 +1,250 @@
+// The monitoring card against a system of the test: its two states, the
+// switch both ways, a failed activation with and without detail, the language,
+// the keyboard, and in the main window the closing notice and a first window
+// that never waits for the service manager.
+
+#include "bridge/travaux.h"
+#include "environnement_interface.h"
+#include "interface/carte_surveillance.h"
+#include "interface/fenetre_principale.h"
+#include "interface/theme.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace sorvane {
+namespace {
+
+// What the card takes for the system: a switch it turns, or refuses to, and a
+// question that can be held back.
+struct FauxSysteme {
+  std::atomic<bool> active{false};
+  std::atomic<bool> activation_reussie{true};
+  std::atomic<bool> desactivation_reussie{true};
+  std::atomic<bool> retenir{false};
+  std::atomic<int> questions{0};
+  std::atomic<int> activations{0};
+  std::atomic<int> desactivations{0};
+  QString detail;  // set before the card asks
+};
+
+// Every modal box that opens while it lives: its title and text, then closed.
+class Boites {
+ public:
+  Boites() {
+    minuterie_.setInterval(10);
+    QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+      auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!boite) return;
+      vues.push_back({boite->windowTitle(), boite->text()});
+      boite->accept();
+    });
+    minuterie_.start();
+  }
+
+  std::vector<std::pair<QString, QString>> vues;
+
+ private:
+  QTimer minuterie_;
+};
+
+class CarteSurveillanceEssai : public EnvironnementUi {
+ protected:
+  void SetUp() override {
+    EnvironnementUi::SetUp();
+    FauxSysteme* s = &systeme_;
+    CarteSurveillance::definir_operations(
+        {[s] {
+           ++s->questions;
+           while (s->retenir) QThread::msleep(5);
+           return s->active.load();
+         },
+         [s] {
+           ++s->activations;
+           if (s->activation_reussie) s->active = true;
+           return s->activation_reussie.load();
+         },
+         [s] {
+           ++s->desactivations;
+           if (s->desactivation_reussie) s->active = false;
+           return !s->active;
+         },
+         [s] { return s->detail; }});
+  }
+
+  void TearDown() override {
+    systeme_.retenir = false;
+    arreter_travaux(std::chrono::seconds(10));
+    EnvironnementUi::TearDown();
+  }
+
+  static bool repondue(const CarteSurveillance& carte) {
+    return QTest::qWaitFor([&] { return !carte.occupee(); }, 10000);
+  }
+
+  // A card shown once the system has answered.
+  std::unique_ptr<CarteSurveillance> carte() {
+    auto c = std::make_unique<CarteSurveillance>();
+    c->show();
+    EXPECT_TRUE(repondue(*c));
+    return c;
+  }
+
+  static void attendu(const CarteSurveillance& c, bool active) {
+    EXPECT_EQ(c.active(), active);
+    EXPECT_EQ(c.titre()->text(), t("surveillance.titre"));
+    EXPECT_EQ(c.detail()->text(), active ? t("surveillance.active") : t("surveillance.disponible"));
+    EXPECT_EQ(c.bouton()->text(), active ? t("surveillance.bouton_desactiver") : t("surveillance.bouton_activer"));
+    EXPECT_EQ(c.bouton()->styleSheet(), active ? theme::bouton_discret() : theme::bouton_action());
+    EXPECT_TRUE(c.bouton()->isEnabled());
+    EXPECT_EQ(c.bouton()->accessibleName(), c.bouton()->text());
+    EXPECT_EQ(c.accessibleName(), c.titre()->text());
+  }
+
+  FauxSysteme systeme_;
+};
+
+TEST_F(CarteSurveillanceEssai, SOuvreDansLEtatDuSysteme) {
+  for (const bool active : {false, true}) {
+    SCOPED_TRACE(active);
+    systeme_.active = active;
+    CarteSurveillance c;
+    // Nothing to press before the system has answered.
+    EXPECT_EQ(c.active(), std::nullopt);
+    EXPECT_FALSE(c.bouton()->isEnabled());
+    EXPECT_EQ(c.objectName(), "carteSurveillance");
+    ASSERT_TRUE(repondue(c));
+    attendu(c, active);
+  }
+}
+
+TEST_F(CarteSurveillanceEssai, ActiverPuisDesactiver) {
+  auto c = carte();
+  c->bouton()->click();
+  EXPECT_FALSE(c->bouton()->isEnabled());
+  ASSERT_TRUE(repondue(*c));
+  EXPECT_EQ(systeme_.activations, 1);
+  attendu(*c, true);
+
+  c->bouton()->click();
+  ASSERT_TRUE(repondue(*c));
+  EXPECT_EQ(systeme_.desactivations, 1);
+  attendu(*c, false);
+}
+
+TEST_F(CarteSurveillanceEssai, UnArretRefuseLaisseLaCarteActiveSansMessage) {
+  systeme_.active = true;
+  systeme_.desactivation_reussie = false;
+  auto c = carte();
+  Boites boites;
+  c->bouton()->click();
+  ASSERT_TRUE(repondue(*c));
+  QTest::qWait(100);
+  EXPECT_TRUE(boites.vues.empty());
+  attendu(*c, true);
+}
+
+TEST_F(CarteSurveillanceEssai, UnEchecDActivationLeDitAvecSonDetailSIlYEnAUn) {
+  const struct {
+    const char* detail;
+    QString message;
+  } cas[] = {
+      {"", t("surveillance.indisponible_message")},
+      {"Script veilleur introuvable : C:\\Sorvane\\Surveillance.ps1",
+       t("surveillance.indisponible_message") + "\n\nScript veilleur introuvable : C:\\Sorvane\\Surveillance.ps1"},
+  };
+  systeme_.activation_reussie = false;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.detail);
+    systeme_.detail = QString::fromUtf8(c.detail);
+    auto carte_ = carte();
+    Boites boites;
+    carte_->bouton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boites.vues.empty(); }, 10000));
+    EXPECT_EQ(boites.vues.size(), 1u);
+    EXPECT_EQ(boites.vues[0].first, t("surveillance.indisponible_titre"));
+    EXPECT_EQ(boites.vues[0].second, c.message);
+    ASSERT_TRUE(repondue(*carte_));
+    attendu(*carte_, false);
+  }
+  // On Linux the text names neither Windows nor its script.
+  EXPECT_FALSE(t("surveillance.indisponible_message").contains("Surveillance.ps1"));
+  EXPECT_TRUE(t("surveillance.indisponible_message").contains("Surveillance-Linux"));
+}
+
+TEST_F(CarteSurveillanceEssai, LeChangementDeLangueRetraduitEtRedemande) {
+  systeme_.active = true;
+  auto c = carte();
+  const int questions = systeme_.questions;
+  definir_langue("en");
+  c->retraduire();
+  // The known state, at once in the new language.
+  EXPECT_EQ(c->titre()->text(), "Continuous monitoring");
+  EXPECT_EQ(c->detail()->text(), QString::fromUtf8("Active — you'll be notified if a problem comes up."));
+  EXPECT_EQ(c->bouton()->text(), "Turn off");
+  ASSERT_TRUE(repondue(*c));
+  EXPECT_EQ(systeme_.questions, questions + 1);
+  attendu(*c, true);
+}
+
+TEST_F(CarteSurveillanceEssai, AuClavierLeFocusRevientAuBouton) {
+  auto c = carte();
+  c->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+  c->bouton()->setFocus();
+  ASSERT_TRUE(c->bouton()->hasFocus());
+  QTest::keyClick(c->bouton(), Qt::Key_Space);
+  ASSERT_TRUE(repondue(*c));
+  EXPECT_EQ(systeme_.activations, 1);
+  EXPECT_EQ(c->active(), true);
+  EXPECT_TRUE(c->bouton()->hasFocus());
+}
+
+TEST_F(CarteSurveillanceEssai, LaPremiereFenetreNAttendPasLeGestionnaireDeServices) {
+  systeme_.active = true;
+  systeme_.retenir = true;
+  FenetrePrincipale f;
+  f.show();
+  // The window is up and usable while the question waits.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  EXPECT_TRUE(f.bouton()->isEnabled());
+  EXPECT_TRUE(f.carte_surveillance()->occupee());
+  EXPECT_FALSE(f.carte_surveillance()->bouton()->isEnabled());
+  systeme_.retenir = false;
+  ASSERT_TRUE(repondue(*f.carte_surveillance()));
+  attendu(*f.carte_surveillance(), true);
+}
+
+TEST_F(CarteSurveillanceEssai, LAvisDeFermetureSeulementQuandLaSurveillanceResteActive) {
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active);
+    systeme_.active = active;
+    FenetrePrincipale f;
+    f.show();
+    ASSERT_TRUE(repondue(*f.carte_surveillance()));
+    Boites boites;
+    f.close();
+    if (active) {
+      ASSERT_EQ(boites.vues.size(), 1u);
+      EXPECT_EQ(boites.vues[0].first, t("surveillance.fermeture_titre"));
+      EXPECT_EQ(boites.vues[0].second, t("surveillance.fermeture_message"));
+    } else {
+      EXPECT_TRUE(boites.vues.empty());
+    }
+    EXPECT_FALSE(f.isVisible());
+  }
+  // On Linux the notice speaks of the desktop's notifications.
+  for (const char* langue : {"fr", "en"}) {
+    definir_langue(langue);
+    EXPECT_FALSE(t("surveillance.fermeture_message").contains("Windows")) << langue;
+  }
+}
+
+}  // namespace
+}  // namespace sorvane
