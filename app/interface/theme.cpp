@@ -153,15 +153,6 @@ QString champ_saisie(const QString& nom_objet) {
       .arg(nom_objet, CARTE, TEXTE, ACCENT_BOUTON, BLANC, ACCENT);
 }
 
-QString focus_bouton_discret() {
-  return QStringLiteral("QPushButton:focus { color: %1; background: %2; border-radius: 8px; }").arg(ACCENT, ACCENT_CLAIR);
-}
-
-QString focus_bouton_action() {
-  // The border takes its width from the padding: the button keeps its size.
-  return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 9px 20px; }").arg(TEXTE);
-}
-
 QPalette palette_sombre() {
   QPalette p;
   p.setColor(QPalette::Window, QColor(FOND));

@@ -82,10 +82,6 @@ QString pastille(int gravite);
 // A one-line field on a card-coloured ground. Its outline shows only while it
 // has the keyboard focus, so that a user without a mouse sees where typing goes.
 QString champ_saisie(const QString& nom_objet);
-// The keyboard focus made visible, for whoever goes through a dialog with Tab;
-// appended to bouton_discret() and bouton_action() respectively.
-QString focus_bouton_discret();
-QString focus_bouton_action();
 
 // Set on the whole application, so that standard dialogs match the interface
 // whatever the system's theme.
