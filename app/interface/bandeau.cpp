@@ -2,6 +2,7 @@
 #include "interface/bandeau_detail.h"
 
 #include "bridge/i18n.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 #include "interface/tuile_bandeau.h"
@@ -103,6 +104,11 @@ QFrame* construire_bandeau_repos() {
   for (const GroupeBandeau& groupe : groupes_bandeau()) {
     auto* tuile = new TuileBandeau(_libelle(groupe.cle_libelle), QStringLiteral("SANS OBJET"), [] {});
     tuile->setCursor(Qt::ArrowCursor);
+    // Nothing to press: the keyboard passes them by, a screen reader reads the
+    // word alone, the line below saying that nothing is known yet.
+    tuile->setFocusPolicy(Qt::NoFocus);
+    definir_role(tuile, QAccessible::StaticText);
+    tuile->setAccessibleName(_libelle(groupe.cle_libelle));
     rangee->addWidget(tuile, 1);
   }
   static_cast<QVBoxLayout*>(cadre->layout())

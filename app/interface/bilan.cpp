@@ -1,10 +1,10 @@
 #include "interface/bilan.h"
 
 #include "bridge/i18n.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,24 +18,6 @@ namespace sorvane {
 
 namespace {
 
-// Presses anywhere on a row, its labels included (they ignore presses, which
-// then reach the row), run the row's action.
-class ActionAuClic : public QObject {
- public:
-  ActionAuClic(QWidget* cible, std::function<void()> action) : QObject(cible), action_(std::move(action)) {
-    cible->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* objet, QEvent* evenement) override {
-    if (evenement->type() == QEvent::MouseButtonPress && action_) action_();
-    return QObject::eventFilter(objet, evenement);
-  }
-
- private:
-  std::function<void()> action_;
-};
-
 QLabel* _pastille_etat(const QString& etat) {
   auto* badge = new QLabel(theme::bilan_icone(etat));
   badge->setTextFormat(Qt::PlainText);
@@ -48,11 +30,17 @@ QLabel* _pastille_etat(const QString& etat) {
 }
 
 QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
-  auto* ligne = new QWidget;
+  auto* ligne = new QFrame;
   ligne->setObjectName(QStringLiteral("ligneBilan"));
-  ligne->setStyleSheet(QStringLiteral("#ligneBilan { background: transparent; }"));
+  // The ring is there all along, clear until the keyboard comes, so that the
+  // row does not move when it shows; it takes two pixels of the margins.
+  ligne->setStyleSheet(
+      QStringLiteral("#ligneBilan { background: transparent; border: 2px solid transparent; border-radius: 8px; }") +
+      theme::focus_cadre(ligne->objectName()));
+  ligne->setAccessibleName(controle.point + QStringLiteral(", ") + nom_etat(controle.etat) + QStringLiteral(", ") +
+                           controle.mesure);
   auto* rangee = new QHBoxLayout(ligne);
-  rangee->setContentsMargins(0, 5, 0, 5);
+  rangee->setContentsMargins(0, 3, 0, 3);
   rangee->setSpacing(10);
   rangee->addWidget(_pastille_etat(controle.etat), 0, Qt::AlignTop);
 
@@ -78,7 +66,10 @@ QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
     lien->setWordWrap(false);
     rangee->addWidget(lien, 0, Qt::AlignVCenter);
     ligne->setCursor(Qt::PointingHandCursor);
-    new ActionAuClic(ligne, std::move(action));
+    rendre_activable(ligne, std::move(action));
+    definir_role(ligne, QAccessible::Link);
+  } else {
+    definir_role(ligne, QAccessible::StaticText);
   }
   return ligne;
 }
@@ -130,7 +121,9 @@ QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles,
                         QStringLiteral("QPushButton#boutonBilan { text-align: left; padding: 14px 20px; border: none;"
                                        " font-size: %1pt; color: %2; }")
                             .arg(theme::T_TEXTE)
-                            .arg(theme::TEXTE));
+                            .arg(theme::TEXTE) +
+                        theme::focus_cadre(bouton->objectName()));
+  cliquer_par_entree(bouton);
   colonne->addWidget(bouton);
 
   QFrame* carte = _carte_bilan(controles, liens);

@@ -1,6 +1,7 @@
 #include "interface/bloc_verdict.h"
 
 #include "bridge/i18n.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
 #include "interface/theme.h"
@@ -35,6 +36,7 @@ BlocVerdict::BlocVerdict(QWidget* parent) : QFrame(parent) {
   image_->setFixedSize(120, 120);
   image_->setAlignment(Qt::AlignCenter);
   image_->setStyleSheet(QStringLiteral("background: transparent;"));
+  definir_role(image_, QAccessible::Graphic);
   rangee->addWidget(image_);
 
   auto* colonne = new QVBoxLayout;
@@ -88,6 +90,15 @@ void BlocVerdict::afficher(const QString& etat, const QString& phrase, const QSt
   }
   phrase_->setText(phrase);
   detail_->setText(detail);
+  _nommer();
+}
+
+void BlocVerdict::_nommer() {
+  // The halo's colour is the verdict at a glance; a screen reader says it in
+  // words, with the bar that follows the analysis.
+  image_->setAccessibleName(phrase_->text());
+  image_->setAccessibleDescription(detail_->text());
+  progres_->setAccessibleName(phrase_->text());
 }
 
 void BlocVerdict::avancer(int etape, int total, const QString& libelle) {
@@ -98,6 +109,7 @@ void BlocVerdict::avancer(int etape, int total, const QString& libelle) {
     progres_->setValue(etape);
   }
   detail_->setText(t("verdict.progres", {{"etape", etape}, {"total", total}, {"libelle", libelle}}));
+  image_->setAccessibleDescription(detail_->text());
 }
 
 void BlocVerdict::retraduire_analyse() {
@@ -108,6 +120,7 @@ void BlocVerdict::retraduire_analyse() {
                                            {"libelle", dernier_pas_->libelle}}));
   else
     detail_->setText(t("verdict.analyse_detail"));
+  _nommer();
 }
 
 }  // namespace sorvane

@@ -41,6 +41,9 @@ class BlocVerdict : public QFrame {
     QString libelle;
   };
 
+  // What a screen reader says of the mascot: the sentence and the line below.
+  void _nommer();
+
   QString etat_;
   std::optional<Pas> dernier_pas_;
   QLabel* image_;

@@ -4,6 +4,7 @@
 #include "bridge/i18n.h"
 #include "cleaning/limite_cpu.h"
 #include "interface/boites_carte.h"
+#include "interface/accessibilite.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
 #include "interface/fenetre_liberer_place.h"
@@ -38,6 +39,9 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   setObjectName(QStringLiteral("carte"));
   setStyleSheet(theme::carte(objectName()));
   ombrer(this);
+  // A screen reader entering the card hears what it is about before its texts.
+  definir_role(this, QAccessible::Grouping);
+  setAccessibleName(libelle_gravite(constat_.gravite) + QStringLiteral(", ") + constat_.titre);
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(24, 20, 24, 20);
   colonne->setSpacing(12);
@@ -102,8 +106,12 @@ void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
 QPushButton* CarteConstat::_bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire) {
   auto* bouton = new QPushButton(libelle);
   bouton->setObjectName(QStringLiteral("boutonReparer"));
-  bouton->setStyleSheet(secondaire ? theme::bouton_secondaire() : theme::bouton_action());
+  bouton->setStyleSheet(secondaire ? theme::bouton_secondaire() + theme::focus_bouton_secondaire()
+                                   : theme::bouton_action() + theme::focus_bouton_action());
   bouton->setCursor(Qt::PointingHandCursor);
+  cliquer_par_entree(bouton);
+  // Every card may say "Réparer": the finding tells them apart.
+  bouton->setAccessibleDescription(constat_.titre);
   connect(bouton, &QPushButton::clicked, this, [this, type_action, bouton] { _reparer(type_action, bouton); });
   return bouton;
 }

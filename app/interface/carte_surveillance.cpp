@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "bridge/travaux.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 #include "monitoring/surveillance.h"
@@ -73,6 +74,7 @@ CarteSurveillance::CarteSurveillance(QWidget* parent) : QFrame(parent) {
 
   bouton_surveillance_ = new QPushButton;
   bouton_surveillance_->setCursor(Qt::PointingHandCursor);
+  cliquer_par_entree(bouton_surveillance_);
   connect(bouton_surveillance_, &QPushButton::clicked, this, &CarteSurveillance::_basculer_surveillance);
   ligne->addWidget(bouton_surveillance_, 0, Qt::AlignVCenter);
 
@@ -136,7 +138,8 @@ void CarteSurveillance::_afficher() {
   const bool active = active_.value_or(false);
   detail_surveillance_->setText(active ? t("surveillance.active") : t("surveillance.disponible"));
   bouton_surveillance_->setText(active ? t("surveillance.bouton_desactiver") : t("surveillance.bouton_activer"));
-  bouton_surveillance_->setStyleSheet(active ? theme::bouton_discret() : theme::bouton_action());
+  bouton_surveillance_->setStyleSheet(active ? theme::bouton_discret() + theme::focus_bouton_discret()
+                                             : theme::bouton_action() + theme::focus_bouton_action());
   bouton_surveillance_->setEnabled(active_.has_value() && !occupee_);
   bouton_surveillance_->setAccessibleName(bouton_surveillance_->text());
   bouton_surveillance_->setAccessibleDescription(detail_surveillance_->text());

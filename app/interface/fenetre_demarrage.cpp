@@ -33,6 +33,9 @@ FenetreDemarrage::FenetreDemarrage(QWidget* parent) : QDialog(parent), applicati
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setStyleSheet(theme::defilement());
+  // Not a stop of the keyboard's own, which would show nothing: the list
+  // scrolls to whichever of its boxes has the focus.
+  defilement->setFocusPolicy(Qt::NoFocus);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("listeDemarrage"));
   contenu->setStyleSheet(QStringLiteral("#listeDemarrage { background: transparent; }"));
@@ -48,7 +51,7 @@ FenetreDemarrage::FenetreDemarrage(QWidget* parent) : QDialog(parent), applicati
   auto* fermer = new QPushButton(t("bouton.fermer"));
   fermer->setObjectName(QStringLiteral("boutonFermer"));
   fermer->setAccessibleName(fermer->text());
-  fermer->setStyleSheet(theme::bouton_action());
+  fermer->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
   fermer->setCursor(Qt::PointingHandCursor);
   fermer->setDefault(true);
   connect(fermer, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "interface/fenetre_detail_case.h"
 
 #include "bridge/i18n.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -20,6 +21,10 @@ QFrame* _ligne_point(const Controle& controle) {
   ligne->setObjectName(QStringLiteral("ligne_point"));
   ligne->setStyleSheet(theme::carte(ligne->objectName(), 12));
   ombrer(ligne, 14, 2, 14);
+  // Read as the summary's rows are: the point, its state, its measure.
+  definir_role(ligne, QAccessible::StaticText);
+  ligne->setAccessibleName(controle.point + QStringLiteral(", ") + nom_etat(controle.etat) + QStringLiteral(", ") +
+                           controle.mesure);
   auto* colonne = new QVBoxLayout(ligne);
   colonne->setContentsMargins(14, 10, 14, 12);
   colonne->setSpacing(4);
@@ -60,7 +65,15 @@ FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Con
   auto* defilement = new QScrollArea;
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setStyleSheet(theme::defilement());
+  defilement->setObjectName(QStringLiteral("lignesDetail"));
+  // A long list scrolls from the keyboard too: a stop of its own, ringed while
+  // it has the focus, named by the tile's word. The ring's room is kept when
+  // it is not drawn, so that nothing moves.
+  defilement->setStyleSheet(theme::defilement() +
+                            QStringLiteral("#lignesDetail { border: 2px solid transparent; border-radius: 8px; }"
+                                           "#lignesDetail:focus { border-color: %1; }")
+                                .arg(theme::ACCENT));
+  defilement->setAccessibleName(titre);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuDetail"));
   contenu->setStyleSheet(QStringLiteral("#contenuDetail { background: transparent; }"));
@@ -77,7 +90,7 @@ FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Con
   auto* pied = new QHBoxLayout;
   pied->addStretch();
   auto* compris = new QPushButton(t("bouton.jai_compris"));
-  compris->setStyleSheet(theme::bouton_action());
+  compris->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
   compris->setCursor(Qt::PointingHandCursor);
   compris->setDefault(true);
   connect(compris, &QPushButton::clicked, this, &QDialog::accept);

@@ -110,18 +110,20 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   colonne->addStretch();
 
   auto* pied = new QHBoxLayout;
-  QPushButton* annuler = _bouton(t("bouton.annuler"), theme::bouton_discret(), "boutonAnnuler");
+  QPushButton* annuler = _bouton(t("bouton.annuler"), theme::bouton_discret() + theme::focus_bouton_discret(), "boutonAnnuler");
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   pied->addWidget(annuler);
   if (limite_actuelle_) {
     QPushButton* retirer =
-        _bouton(t("action.limiter_cpu.bouton_retirer"), theme::bouton_discret(), "boutonRetirer");
+        _bouton(t("action.limiter_cpu.bouton_retirer"), theme::bouton_discret() + theme::focus_bouton_discret(),
+                "boutonRetirer");
     connect(retirer, &QPushButton::clicked, this, [this] { _appliquer(100); });
     pied->addWidget(retirer);
   }
   pied->addStretch();
   QPushButton* appliquer =
-      _bouton(t("action.limiter_cpu.bouton_appliquer"), theme::bouton_action(), "boutonAppliquer");
+      _bouton(t("action.limiter_cpu.bouton_appliquer"), theme::bouton_action() + theme::focus_bouton_action(),
+              "boutonAppliquer");
   appliquer->setDefault(true);
   connect(appliquer, &QPushButton::clicked, this, [this] { _appliquer(curseur_->value()); });
   pied->addWidget(appliquer);

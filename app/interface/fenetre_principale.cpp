@@ -6,6 +6,7 @@
 #include "bridge/travaux.h"
 #include "common/controles.h"
 #include "export/export_rapport.h"
+#include "interface/accessibilite.h"
 #include "interface/bandeau.h"
 #include "interface/bilan.h"
 #include "interface/bloc_verdict.h"
@@ -57,6 +58,7 @@ QPushButton* _bouton(const QString& libelle, const QString& style) {
   auto* bouton = new QPushButton(libelle);
   bouton->setStyleSheet(style);
   bouton->setCursor(Qt::PointingHandCursor);
+  cliquer_par_entree(bouton);
   return bouton;
 }
 
@@ -108,14 +110,14 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   verdict_ = new BlocVerdict;
   colonne->addWidget(verdict_);
 
-  bouton_ = _bouton(_libelle_bouton_analyser(), theme::bouton_principal());
+  bouton_ = _bouton({}, theme::bouton_principal() + theme::focus_bouton_principal());
   bouton_->setMinimumHeight(48);
   ombrer(bouton_, 22, 5, 40);
   connect(bouton_, &QPushButton::clicked, this, &FenetrePrincipale::lancer);
   bouton_->setFocus();
   colonne->addWidget(bouton_);
 
-  bouton_dernier_scan_ = _bouton(t("app.bouton_dernier_scan"), theme::bouton_secondaire());
+  bouton_dernier_scan_ = _bouton(t("app.bouton_dernier_scan"), theme::bouton_secondaire() + theme::focus_bouton_secondaire());
   connect(bouton_dernier_scan_, &QPushButton::clicked, this, &FenetrePrincipale::_charger_dernier);
   colonne->addWidget(bouton_dernier_scan_);
 
@@ -131,6 +133,9 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   zone_->setStyleSheet(theme::defilement());
   zone_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   zone_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Not a stop of its own, which would show nothing: the area scrolls to
+  // whichever of its controls has the focus.
+  zone_->setFocusPolicy(Qt::NoFocus);
   auto* contenu = new QWidget;
   constats_ = new QVBoxLayout(contenu);
   constats_->setContentsMargins(2, 2, 2, 8);
@@ -144,13 +149,16 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   const QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
   if (QLabel* marque = _marque(ecran ? ecran->devicePixelRatio() : 1.0)) pied->addWidget(marque);
   pied->addStretch();
-  lien_rapport_ = _bouton(t("app.lien_rapport"), theme::bouton_discret());
+  const QString discret = theme::bouton_discret() + theme::focus_bouton_discret();
+  lien_rapport_ = _bouton(t("app.lien_rapport"), discret);
+  // It opens a page to read, as a link does.
+  definir_role(lien_rapport_, QAccessible::Link);
   connect(lien_rapport_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_rapport);
-  bouton_exporter_ = _bouton(t("export.bouton"), theme::bouton_discret());
+  bouton_exporter_ = _bouton(t("export.bouton"), discret);
   connect(bouton_exporter_, &QPushButton::clicked, this, &FenetrePrincipale::_exporter_rapport);
-  bouton_parametres_pro_ = _bouton(t("export.parametres_pro"), theme::bouton_discret());
+  bouton_parametres_pro_ = _bouton(t("export.parametres_pro"), discret);
   connect(bouton_parametres_pro_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_parametres_pro);
-  bouton_langue_ = _bouton({}, theme::bouton_discret());
+  bouton_langue_ = _bouton({}, discret);
   connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
   for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
   lien_rapport_->hide();
@@ -164,7 +172,32 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   _rafraichir_textes();
   bandeau_repos_ = _bandeau_repos();
   _ajouter(bandeau_repos_);
+  _ordonner_tabulation();
+  // Tab and Shift+Tab coming into the findings area from outside it: the area
+  // shows the control they reach.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) {
+    if (maintenant && zone_->widget()->isAncestorOf(maintenant)) zone_->ensureWidgetVisible(maintenant, 0, 60);
+  });
   resize(theme::FENETRE_L, _hauteur_repos());
+}
+
+void FenetrePrincipale::_ordonner_tabulation() {
+  // Items enter the findings area after the footer was built, and Qt would put
+  // them after it: the order is set again, top to bottom as on screen.
+  std::vector<QWidget*> ordre{bouton_, bouton_dernier_scan_};
+  for (QWidget* w : arrets_clavier(carte_surveillance_)) ordre.push_back(w);
+  for (QWidget* element : elements())
+    for (QWidget* w : arrets_clavier(element)) ordre.push_back(w);
+  for (QWidget* w : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) ordre.push_back(w);
+  ordonner_tabulation(ordre);
+}
+
+void FenetrePrincipale::_libeller_bouton() {
+  bouton_->setText(_libelle_bouton_analyser());
+  // The glass is for the eye: a screen reader says the words alone.
+  QString nom = bouton_->text();
+  if (nom.startsWith(LOUPE)) nom.remove(0, LOUPE.size());
+  bouton_->setAccessibleName(nom);
 }
 
 int FenetrePrincipale::_hauteur_repos() {
@@ -212,7 +245,7 @@ void FenetrePrincipale::lancer() {
   en_analyse_ = true;
   message_echec_.reset();
   bouton_->setEnabled(false);
-  bouton_->setText(_libelle_bouton_analyser());
+  _libeller_bouton();
   verdict_->afficher(QStringLiteral("analyse"), t("verdict.analyse_titre"), t("verdict.analyse_detail"));
 
   auto* thread = new AnalyseThread;
@@ -228,7 +261,7 @@ void FenetrePrincipale::_fin() {
   en_analyse_ = false;
   deja_analyse_ = true;
   bouton_->setEnabled(true);
-  bouton_->setText(_libelle_bouton_analyser());
+  _libeller_bouton();
 }
 
 void FenetrePrincipale::_charger_dernier() {
@@ -287,6 +320,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   lien_rapport_->setVisible(rapport.chemin_txt.has_value());
   bouton_exporter_->show();
   bouton_parametres_pro_->show();
+  _ordonner_tabulation();
   _agrandir();
 }
 
@@ -448,7 +482,7 @@ void FenetrePrincipale::_basculer_langue() {
 
 void FenetrePrincipale::_rafraichir_textes() {
   bouton_langue_->setText(langue_courante() == u"fr" ? QStringLiteral("English") : QStringLiteral("Français"));
-  bouton_->setText(_libelle_bouton_analyser());
+  _libeller_bouton();
   rassurance_->setText(t("app.bouton_rassurance"));
   verdict_->definir_dernier_scan(_libelle_dernier_scan());
   lien_rapport_->setText(t("app.lien_rapport"));
@@ -470,6 +504,7 @@ void FenetrePrincipale::_rafraichir_textes() {
       delete constats_->replaceWidget(bandeau_repos_, nouveau);  // the old item is ours
       bandeau_repos_->deleteLater();
       bandeau_repos_ = nouveau;
+      _ordonner_tabulation();
     }
   }
 }

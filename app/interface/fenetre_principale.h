@@ -86,6 +86,8 @@ class FenetrePrincipale : public QWidget {
   void _basculer_langue();
   void _rafraichir_textes();
   QString _libelle_bouton_analyser() const;
+  void _libeller_bouton();
+  void _ordonner_tabulation();
   QString _libelle_dernier_scan() const;
 
   QFrame* _bandeau(const std::vector<Controle>& controles);

@@ -105,6 +105,21 @@ QString focus_bouton_discret() {
       .arg(ACCENT);
 }
 
+QString focus_bouton_principal() {
+  // White on the gradient, which holds both ends of the accent.
+  return QStringLiteral("QPushButton:focus { border: 2px solid #ffffff; padding: 12px 26px; }");
+}
+
+QString focus_bouton_secondaire() {
+  return QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 10px 21px; }").arg(TEXTE);
+}
+
+QString focus_cadre(const QString& nom_objet) {
+  // Light text colour: it stands out from the card as well as from the red of
+  // an alert tile.
+  return QStringLiteral("#%1:focus { border: 2px solid %2; }").arg(nom_objet, TEXTE);
+}
+
 QString boite_message() {
   return QStringLiteral(
              "QMessageBox QLabel { color: %1; background: transparent; }"

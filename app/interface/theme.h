@@ -72,6 +72,12 @@ QString boite_message();
 // size: added after bouton_action() or bouton_discret().
 QString focus_bouton_action();
 QString focus_bouton_discret();
+// The same for the analyse button and the secondary button.
+QString focus_bouton_principal();
+QString focus_bouton_secondaire();
+// The ring of a frame that acts (a tile, a row of the summary), by its object
+// name, added after the frame's own sheet.
+QString focus_cadre(const QString& nom_objet);
 
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.

@@ -1,5 +1,6 @@
 #include "interface/tuile_bandeau.h"
 
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -12,8 +13,13 @@ TuileBandeau::TuileBandeau(const QString& libelle, const QString& etat, std::fun
                            QWidget* parent)
     : QFrame(parent), etat_(etat), rappel_(std::move(rappel)) {
   setObjectName(QStringLiteral("tuile"));
-  setStyleSheet(theme::tuile_bandeau(etat, objectName()));
+  setStyleSheet(theme::tuile_bandeau(etat, objectName()) + theme::focus_cadre(objectName()));
   setCursor(Qt::PointingHandCursor);
+  rendre_activable(this, [this] {
+    if (rappel_) rappel_();
+  });
+  definir_role(this, QAccessible::Button);
+  setAccessibleName(libelle + QStringLiteral(", ") + nom_etat(etat));
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(10, 16, 10, 14);
@@ -26,11 +32,6 @@ TuileBandeau::TuileBandeau(const QString& libelle, const QString& etat, std::fun
   // stretch): the labels centre their own text.
   colonne->addWidget(signe_);
   colonne->addWidget(libelle_);
-}
-
-void TuileBandeau::mousePressEvent(QMouseEvent* evenement) {
-  if (rappel_) rappel_();
-  QFrame::mousePressEvent(evenement);
 }
 
 }  // namespace sorvane

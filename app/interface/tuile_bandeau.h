@@ -9,7 +9,9 @@ class QLabel;
 
 namespace sorvane {
 
-// One tile of the banner: a state sign and a word. A press calls `rappel`.
+// One tile of the banner: a state sign and a word. A press, Enter or Space
+// calls `rappel`. A screen reader hears a button named by the word and the
+// state.
 class TuileBandeau : public QFrame {
   Q_OBJECT
 
@@ -20,9 +22,6 @@ class TuileBandeau : public QFrame {
   const QString& etat() const { return etat_; }
   QLabel* signe() const { return signe_; }
   QLabel* libelle() const { return libelle_; }
-
- protected:
-  void mousePressEvent(QMouseEvent* evenement) override;
 
  private:
   QString etat_;

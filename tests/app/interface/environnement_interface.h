@@ -8,16 +8,21 @@
 #include "interface/carte_surveillance.h"
 #include "support/environnement.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace sorvane {
 
@@ -39,6 +44,40 @@ inline void repondre_au_prochain_modal(std::function<void(QWidget*)> reponse) {
     }
   });
   minuterie->start();
+}
+
+// What a screen reader says a widget is, and what it calls it.
+inline QString nom_lu(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+inline QAccessible::Role role_lu(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->role(); }
+
+// The widgets Tab goes through from the one that has the focus, once round
+// (at most `plafond` keys).
+inline std::vector<QWidget*> tour_au_clavier(int plafond = 60) {
+  std::vector<QWidget*> tour;
+  QWidget* depart = QApplication::focusWidget();
+  if (!depart) return tour;
+  tour.push_back(depart);
+  for (int i = 0; i < plafond; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == depart) break;
+    tour.push_back(QApplication::focusWidget());
+  }
+  return tour;
+}
+
+// Every control of `fenetre` that can be used now is on the way of the Tab
+// key and has a name a screen reader says; the window must be active.
+inline void tous_atteints_et_nommes(QWidget& fenetre) {
+  const std::vector<QWidget*> tour = tour_au_clavier();
+  ASSERT_FALSE(tour.empty()) << "no focus in " << fenetre.objectName().toStdString();
+  for (QWidget* controle : fenetre.findChildren<QWidget*>()) {
+    if (!controle->isVisibleTo(&fenetre) || !controle->isEnabled() || !(controle->focusPolicy() & Qt::TabFocus))
+      continue;
+    EXPECT_NE(std::find(tour.begin(), tour.end(), controle), tour.end())
+        << "out of reach: " << controle->metaObject()->className() << ' ' << controle->objectName().toStdString();
+    EXPECT_FALSE(nom_lu(controle).isEmpty())
+        << "no name: " << controle->metaObject()->className() << ' ' << controle->objectName().toStdString();
+  }
 }
 
 // Monitoring off, answered at once: no window of a test asks the machine's

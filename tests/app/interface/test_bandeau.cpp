@@ -102,7 +102,7 @@ TEST_F(Tuiles, SigneCouleurEtRappelParTuile) {
     EXPECT_TRUE(tuiles[i]->signe()->styleSheet().contains(attendu[i].couleur)) << i;
     EXPECT_EQ(tuiles[i]->cursor().shape(), Qt::PointingHandCursor);
   }
-  EXPECT_EQ(tuiles[1]->styleSheet(), theme::tuile_bandeau("ALERTE"));
+  EXPECT_EQ(tuiles[1]->styleSheet(), theme::tuile_bandeau("ALERTE") + theme::focus_cadre("tuile"));
   EXPECT_EQ(tuiles[1]->libelle()->text(), "Mémoire vive");
 
   QTest::mouseClick(tuiles[1], Qt::LeftButton);

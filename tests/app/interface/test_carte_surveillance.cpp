@@ -101,7 +101,8 @@ class CarteSurveillanceEssai : public EnvironnementUi {
     EXPECT_EQ(c.titre()->text(), t("surveillance.titre"));
     EXPECT_EQ(c.detail()->text(), active ? t("surveillance.active") : t("surveillance.disponible"));
     EXPECT_EQ(c.bouton()->text(), active ? t("surveillance.bouton_desactiver") : t("surveillance.bouton_activer"));
-    EXPECT_EQ(c.bouton()->styleSheet(), active ? theme::bouton_discret() : theme::bouton_action());
+    EXPECT_EQ(c.bouton()->styleSheet(), active ? theme::bouton_discret() + theme::focus_bouton_discret()
+                                               : theme::bouton_action() + theme::focus_bouton_action());
     EXPECT_TRUE(c.bouton()->isEnabled());
     EXPECT_EQ(c.bouton()->accessibleName(), c.bouton()->text());
     EXPECT_EQ(c.accessibleName(), c.titre()->text());

@@ -170,12 +170,12 @@ TEST_F(Carte, BoutonBadgeOuRien) {
   CarteConstat action(constat("R3-uptime-eleve", "AUTO"));
   ASSERT_NE(bouton_de(action), nullptr);
   EXPECT_EQ(bouton_de(action)->text(), "Réparer");
-  EXPECT_EQ(bouton_de(action)->styleSheet(), theme::bouton_action());
+  EXPECT_EQ(bouton_de(action)->styleSheet(), theme::bouton_action() + theme::focus_bouton_action());
   EXPECT_EQ(bouton_de(action)->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_TRUE(bouton_de(action)->isEnabled());
 
   CarteConstat guide(constat("R10-navigateur-gourmand", "AUTO", "firefox : 3.1 Go"));
-  EXPECT_EQ(bouton_de(guide)->styleSheet(), theme::bouton_secondaire());
+  EXPECT_EQ(bouton_de(guide)->styleSheet(), theme::bouton_secondaire() + theme::focus_bouton_secondaire());
 
   CarteConstat badge(constat("R11-paquets-abimes", "ASSISTEE"));
   EXPECT_EQ(bouton_de(badge), nullptr);

@@ -122,6 +122,7 @@ TEST_F(FenetreDemarrageTest, AuClavierSeul) {
   montrer(fenetre);
   // Tab goes round the boxes in their order, then Close.
   ASSERT_NE(QApplication::focusWidget(), nullptr);
+  tous_atteints_et_nommes(fenetre);
   QStringList parcours;
   for (int i = 0; i < 8; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

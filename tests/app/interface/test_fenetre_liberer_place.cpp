@@ -491,6 +491,7 @@ TEST_F(FenetreLibererPlaceTest, ClavierSeulEtNomsAccessibles) {
     return w ? w->accessibleName() + u'|' + w->objectName() : QStringLiteral("<personne>");
   };
   ASSERT_EQ(foyer(), "Nettoyer maintenant|boutonNettoyer");
+  tous_atteints_et_nommes(fenetre);
   QStringList parcours;
   for (int i = 0; i < 5; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

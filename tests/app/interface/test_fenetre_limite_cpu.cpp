@@ -61,6 +61,9 @@ TEST_F(FenetreLimite, AvecUneLimiteDe60) {
   ASSERT_NE(bouton(fenetre, "boutonRetirer"), nullptr);
   EXPECT_EQ(bouton(fenetre, "boutonRetirer")->text(), "Set back to 100%");
   noms_accessibles(fenetre);
+  // The slider first, then Cancel, Set back and Apply, each named.
+  montrer(fenetre);
+  tous_atteints_et_nommes(fenetre);
 }
 
 TEST_F(FenetreLimite, UneLimiteOublieeAuRedemarrageNEstPlusEnVigueur) {
