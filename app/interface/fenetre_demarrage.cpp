@@ -73,8 +73,11 @@ QWidget* FenetreDemarrage::_ligne(std::size_t indice) {
   // No style sheet: the box keeps the style's own drawing, check mark
   // included, whose outline comes from the window colour, too dark on this
   // background to be seen. The text keeps the palette's TEXTE.
+  // The keyboard's ring is drawn in the highlight colour, a dark violet lost
+  // on this background too: the main text's colour shows it.
   QPalette palette = case_a_cocher->palette();
   palette.setColor(QPalette::Window, QColor(theme::TEXTE_DISCRET));
+  palette.setColor(QPalette::Highlight, QColor(theme::TEXTE));
   case_a_cocher->setPalette(palette);
   case_a_cocher->setCursor(Qt::PointingHandCursor);
   case_a_cocher->setFocusPolicy(Qt::StrongFocus);

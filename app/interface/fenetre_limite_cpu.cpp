@@ -87,6 +87,11 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   QPalette palette = curseur_->palette();
   palette.setColor(QPalette::Window, QColor(theme::TEXTE_DISCRET));
   curseur_->setPalette(palette);
+  // The style shows the keyboard's focus on the handle in a dark violet, not
+  // seen here: a ring round the slider, its room kept when it is not drawn.
+  curseur_->setStyleSheet(QStringLiteral("#curseur { border: 2px solid transparent; border-radius: 8px; }"
+                                         "#curseur:focus { border-color: %1; }")
+                              .arg(theme::ACCENT));
   connect(curseur_, &QSlider::valueChanged, this, [this](int valeur) { valeur_->setText(_pourcentage(valeur)); });
   colonne->addWidget(curseur_);
 

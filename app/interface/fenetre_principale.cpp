@@ -360,18 +360,23 @@ void FenetrePrincipale::_fondre(QWidget* element, int delai_ms) {
   animation->setStartValue(0.0);
   animation->setEndValue(1.0);
   animation->setEasingCurve(QEasingCurve::InOutQuad);
-  if (ombre) {
-    connect(
-        animation, &QAbstractAnimation::finished, element,
-        [element, ombre] {
-          auto* o = new QGraphicsDropShadowEffect(element);
-          o->setBlurRadius(std::get<0>(*ombre));
-          o->setOffset(std::get<1>(*ombre));
-          o->setColor(std::get<2>(*ombre));
-          element->setGraphicsEffect(o);
-        },
-        Qt::QueuedConnection);
-  }
+  // An item without a shadow of its own loses the fade's effect too: left in
+  // place, it would hold the shadows of the cards inside it (the summary's),
+  // and Qt draws nothing of an effect inside another.
+  connect(
+      animation, &QAbstractAnimation::finished, element,
+      [element, ombre] {
+        if (!ombre) {
+          element->setGraphicsEffect(nullptr);
+          return;
+        }
+        auto* o = new QGraphicsDropShadowEffect(element);
+        o->setBlurRadius(std::get<0>(*ombre));
+        o->setOffset(std::get<1>(*ombre));
+        o->setColor(std::get<2>(*ombre));
+        element->setGraphicsEffect(o);
+      },
+      Qt::QueuedConnection);
   animations_.emplace_back(animation);
   QTimer::singleShot(delai_ms, animation, [animation] { animation->start(); });
 }

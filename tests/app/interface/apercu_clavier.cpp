@@ -16,12 +16,13 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const char* const RAPPORT = R"({
+const char* const RAPPORT = R"json({
  "Machine": {"NomPC": "atelier", "DateAnalyse": {"DateTime": "Tuesday 15 December 2026 10:00:00"}},
  "Mesures": [], "Systeme": {},
  "Constats": [
@@ -36,7 +37,7 @@ const char* const RAPPORT = R"({
   {"Cle": "demarrage_auto", "Point": "Programmes au démarrage", "Etat": "ALERTE", "Mesure": "7 programmes"},
   {"Cle": "batterie", "Point": "Batterie", "Etat": "SANS OBJET", "Mesure": "Ordinateur fixe"}],
  "Produit": {"Nom": "Sorvane", "Editeur": "Kestrova"}, "Traitement": {}, "Score": {}
-})";
+})json";
 
 }  // namespace
 
@@ -63,12 +64,14 @@ int main(int argc, char** argv) {
   FenetrePrincipale fenetre;
   fenetre.show();
   QApplication::setActiveWindow(&fenetre);
-  QTest::qWaitForWindowActive(&fenetre);
+  // Without a window manager the window may never be told it is active.
+  (void)QTest::qWaitForWindowActive(&fenetre, 2000);
   QTest::qWait(300);
   const auto photo = [&](QWidget* foyer, const QString& nom) {
     if (foyer) foyer->setFocus(Qt::TabFocusReason);
     QTest::qWait(50);
-    fenetre.grab().save(sortie + "/" + nom + ".png");
+    // What the screen shows, effects included, not a fresh rendering.
+    fenetre.screen()->grabWindow(fenetre.winId()).save(sortie + "/" + nom + ".png");
   };
   photo(fenetre.bouton(), "repos-analyser");
   photo(fenetre.bouton_dernier_scan(), "repos-dernier");

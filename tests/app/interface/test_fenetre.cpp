@@ -7,6 +7,8 @@
 #include "interface/fenetre_principale.h"
 #include "interface/tuile_bandeau.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -316,6 +318,19 @@ TEST_F(Fenetre, LeBilanMeneAuxCartes) {
   });
   QTest::mousePress(lignes[3], Qt::LeftButton);
   EXPECT_EQ(titre, "Économie de mémoire du navigateur");
+}
+
+// Once faded in, no item keeps the fade's effect: the summary would hide its
+// card's shadow, and the card with it. The cards get their shadow back.
+TEST_F(Fenetre, LeFonduNeResteSurAucunElement) {
+  FenetrePrincipale& f = avec_rapport(UN_PROBLEME_DEUX_VIGILANCES);
+  ASSERT_TRUE(attendre([&] {
+    for (QWidget* w : f.elements())
+      if (qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) return false;
+    return true;
+  }));
+  for (CarteConstat* carte : cartes()) EXPECT_NE(qobject_cast<QGraphicsDropShadowEffect*>(carte->graphicsEffect()), nullptr);
+  EXPECT_EQ(f.elements().back()->graphicsEffect(), nullptr);
 }
 
 // Both engines' keys lead to the card that explains their line, each key's
