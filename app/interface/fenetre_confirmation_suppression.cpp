@@ -76,10 +76,7 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   // A long list scrolls from the keyboard too: a stop of its own, ringed while
   // it has the focus, named by the sentence that introduces it.
   // The ring's room is kept when it is not drawn, so that nothing moves.
-  defilement->setStyleSheet(theme::defilement() +
-                            QStringLiteral("#recapitulatifs { border: 2px solid transparent; border-radius: 8px; }"
-                                           "#recapitulatifs:focus { border-color: %1; }")
-                                .arg(theme::ACCENT));
+  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
   defilement->setFocusPolicy(Qt::StrongFocus);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuRecapitulatif"));

@@ -67,12 +67,8 @@ FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Con
   defilement->setFrameShape(QFrame::NoFrame);
   defilement->setObjectName(QStringLiteral("lignesDetail"));
   // A long list scrolls from the keyboard too: a stop of its own, ringed while
-  // it has the focus, named by the tile's word. The ring's room is kept when
-  // it is not drawn, so that nothing moves.
-  defilement->setStyleSheet(theme::defilement() +
-                            QStringLiteral("#lignesDetail { border: 2px solid transparent; border-radius: 8px; }"
-                                           "#lignesDetail:focus { border-color: %1; }")
-                                .arg(theme::ACCENT));
+  // it has the focus, named by the tile's word.
+  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
   defilement->setAccessibleName(titre);
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuDetail"));

@@ -2,6 +2,7 @@
 
 #include "actions/ouverture.h"
 #include "bridge/i18n.h"
+#include "interface/accessibilite.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -142,9 +143,13 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
   colonne->addWidget(texte(t("detail.titre"), theme::T_TITRE, theme::TEXTE, true));
 
   auto* defilement = new QScrollArea;
+  defilement->setObjectName(QStringLiteral("defilementDetail"));
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setStyleSheet(theme::defilement());
+  // The cards scroll from the keyboard: a stop of its own, ringed while it has
+  // the focus, named by the window's title.
+  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
+  defilement->setAccessibleName(t("detail.titre"));
   auto* contenu = new QWidget;
   contenu->setObjectName(QStringLiteral("contenuDetail"));
   contenu->setStyleSheet(QStringLiteral("#contenuDetail { background: transparent; }"));
@@ -168,6 +173,8 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
     lien->setObjectName(QStringLiteral("lienTxt"));
     lien->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
     lien->setCursor(Qt::PointingHandCursor);
+    // It opens a file to read, as a link does.
+    definir_role(lien, QAccessible::Link);
     connect(lien, &QPushButton::clicked, this, &FenetreRapportDetaille::_ouvrir_txt);
     pied->addWidget(lien);
     colonne->addLayout(pied);

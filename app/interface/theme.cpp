@@ -120,6 +120,11 @@ QString focus_cadre(const QString& nom_objet) {
   return QStringLiteral("#%1:focus { border: 2px solid %2; }").arg(nom_objet, TEXTE);
 }
 
+QString focus_defilement(const QString& nom_objet) {
+  return QStringLiteral("#%1 { border: 2px solid transparent; border-radius: 8px; }#%1:focus { border-color: %2; }")
+      .arg(nom_objet, ACCENT);
+}
+
 QString boite_message() {
   return QStringLiteral(
              "QMessageBox QLabel { color: %1; background: transparent; }"

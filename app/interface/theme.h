@@ -78,6 +78,10 @@ QString focus_bouton_secondaire();
 // The ring of a frame that acts (a tile, a row of the summary), by its object
 // name, added after the frame's own sheet.
 QString focus_cadre(const QString& nom_objet);
+// The ring of a scroll area that the keyboard stops at, to scroll a long list,
+// by its object name. Its room is kept when it is not drawn, so that nothing
+// moves.
+QString focus_defilement(const QString& nom_objet);
 
 // Style generators. Each targets its object name, so that a container's sheet
 // never reaches its children and draws nested frames.

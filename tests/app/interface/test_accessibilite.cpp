@@ -5,6 +5,8 @@
 #include "environnement_principale.h"
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
+#include "interface/dialogue_client.h"
+#include "interface/dialogue_parametres_pro.h"
 #include "interface/fenetre_detail_case.h"
 #include "interface/tuile_bandeau.h"
 
@@ -124,8 +126,8 @@ TEST_F(Accessibilite, LaMascotteDitLeVerdictDuMoment) {
   EXPECT_EQ(nom_lu(verdict.image()), t("verdict.tout_va_bien"));
 }
 
-// The main window and the tile-detail dialog: every control on the Tab key's
-// way, each with a name.
+// The main window, the tile-detail dialog and the export's dialogs: every
+// control on the Tab key's way, each with a name.
 TEST_F(Accessibilite, ToutEstAtteintEtNomme) {
   ecrire(rapports() + "/dernier.json", QByteArray::fromStdString(RESULTATS.dump()));
   FenetrePrincipale& f = fenetre();
@@ -144,11 +146,17 @@ TEST_F(Accessibilite, ToutEstAtteintEtNomme) {
   lignes[1].point = "Santé du disque";
   lignes[1].etat = "NON EVALUE";
   FenetreDetailCase detail("Place", lignes, &f);
-  detail.show();
-  QApplication::setActiveWindow(&detail);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&detail));
-  tous_atteints_et_nommes(detail);
-  // Its rows read as the summary's do.
+  DialogueClient client(&f);
+  DialogueParametresPro parametres(ParametresPro{"Atelier", {}}, &f);
+  for (QDialog* dialogue : std::initializer_list<QDialog*>{&detail, &client, &parametres}) {
+    SCOPED_TRACE(dialogue->metaObject()->className());
+    dialogue->show();
+    QApplication::setActiveWindow(dialogue);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialogue));
+    tous_atteints_et_nommes(*dialogue);
+    dialogue->hide();
+  }
+  // The detail's rows read as the summary's do.
   const auto rangees = detail.findChildren<QWidget*>("ligne_point");
   ASSERT_EQ(rangees.size(), 2);
   EXPECT_EQ(nom_lu(rangees[1]), "Santé du disque, non vérifié, ");

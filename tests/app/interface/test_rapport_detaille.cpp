@@ -221,6 +221,19 @@ TEST_F(Detail, LeLienDuRapportTexteSeulementQuandLeFichierExiste) {
   }
 }
 
+// From the keyboard: the cards scroll, the link to the text file opens it.
+TEST_F(Detail, ToutEstAtteintEtNommeAuClavier) {
+  const QString txt = rapports() + "/Diagnostic-atelier-2026-12-14_0803.txt";
+  ecrire(txt, "texte");
+  FenetreRapportDetaille& f = fenetre(rapport_de(MACHINE_COMPLETE, Json::object(), Json::array(), txt));
+  QApplication::setActiveWindow(&f);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  tous_atteints_et_nommes(f);
+  auto* lien = f.findChild<QPushButton*>("lienTxt");
+  EXPECT_EQ(role_lu(lien), QAccessible::Link);
+  EXPECT_EQ(nom_lu(lien), "Ouvrir le fichier technique (.txt)");
+}
+
 TEST_F(Detail, OuvrirLeRapportTexteNeFigePasLaFenetre) {
   const QString txt = rapports() + "/Diagnostic-atelier-2026-12-14_0803.txt";
   ecrire(txt, "texte");
