@@ -52,10 +52,16 @@ fenetre=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvane$' | he
 
 # The window carries the mascot as its icon, and the class by which an X11 desktop
 # ties it to its launcher (under Wayland the application names the entry itself).
-xprop -id "$fenetre" _NET_WM_ICON | grep -q 'Icon (' || echec "fenêtre sans icône"
+# (xprop's output is kept whole: a reader that stops early would break its pipe.)
+for _ in $(seq 1 20); do
+  xprop -id "$fenetre" _NET_WM_ICON >"$bac/icone.txt" || true
+  grep -q 'Icon (' "$bac/icone.txt" && break
+  sleep 0.25
+done
+grep -q 'Icon (' "$bac/icone.txt" || echec "fenêtre sans icône : $(head -c 200 "$bac/icone.txt")"
 classe=$(sed -n 's/^StartupWMClass=//p' "$racine/usr/share/applications/$ID.desktop")
-xprop -id "$fenetre" WM_CLASS | grep -q "= \".*\", \"$classe\"$" ||
-  echec "classe de la fenêtre : $(xprop -id "$fenetre" WM_CLASS), attendue : $classe"
+wm_class=$(xprop -id "$fenetre" WM_CLASS)
+[[ $wm_class == *", \"$classe\"" ]] || echec "classe de la fenêtre : $wm_class, attendue : $classe"
 
 # The analyse button has the focus: one key runs a whole analysis.
 xdotool windowfocus --sync "$fenetre" 2>/dev/null || true
