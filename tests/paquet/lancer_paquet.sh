@@ -45,7 +45,12 @@ case ${commande[0]} in
   *) commande[0]=$racine/usr/bin/${commande[0]} ;;
 esac
 [ -x "${commande[0]}" ] || echec "Exec=$ligne : ${commande[0]} introuvable"
-"${commande[@]}" >"$bac/application.log" 2>&1 &
+# A repairer's settings, where they live once the application folder refuses them.
+reglages=$HOME/AppData/Local/Sorvane
+mkdir -p "$reglages"
+printf '{\n  "nom_entreprise": "Atelier",\n  "chemin_logo": ""\n}' >"$reglages/parametres_pro.json"
+# The files the start-up opens tell where it looked for its settings.
+strace -e trace=openat -o "$bac/ouvertures.txt" "${commande[@]}" >"$bac/application.log" 2>&1 &
 pid=$!
 fenetre=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sorvane$' | head -1) ||
   { cat "$bac/application.log"; echec "la fenêtre ne s'est pas montrée"; }
@@ -79,13 +84,19 @@ for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
 if kill -0 "$pid" 2>/dev/null; then kill "$pid"; echec "la fenêtre fermée, l'application reste"; fi
 wait "$pid" || { cat "$bac/application.log"; echec "l'application a fini en erreur"; }
 
-# -- Where the files landed: the reports in the data folder, the settings folder
+# -- Where the files landed: the reports in the data folder, the settings read
 # under the home once the application folder refuses the probe file, and the
 # application folder as the package left it.
 for f in Diagnostic-*.json Diagnostic-*.txt dernier.json historique.json; do
   compgen -G "$rapports/$f" >/dev/null || echec "$f absent de $rapports"
 done
-[ -d "$HOME/AppData/Local/Sorvane" ] || echec "dossier des réglages absent de ~/AppData/Local/Sorvane"
+grep -q "\"$dossier_application/.sonde_ecriture\".* = -1 EACCES" "$bac/ouvertures.txt" ||
+  echec "le dossier de l'application n'a pas été essayé pour les réglages"
+grep -q "\"$reglages/parametres_pro.json\".* = [0-9]" "$bac/ouvertures.txt" ||
+  echec "réglages non lus dans ~/AppData/Local/Sorvane"
+if grep -q "\"$dossier_application/parametres_pro.json\"" "$bac/ouvertures.txt"; then
+  echec "réglages cherchés dans le dossier de l'application"
+fi
 [ ! -e "$HOME/.local/share/Sorvane" ] || echec "données hors de XDG_DATA_HOME"
 [ "$(ls -A "$dossier_application")" = "$avant" ] || echec "le dossier de l'application a changé"
 echo "paquet vérifié"
