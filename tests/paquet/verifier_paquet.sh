@@ -6,11 +6,10 @@
 # icon, runs an analysis and keeps its files where they belong when the
 # application folder cannot be written to.
 #
-#   verifier_paquet.sh SOURCES BUILD
+#   verifier_paquet.sh BUILD
 set -euo pipefail
 
-sources=$(realpath "$1")
-construction=$(realpath "$2")
+construction=$(realpath "$1")
 ici=$(dirname "$(realpath "$0")")
 ID=com.kestrova.Sorvane
 
