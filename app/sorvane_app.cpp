@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sorvane"));
   QApplication::setOrganizationName(QStringLiteral("Kestrova"));
+  // The installed desktop entry's name: Wayland compositors match the running
+  // window to its launcher, and so to its icon, by this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.Sorvane"));
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(theme::palette_sombre());
   if (!icone_application().isNull()) QApplication::setWindowIcon(icone_application());
