@@ -153,10 +153,16 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
   sortie.fermer(1);
   erreur.fermer(1);
   if (echec != 0) return std::nullopt;
-  // Whatever way the command ends, its time comes off the budget.
+  // Whatever way the command ends, its time comes off the budget. A command cut
+  // at its limit spends the whole of it: the wait rounds to the millisecond and
+  // may end a hair early, and the crumb of budget left would let the next
+  // command start only to be killed at once.
   struct Decompte {
     Horloge::time_point debut;
-    ~Decompte() { budget() -= std::chrono::duration<double>(Horloge::now() - debut).count(); }
+    double au_moins = 0;
+    ~Decompte() {
+      budget() -= std::max(std::chrono::duration<double>(Horloge::now() - debut).count(), au_moins);
+    }
   } decompte{debut};
 
   const auto limite = debut + std::chrono::duration_cast<Horloge::duration>(
@@ -203,6 +209,7 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
     }
   }
   if (hors_delai) {
+    decompte.au_moins = delai;
     tuer_groupe(pid);
     while (::waitpid(pid, &etat, 0) < 0 && errno == EINTR) {
     }
