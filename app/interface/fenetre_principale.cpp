@@ -432,6 +432,14 @@ void FenetrePrincipale::_aller_a_probleme(QWidget* carte) {
   carte->setStyleSheet(theme::carte(QStringLiteral("carte")) +
                        QStringLiteral("#carte { border: 2px solid %1; }").arg(theme::ACCENT));
   QTimer::singleShot(DUREE_SURLIGNAGE_MS, carte, [carte] { carte->setStyleSheet(theme::carte(QStringLiteral("carte"))); });
+  // Rows take the focus from the keyboard only: one that holds it was pressed
+  // from there, and its user is taken to the card's fix button, which a screen
+  // reader speaks with the card's title, rather than left on the row in
+  // silence. A card without an active button leaves the focus where it was.
+  const QWidget* focus = QApplication::focusWidget();
+  auto* bouton = carte->findChild<QPushButton*>(QStringLiteral("boutonReparer"));
+  if (focus && focus->objectName() == u"ligneBilan" && bouton && bouton->isEnabled())
+    bouton->setFocus(Qt::TabFocusReason);
 }
 
 void FenetrePrincipale::_ouvrir_rapport() {

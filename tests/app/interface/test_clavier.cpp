@@ -159,6 +159,7 @@ TEST_F(Clavier, LignesDuBilanAuClavier) {
     SCOPED_TRACE(touche);
     presser(ligne("disque_espace"), touche);
     EXPECT_TRUE(disque->styleSheet().contains("2px solid"));
+    EXPECT_EQ(QApplication::focusWidget(), bouton_de(*disque)) << "taken to the card, not only shown it";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !disque->styleSheet().contains("2px solid"); }, 5000));
 
     QString titre;
@@ -174,6 +175,12 @@ TEST_F(Clavier, LignesDuBilanAuClavier) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !disque->styleSheet().contains("2px solid"); }, 5000));
   QTest::keyClick(ligne("disque_espace"), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_FALSE(disque->styleSheet().contains("2px solid"));
+
+  // A click shows the card and leaves the focus where it was.
+  bouton_bilan()->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(ligne("disque_espace"), Qt::LeftButton);
+  EXPECT_TRUE(disque->styleSheet().contains("2px solid"));
+  EXPECT_EQ(QApplication::focusWidget(), bouton_bilan());
 }
 
 TEST_F(Clavier, TuilesAuClavierEtParLeLecteurDEcran) {
