@@ -74,11 +74,15 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
             T("bilan.navigateur.mesure",
               {premier.nom, arrondir(static_cast<double>(premier.mo) / 1024.0, 1),
                premier.pct_ram, premier.pages}));
-    const char* mesure = premier.eco == "actif"     ? "bilan.eco_navigateur.actif"
-                         : premier.eco == "inactif" ? "bilan.eco_navigateur.inactif"
-                                                    : "bilan.eco_navigateur.inconnu";
-    ajouter("eco_navigateur", "bilan.eco_navigateur.point",
-            premier.eco == "inactif" ? "ALERTE" : "OK", T(mesure));
+    const char* mesure = premier.eco == "actif"        ? "bilan.eco_navigateur.actif"
+                         : premier.eco == "inactif"    ? "bilan.eco_navigateur.inactif"
+                         : premier.eco == "non_evalue" ? "bilan.eco_navigateur.trop_gros"
+                                                       : "bilan.eco_navigateur.inconnu";
+    // A settings file too large to be read was not looked at: never "OK".
+    const char* etat = premier.eco == "inactif"      ? "ALERTE"
+                       : premier.eco == "non_evalue" ? "NON EVALUE"
+                                                     : "OK";
+    ajouter("eco_navigateur", "bilan.eco_navigateur.point", etat, T(mesure));
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));

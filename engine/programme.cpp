@@ -63,7 +63,8 @@ int executer_moteur(int argc, char** argv) {
     const Document rapport = construire_rapport(options.duree_echantillon);
 
     const auto maintenant = std::chrono::system_clock::now();
-    const std::string base = "Diagnostic-" + nom_hote() + "-" + horodatage_fichier(maintenant);
+    const std::string base =
+        "Diagnostic-" + nom_hote_pour_fichier(nom_hote()) + "-" + horodatage_fichier(maintenant);
     const std::string chemin_texte = joindre(dossier, base + ".txt");
     ecrire_fichier(chemin_texte, texte_rapport(rapport, maintenant, options.langue));
     ecrire_fichier(joindre(dossier, base + ".json"),

@@ -73,10 +73,25 @@ void garder_si_plus_recent(const std::string& chemin, std::optional<std::string>
   }
 }
 
+// A settings file read whole and made text; why not when it could not be.
+LectureBornee lire_reglage(const std::optional<std::string>& chemin, std::size_t taille_max) {
+  if (!chemin) {
+    LectureBornee aucun;
+    aucun.issue = IssueLecture::absent;
+    return aucun;
+  }
+  LectureBornee lecture = lire_fichier_borne(*chemin, taille_max);
+  if (lecture.lu()) {
+    rendre_utf8_propre(lecture.contenu);
+    rogner_en_place(lecture.contenu);
+  }
+  return lecture;
+}
+
 // The newest regular file named `nom` one level down in any of the folders: the
 // packaging the user runs is the one that wrote last.
-std::optional<std::string> lire_reglages(const std::vector<std::string>& dossiers,
-                                         std::string_view nom) {
+LectureBornee lire_reglages(const std::vector<std::string>& dossiers, std::string_view nom,
+                            std::size_t taille_max) {
   std::optional<std::string> meilleur;
   timespec date_meilleure{};
   for (const auto& dossier : dossiers) {
@@ -88,19 +103,17 @@ std::optional<std::string> lire_reglages(const std::vector<std::string>& dossier
                             date_meilleure);
     }
   }
-  if (!meilleur) return std::nullopt;
-  return lire_fichier(*meilleur);
+  return lire_reglage(meilleur, taille_max);
 }
 
 // The newest file named `nom` directly in any of the folders.
-std::optional<std::string> lire_fichier_recent(const std::vector<std::string>& dossiers,
-                                               std::string_view nom) {
+LectureBornee lire_fichier_recent(const std::vector<std::string>& dossiers, std::string_view nom,
+                                  std::size_t taille_max) {
   std::optional<std::string> meilleur;
   timespec date_meilleure{};
   for (const auto& dossier : dossiers)
     garder_si_plus_recent(dossier + "/" + std::string(nom), meilleur, date_meilleure);
-  if (!meilleur) return std::nullopt;
-  return lire_fichier(*meilleur);
+  return lire_reglage(meilleur, taille_max);
 }
 
 long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir(valeur, 0)); }
@@ -167,6 +180,8 @@ std::optional<std::string> _navigateur_du_programme(std::string_view programme) 
 }
 
 std::string _eco_etat_local(std::string_view etat_local) {
+  // Parsed whole: nesting past the browser's own limit is no settings file.
+  if (json_trop_profond(etat_local, PROFONDEUR_JSON_NAVIGATEUR)) return "inconnu";
   const auto document = nlohmann::json::parse(etat_local, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return "inconnu";
   const auto reglages = document.find("performance_tuning");
@@ -204,17 +219,26 @@ std::string _eco_firefox_texte(std::string_view prefs) {
 std::string _economie_memoire_chromium(const std::vector<std::string>& dossiers_profil) {
   // The memory saver is a setting of the whole browser, kept in Local State
   // beside the profiles; the profiles' Preferences held it in older versions.
-  if (const auto etat_local = lire_fichier_recent(dossiers_profil, "Local State")) {
-    const std::string eco = _eco_etat_local(*etat_local);
+  const LectureBornee etat_local =
+      lire_fichier_recent(dossiers_profil, "Local State", TAILLE_MAX_ETAT_LOCAL);
+  if (etat_local.lu()) {
+    const std::string eco = _eco_etat_local(etat_local.contenu);
     if (eco != "inconnu") return eco;
   }
-  const auto texte = lire_reglages(dossiers_profil, "Preferences");
-  return texte ? _eco_chromium_texte(*texte) : "inconnu";
+  const LectureBornee preferences = lire_reglages(dossiers_profil, "Preferences", TAILLE_MAX_PREFERENCES);
+  const std::string eco = preferences.lu() ? _eco_chromium_texte(preferences.contenu) : "inconnu";
+  // A file that could have told and was not read is no proof of an absent
+  // setting.
+  if (eco == "inconnu" && (etat_local.issue == IssueLecture::trop_gros ||
+                           preferences.issue == IssueLecture::trop_gros))
+    return "non_evalue";
+  return eco;
 }
 
 std::string _economie_memoire_firefox(const std::vector<std::string>& dossiers_profils) {
-  const auto texte = lire_reglages(dossiers_profils, "prefs.js");
-  return texte ? _eco_firefox_texte(*texte) : "inconnu";
+  const LectureBornee prefs = lire_reglages(dossiers_profils, "prefs.js", TAILLE_MAX_PREFERENCES);
+  if (prefs.issue == IssueLecture::trop_gros) return "non_evalue";
+  return prefs.lu() ? _eco_firefox_texte(prefs.contenu) : "inconnu";
 }
 
 std::string _proportion(long long pct) {

@@ -22,7 +22,8 @@ std::optional<long long> _pss_ko(std::string_view smaps_rollup);
 long long _memoire_ko(const std::string& pid_dir);
 
 // Memory-saving state ("actif", "inactif", "inconnu") from the text of a settings
-// file, then from the newest settings file of a profile folder.
+// file, then from the newest settings file of a profile folder ("non_evalue"
+// too: a file too large to be read).
 std::string _eco_chromium_texte(std::string_view preferences);
 std::string _eco_firefox_texte(std::string_view prefs);
 // From a Chromium-family Local State, parsed as JSON.

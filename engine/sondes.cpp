@@ -34,33 +34,14 @@ std::string racine() {
 
 std::string chemin_systeme(std::string_view absolu) { return racine() + std::string(absolu); }
 
-std::optional<std::string> lire_octets(const std::string& chemin) {
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string contenu;
-  // Regular files give their size up front, sparing the buffer its doublings; /proc
-  // files say 0 and are read as they come.
-  struct stat infos {};
-  if (::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode) && infos.st_size > 0)
-    contenu.reserve(static_cast<std::size_t>(infos.st_size) + 1);
-  std::array<char, 8192> tampon{};
-  while (true) {
-    const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
-    if (lu > 0) {
-      contenu.append(tampon.data(), static_cast<std::size_t>(lu));
-    } else if (lu == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
-  return contenu;
+std::optional<std::string> lire_octets(const std::string& chemin, std::size_t taille_max) {
+  LectureBornee lecture = lire_fichier_borne(chemin, taille_max);
+  if (!lecture.lu()) return std::nullopt;
+  return std::move(lecture.contenu);
 }
 
-std::optional<std::string> lire_fichier(const std::string& chemin) {
-  auto texte = lire_octets(chemin);
+std::optional<std::string> lire_fichier(const std::string& chemin, std::size_t taille_max) {
+  auto texte = lire_octets(chemin, taille_max);
   if (!texte) return std::nullopt;
   // Browser settings files weigh megabytes: one buffer, repaired and trimmed in place.
   rendre_utf8_propre(*texte);
@@ -150,6 +131,30 @@ std::string nom_hote() {
   std::array<char, 256> nom{};
   if (::gethostname(nom.data(), nom.size() - 1) != 0) return "inconnu";
   return utf8_propre(nom.data());
+}
+
+std::string nom_hote_pour_fichier(std::string_view nom) {
+  constexpr std::string_view refuses = "/\\:*?\"<>|";
+  std::string sur;
+  for (std::size_t i = 0; i < nom.size(); ++i) {
+    const auto octet = static_cast<unsigned char>(nom[i]);
+    // U+0080 to U+009F, the second set of control characters, in UTF-8.
+    const bool controle_c1 = octet == 0xC2 && i + 1 < nom.size() &&
+                             static_cast<unsigned char>(nom[i + 1]) >= 0x80 &&
+                             static_cast<unsigned char>(nom[i + 1]) <= 0x9F;
+    if (controle_c1) ++i;
+    const bool refuse = octet < 0x20 || octet == 0x7F || controle_c1 ||
+                        refuses.find(nom[i]) != std::string_view::npos ||
+                        (nom[i] == '.' && !sur.empty() && sur.back() == '.');
+    sur += refuse ? '_' : nom[i];
+  }
+  if (sur.size() > NOM_FICHIER_HOTE_MAX) {
+    std::size_t fin = NOM_FICHIER_HOTE_MAX;
+    // Never half a character.
+    while (fin > 0 && (static_cast<unsigned char>(sur[fin]) & 0xC0) == 0x80) --fin;
+    sur.resize(fin);
+  }
+  return sur.empty() ? "inconnu" : sur;
 }
 
 std::optional<std::string> gestionnaire_paquets() {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/lecture_bornee.h"
 
 namespace sorvane::moteur {
 
@@ -19,12 +22,20 @@ std::string racine();
 // A system path such as "/proc/meminfo", below the root folder.
 std::string chemin_systeme(std::string_view absolu);
 
-// Whole file, UTF-8 with invalid bytes replaced, trimmed. Nothing on any error.
-std::optional<std::string> lire_fichier(const std::string& chemin);
+// More than any file of the system holds: the cpuinfo of a large server, the
+// command line of a process.
+inline constexpr std::size_t TAILLE_MAX_SYSTEME = std::size_t{16} << 20;
+
+// Whole file, UTF-8 with invalid bytes replaced, trimmed. Nothing on any error,
+// nor for anything but a regular file (a fifo or a device in its place is never
+// waited on nor drained), nor past `taille_max` bytes.
+std::optional<std::string> lire_fichier(const std::string& chemin,
+                                        std::size_t taille_max = TAILLE_MAX_SYSTEME);
 // The same for a system path below the root folder; an empty file gives nothing.
 std::optional<std::string> lire_systeme(std::string_view absolu);
-// Raw bytes, for /proc/<pid>/cmdline.
-std::optional<std::string> lire_octets(const std::string& chemin);
+// Raw bytes, for /proc/<pid>/cmdline; the same bounds.
+std::optional<std::string> lire_octets(const std::string& chemin,
+                                       std::size_t taille_max = TAILLE_MAX_SYSTEME);
 // Entry names of a folder; empty when it cannot be listed.
 std::vector<std::string> lister_dossier(const std::string& dossier);
 bool est_dossier(const std::string& chemin);
@@ -34,6 +45,11 @@ std::string dossier_personnel();
 // (~/Bureau in a French session), ~/Desktop when it names none.
 std::string dossier_bureau();
 std::string nom_hote();
+// A host name fit for a file name: one component however it was set (the
+// kernel takes any bytes), without "/", "..", control characters nor the
+// characters other systems refuse, at most NOM_FICHIER_HOTE_MAX bytes.
+inline constexpr std::size_t NOM_FICHIER_HOTE_MAX = 64;
+std::string nom_hote_pour_fichier(std::string_view nom);
 
 std::optional<std::string> gestionnaire_paquets();
 int nb_coeurs();

@@ -298,6 +298,9 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.eco_navigateur.inconnu",
                 "reglage non lisible (jamais modifie, ou navigateur ferme)",
                 "setting unreadable (never changed, or browser closed)");
+  ajouter_texte(table, "bilan.eco_navigateur.trop_gros",
+                "fichier de reglages trop volumineux pour etre lu",
+                "settings file too large to be read");
   ajouter_texte(table, "bilan.redemarrage.point",
                 "Redemarrage",
                 "Restart");

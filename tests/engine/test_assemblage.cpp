@@ -133,6 +133,17 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
 }
 
+TEST_F(Controles, UnReglageDeNavigateurTropGrosPourEtreLuNEstPasEvalue) {
+  fixer_langue_du_run(Langue::en);
+  Releves r = releves_sains();
+  r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
+                    "non_evalue"}};
+  const auto c = construire_controles(r, {});
+  ASSERT_EQ(c[3].cle, "eco_navigateur");
+  EXPECT_EQ(c[3].etat, "NON EVALUE");
+  EXPECT_EQ(c[3].mesure, "settings file too large to be read");
+}
+
 TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
   auto ligne = [](const Releves& r, const std::vector<Constat>& constats, const std::string& cle) {
     for (const auto& c : construire_controles(r, constats))

@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +14,7 @@
 #include "engine/sondes.h"
 #include "engine/sondes_detail.h"
 #include "outils.h"
+#include "tests/support/enfant_borne.h"
 
 namespace {
 
@@ -33,6 +40,53 @@ TEST_F(Sondes, LireRendLeTexteRogneOuRien) {
   // Callers treat an empty file like a missing one.
   EXPECT_EQ(lire_systeme("/vide"), std::nullopt);
   EXPECT_EQ(lire_systeme("/a"), "valeur \xEF\xBF\xBD");
+}
+
+// A fifo under the root would hold the run for ever and a device would fill its
+// memory: neither is read. A file past its bound is refused whole, never cut.
+TEST_F(Sondes, LireNeLitQueDesFichiersOrdinairesEtBornes) {
+  const std::string fifo = arbre.texte() + "/proc/meminfo";
+  arbre.dossier("proc");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Were the read to wait on the fifo, a writer comes after a while to let it
+  // go, and says so.
+  std::atomic<bool> fini{false}, debloque{false};
+  std::thread gardien([&] {
+    for (int i = 0; i < 100 && !fini; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fini) return;
+    debloque = true;
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  EXPECT_EQ(lire_systeme("/proc/meminfo"), std::nullopt);
+  fini = true;
+  gardien.join();
+  EXPECT_FALSE(debloque);
+
+  std::filesystem::create_symlink("/dev/zero", arbre.chemin() / "proc" / "cpuinfo");
+  EXPECT_TRUE(sorvane::dans_un_enfant([] { return !lire_systeme("/proc/cpuinfo"); }));
+
+  arbre.ecrire("dix", "0123456789");
+  arbre.ecrire("onze", "0123456789A");
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/dix", 10), "0123456789");
+  EXPECT_EQ(lire_fichier(arbre.texte() + "/onze", 10), std::nullopt);
+}
+
+TEST(NomHotePourFichier, UneSeuleComposanteSansDanger) {
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";  // 80 bytes of "é"
+  const std::pair<std::string, std::string> cas[] = {
+      {"atelier-pc", "atelier-pc"},
+      {"../../evil", ".__.__evil"},
+      {"..", "._"},
+      {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+      {"x\ny\tz\x7F\x1B[31m", "x_y_z__[31m"},
+      {"\xC2\x85nom", "_nom"},
+      {"", "inconnu"},
+      {accents, accents.substr(0, 64)},
+      {"a" + accents, "a" + accents.substr(0, 62)},
+  };
+  for (const auto& [nom, attendu] : cas) EXPECT_EQ(nom_hote_pour_fichier(nom), attendu) << nom;
 }
 
 TEST_F(Sondes, ArbreVideDonneLesReplis) {

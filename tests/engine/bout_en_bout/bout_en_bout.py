@@ -305,9 +305,18 @@ class Banc:
         shutil.rmtree(self.dossier, ignore_errors=True)
 
 
-def lancer(moteur, arguments, env, delai=60):
+# The address space a run may take: far more than any run needs. Sanitized builds
+# reserve terabytes up front and run without a cap.
+MEMOIRE_MAX_MOTEUR = 2 << 30
+
+
+def lancer(moteur, arguments, env, delai=60, memoire=None):
+    def plafonner():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (memoire, memoire))
+    sans_plafond = memoire is None or os.environ.get("SORVANE_SANS_PLAFOND_MEMOIRE")
     return subprocess.run([moteur] + arguments, env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=delai)
+                          capture_output=True, timeout=delai, preexec_fn=None if sans_plafond else plafonner)
 
 
 def lignes_progres(sortie):
@@ -631,30 +640,85 @@ def groupe_composants(moteur):
 # ---------------------------------------------------------------- large browser settings
 
 def groupe_navigateur_lourd(moteur):
-    """A Preferences file of several MB, the setting at its very end."""
+    """A Preferences file of several MB, the setting at its very end, is read; one of
+    6 GiB (sparse: nothing on disk) is not, and the run still writes its report, the
+    setting's line not evaluated. The engine runs under a memory cap, so that a
+    reading without bounds fails here instead of taking the machine's memory."""
+    bourrage = {"site_%06d" % i: {"last_visit": "13350000000000000", "setting": {"value": i}}
+                for i in range(60000)}
+    texte = json.dumps({"profile": {"content_settings": bourrage}, "extensions": "x" * 2000000})
+    texte = texte[:-1] + ', "performance_tuning": {"high_efficiency_mode": {"state": 0}}}'
+    verifier(len(texte) > 5_000_000, "fichier de reglages trop petit")
+
+    def lourd(chemin):
+        ecrire(os.path.dirname(chemin), os.path.basename(chemin), texte)
+
+    def creux(chemin):
+        ecrire(os.path.dirname(chemin), os.path.basename(chemin), "")
+        os.truncate(chemin, 6 << 30)
+
+    cas = [(lourd, "inactif", {"Etat": "ALERTE", "Mesure": "off"}),
+           (creux, "non_evalue", {"Etat": "NON EVALUE", "Mesure": "settings file too large to be read"})]
+    for poser, eco, ligne_eco in cas:
+        banc = Banc()
+        try:
+            fixe(banc.racine, banc.maison, banc.outils, time.time())
+            processus(banc.racine, 4000, "chrome", [b"/opt/google/chrome/chrome"], 8000000)
+            processus(banc.racine, 4001, "chrome", [b"/opt/google/chrome/chrome", b"--type=renderer"], 600000)
+            poser(os.path.join(banc.maison, ".config/google-chrome/Default/Preferences"))
+            debut = time.time()
+            r = lancer(moteur, ["--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", banc.sortie,
+                                "--langue", "en"], banc.environnement(), delai=30, memoire=MEMOIRE_MAX_MOTEUR)
+            verifier(r.returncode == 0, f"{eco} : statut {r.returncode} {r.stderr.decode()}")
+            doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+            constat = [c for c in doc["Constats"] if c["Regle"] == "R10-navigateur-gourmand"]
+            verifier(len(constat) == 1 and constat[0]["Technique"] ==
+                     "chrome : 2 processus, 1 pages chargees, 8398 Mo = 53% de la RAM, economie memoire=" + eco,
+                     f"constat navigateur {constat}")
+            lignes = [c for c in doc["Controles"] if c["Cle"] == "eco_navigateur"]
+            verifier(lignes == [dict({"Cle": "eco_navigateur", "Point": "Browser memory saving"}, **ligne_eco)],
+                     f"ligne eco_navigateur {lignes}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+def groupe_nom_hote(moteur):
+    """A host name that would climb out of the output folder, with a control
+    character: the report files stay in that folder, under a harmless name, and the
+    document keeps the name as the system gives it."""
+    import ctypes
+    hote = "../../evil\n"
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def nouvel_hote():
+        if libc.unshare(0x04000000) != 0:  # CLONE_NEWUTS: this run's own host name
+            raise OSError(ctypes.get_errno(), "unshare")
+        socket.sethostname(hote)
+
     banc = Banc()
     try:
         fixe(banc.racine, banc.maison, banc.outils, time.time())
-        processus(banc.racine, 4000, "chrome", [b"/opt/google/chrome/chrome"], 8000000)
-        processus(banc.racine, 4001, "chrome", [b"/opt/google/chrome/chrome", b"--type=renderer"], 600000)
-        bourrage = {"site_%06d" % i: {"last_visit": "13350000000000000", "setting": {"value": i}}
-                    for i in range(60000)}
-        texte = json.dumps({"profile": {"content_settings": bourrage}, "extensions": "x" * 2000000})
-        texte = texte[:-1] + ', "performance_tuning": {"high_efficiency_mode": {"state": 0}}}'
-        verifier(len(texte) > 5_000_000, "fichier de reglages trop petit")
-        ecrire(banc.maison, ".config/google-chrome/Default/Preferences", texte)
-        debut = time.time()
-        r = lancer(moteur, ["--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", banc.sortie,
-                            "--langue", "en"], banc.environnement(), delai=30)
+        sortie = os.path.join(banc.dossier, "a", "b", "sortie")
+        try:
+            r = subprocess.run([moteur, "--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", sortie,
+                                "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60, preexec_fn=nouvel_hote)
+        except (subprocess.SubprocessError, OSError) as e:
+            print(f"pas d'espace de noms UTS ici : {e}", file=sys.stderr)
+            return SAUTE
         verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
-        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
-        constat = [c for c in doc["Constats"] if c["Regle"] == "R10-navigateur-gourmand"]
-        verifier(len(constat) == 1 and constat[0]["Technique"] ==
-                 "chrome : 2 processus, 1 pages chargees, 8398 Mo = 53% de la RAM, economie memoire=inactif",
-                 f"constat navigateur {constat}")
-        eco = [c for c in doc["Controles"] if c["Cle"] == "eco_navigateur"]
-        verifier(eco == [{"Cle": "eco_navigateur", "Point": "Browser memory saving", "Etat": "ALERTE",
-                          "Mesure": "off"}], f"ligne eco_navigateur {eco}")
+        ecrits = []
+        for dossier, _, fichiers in os.walk(banc.dossier):
+            ecrits += [os.path.join(dossier, f) for f in fichiers if f.startswith("Diagnostic-")]
+        noms = fichiers_rapport(sortie)
+        verifier(sorted(ecrits) == [os.path.join(sortie, n) for n in noms] and len(noms) == 2,
+                 f"fichiers ecrits : {ecrits}")
+        for nom in noms:
+            verifier(".." not in nom and not any(ord(c) < 0x20 for c in nom), f"nom {nom!r}")
+        verifier(noms[0].startswith("Diagnostic-.__.__evil_-"), f"nom {noms[0]!r}")
+        doc = document(open(os.path.join(sortie, noms[0]), "rb").read())
+        verifier(doc["Machine"]["NomPC"] == hote, f"NomPC {doc['Machine']['NomPC']!r}")
         return 0
     finally:
         banc.fermer()
@@ -1317,6 +1381,7 @@ GROUPES = {
     "ligne_commande": groupe_ligne_commande,
     "composants_bureau": groupe_composants,
     "navigateur_lourd": groupe_navigateur_lourd,
+    "nom_hote": groupe_nom_hote,
     "autostart_debian": groupe_autostart_debian,
     "gnome_portable": lambda m: groupe_gnome(m, True),
     "gnome_fixe": lambda m: groupe_gnome(m, False),
