@@ -1,5 +1,6 @@
 #include "bridge/i18n.h"
 
+#include "bridge/lecture_bornee.h"
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
@@ -730,15 +731,13 @@ void definir_langue(const QString& langue) {
 }
 
 QString charger_langue() {
-  QFile fichier(chemin_fichier_langue());
-  if (!fichier.open(QIODevice::ReadOnly)) return langue_courante();
-  const QByteArray contenu = fichier.readAll();
-  // The parser rejects text that is not valid UTF-8 as well as malformed JSON.
-  const auto donnees = nlohmann::json::parse(contenu.begin(), contenu.end(), nullptr, false);
-  if (donnees.is_discarded() || !donnees.is_object()) return langue_courante();
-  const auto valeur = donnees.find("langue");
+  // The parser rejects text that is not valid UTF-8 as well as malformed JSON;
+  // a fifo or a device in the file's place is set aside, never waited on.
+  const auto donnees = relire_json(chemin_fichier_langue(), TAILLE_MAX_FICHIER_REGLAGES, Liens::suivis);
+  if (!donnees || !donnees->is_object()) return langue_courante();
+  const auto valeur = donnees->find("langue");
   std::string code = std::string(LANGUE_PAR_DEFAUT);
-  if (valeur != donnees.end()) {
+  if (valeur != donnees->end()) {
     if (!valeur->is_string()) return langue_courante();
     code = valeur->get<std::string>();
   }

@@ -141,21 +141,10 @@ QString dossier_rapports() {
   return dossier;
 }
 
-Json lire_json(const QString& chemin) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
-  QByteArray contenu = fichier.readAll();
-  if (fichier.error() != QFileDevice::NoError)
-    throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
-  if (contenu.startsWith("\xEF\xBB\xBF")) contenu.remove(0, 3);
-  try {
-    return Json::parse(contenu.begin(), contenu.end());
-  } catch (const Json::exception& e) {
-    throw std::runtime_error(e.what());
-  }
-}
-
 void ecrire_json(const QString& chemin, const Json& donnees) {
+  // QSaveFile writes through a link, and straight into a fifo or a device.
+  const QFileInfo present(chemin);
+  if (present.isSymLink() || (present.exists() && !present.isFile() && !present.isDir())) mettre_de_cote(chemin);
   const std::string texte = donnees.dump(2, ' ', false, Json::error_handler_t::replace);
   QSaveFile fichier(chemin);
   if (!fichier.open(QIODevice::WriteOnly)) throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
@@ -176,7 +165,7 @@ RapportLu lire_dernier_rapport(double pas_avant) {
   const QString chemin = recent->absoluteFilePath();
   RapportLu lu;
   try {
-    lu.document = lire_json(chemin);
+    lu.document = lire_json(chemin, TAILLE_MAX_RAPPORT, Liens::refuses);
   } catch (const std::exception& e) {
     throw ErreurAnalyse(QStringLiteral("Le rapport n'a pas pu être lu.\n(%1)").arg(QString::fromUtf8(e.what())));
   }
@@ -200,15 +189,18 @@ void purger_anciens_rapports(int garder) {
 void mettre_a_jour_historique(const Json& donnees) {
   const QDir dossier(dossier_rapports());
   ecrire_json(dossier.filePath(DERNIER), donnees);
-  Json historique = Json::array();
   const QString chemin = dossier.filePath(HISTORIQUE);
-  if (QFileInfo::exists(chemin)) {
-    try {
-      historique = lire_json(chemin);
-    } catch (const std::exception&) {
-      historique = Json::array();
-    }
-    if (!historique.is_array()) historique = Json::array();
+  // A history that cannot be read starts again, the old one kept beside it:
+  // never written over, never again in the way of an analysis.
+  Json historique = Json::array();
+  try {
+    historique = lire_json(chemin, TAILLE_MAX_HISTORIQUE, Liens::refuses);
+  } catch (const ErreurLecture& e) {
+    if (e.sorte() != SorteEchec::absent) mettre_de_cote(chemin);
+  }
+  if (!historique.is_array()) {
+    mettre_de_cote(chemin);
+    historique = Json::array();
   }
   historique.push_back(_entree_historique(donnees));
   ecrire_json(chemin, historique);
@@ -218,8 +210,15 @@ std::optional<Rapport> charger_dernier_rapport() {
   try {
     const QString dossier = dossier_rapports();
     const QString chemin = QDir(dossier).filePath(DERNIER);
-    if (!QFileInfo(chemin).isFile()) return std::nullopt;
-    Rapport rapport = Rapport::depuis_json(lire_json(chemin));
+    const std::optional<Json> document = relire_json(chemin, TAILLE_MAX_RAPPORT, Liens::refuses);
+    if (!document) return std::nullopt;
+    Rapport rapport;
+    try {
+      rapport = Rapport::depuis_json(*document);
+    } catch (const std::exception&) {
+      mettre_de_cote(chemin);
+      return std::nullopt;
+    }
     QDir d(dossier);
     d.setNameFilters({QStringLiteral("Diagnostic-*.txt")});
     d.setFilter(QDir::Files | QDir::CaseSensitive);
@@ -247,12 +246,8 @@ void enregistrer_dernier_scan() {
 std::optional<double> lire_dernier_scan() {
   const QString dossier = detail::_dossier_donnees_app();
   QDir().mkpath(dossier);
-  Json donnees;
-  try {
-    donnees = lire_json(QDir(dossier).filePath(DERNIER_SCAN));
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  const Json donnees =
+      relire_json(QDir(dossier).filePath(DERNIER_SCAN), TAILLE_MAX_FICHIER_REGLAGES, Liens::refuses).value_or(Json());
   if (!donnees.is_object()) return std::nullopt;
   const auto valeur = donnees.find("horodatage");
   if (valeur == donnees.end()) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/lecture_bornee.h"
 #include "bridge/rapport.h"
 
 #include <QString>
@@ -41,20 +42,21 @@ RapportLu lire_dernier_rapport(double pas_avant);
 void purger_anciens_rapports(int garder = RAPPORTS_GARDES);
 
 // Writes dernier.json and appends one summary to historique.json. Write
-// failures throw std::runtime_error.
+// failures throw std::runtime_error. A history that cannot be read is set
+// aside and a new one started.
 void mettre_a_jour_historique(const Json& donnees);
 
-// The last successful result, or none when there is none or it cannot be read.
+// The last successful result, or none when there is none or it cannot be read
+// (a snapshot that can never be read is set aside).
 std::optional<Rapport> charger_dernier_rapport();
 
 void enregistrer_dernier_scan();
 std::optional<double> lire_dernier_scan();
 
-// Reads a JSON document from a file, skipping a UTF-8 byte-order mark. Throws
-// std::runtime_error with the reason.
-Json lire_json(const QString& chemin);
 // Writes with two spaces of indentation, non-ASCII as it is, no final line
-// break; atomically, so that a failed write leaves the old file whole.
+// break; atomically, so that a failed write leaves the old file whole. A link
+// or anything but a regular file in its place is set aside first: the write
+// never goes through it.
 void ecrire_json(const QString& chemin, const Json& donnees);
 
 }  // namespace sorvane

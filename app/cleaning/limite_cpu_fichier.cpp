@@ -1,5 +1,6 @@
 #include "cleaning/limite_cpu_fichier.h"
 
+#include "bridge/lecture_bornee.h"
 #include "bridge/stockage.h"
 #include "cleaning/limite_cpu_decisions.h"
 
@@ -23,9 +24,15 @@ void enregistrer_limite_cpu(const QString& chemin, int pourcentage) {
 }
 
 std::optional<int> lire_limite_cpu(const QString& chemin) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) return std::nullopt;
-  return lire_contenu_limite_cpu(fichier.readAll());
+  QByteArray contenu;
+  try {
+    contenu = lire_octets_bornes(chemin, TAILLE_MAX_FICHIER_REGLAGES, Liens::suivis);
+  } catch (const ErreurLecture& e) {
+    // A fifo or a device in its place is never waited on, and never read again.
+    if (e.sorte() == SorteEchec::inutilisable) mettre_de_cote(chemin);
+    return std::nullopt;
+  }
+  return lire_contenu_limite_cpu(contenu);
 }
 
 }  // namespace sorvane

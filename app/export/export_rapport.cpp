@@ -2,8 +2,10 @@
 #include "export/export_rapport_detail.h"
 
 #include "bridge/i18n.h"
+#include "bridge/lecture_bornee.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,8 @@ const QString VIOLET = QStringLiteral("#7C3FD4");
 // A logo is drawn 48 pixels wide: four times that keeps it sharp on paper, and
 // a photograph straight from a camera does not swell the file.
 constexpr int COTE_MAX_IMAGE_LOGO = 4 * detail::COTE_LOGO;
+// A photograph straight from a camera, with room to spare.
+constexpr qsizetype TAILLE_MAX_LOGO = qsizetype{64} << 20;
 
 constexpr int TAILLE_TEXTE_POINTS = 11;
 // A letter spacing that Qt does not round to none (it counts in 1/64 of a
@@ -96,7 +100,16 @@ struct Logo {
 
 std::optional<Logo> _charger_logo(const QString& chemin) {
   if (chemin.isEmpty()) return std::nullopt;
-  QImageReader lecteur(chemin);
+  // The path was chosen once and kept: whatever lies there now is read like
+  // any stored file, never waited on.
+  QByteArray octets;
+  try {
+    octets = lire_octets_bornes(chemin, TAILLE_MAX_LOGO, Liens::suivis);
+  } catch (const ErreurLecture&) {
+    return std::nullopt;
+  }
+  QBuffer tampon(&octets);
+  QImageReader lecteur(&tampon);
   lecteur.setAutoTransform(true);
   QImage image = lecteur.read();
   if (image.isNull()) return std::nullopt;

@@ -1,10 +1,10 @@
 #include "export/parametres_pro.h"
 
+#include "bridge/lecture_bornee.h"
 #include "bridge/rapport.h"
 #include "bridge/stockage.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <exception>
@@ -26,11 +26,9 @@ QString chemin_parametres_pro() { return QDir(dossier_donnees()).filePath(QStrin
 
 ParametresPro charger_parametres_pro() {
   try {
-    const QString chemin = chemin_parametres_pro();
-    if (!QFileInfo::exists(chemin)) return {};
-    const Json document = lire_json(chemin);
-    if (!document.is_object()) return {};
-    return {_membre_texte(document, "nom_entreprise"), _membre_texte(document, "chemin_logo")};
+    const auto document = relire_json(chemin_parametres_pro(), TAILLE_MAX_FICHIER_REGLAGES, Liens::suivis);
+    if (!document || !document->is_object()) return {};
+    return {_membre_texte(*document, "nom_entreprise"), _membre_texte(*document, "chemin_logo")};
   } catch (const std::exception&) {
     return {};
   }

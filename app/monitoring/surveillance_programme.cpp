@@ -9,6 +9,7 @@
 // the alarm past DUREE_MAX_S ends it by its signal.
 
 #include "common/chemins_utilisateur.h"
+#include "common/lecture_bornee.h"
 #include "engine/echantillon.h"
 #include "engine/regles_processus.h"
 #include "engine/sondes.h"
@@ -27,10 +28,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,13 +40,12 @@ using namespace sorvane::veilleur;
 
 constexpr std::uint64_t DELAI_BUS_US = 4'000'000;
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read: a settings record of a
+// few bytes, and a fifo or a device in its place is never waited on.
 std::optional<std::string> _lire(const std::string& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  if (!flux) return std::nullopt;
-  std::string contenu((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
-  if (flux.bad()) return std::nullopt;
-  return contenu;
+  LectureBornee lecture = lire_fichier_borne(chemin, TAILLE_MAX_REGLAGES);
+  if (!lecture.lu()) return std::nullopt;
+  return std::move(lecture.contenu);
 }
 
 // A temporary file beside it, then a rename: a reader sees the old state or

@@ -1,5 +1,7 @@
 #include "monitoring/veilleur.h"
 
+#include "common/lecture_bornee.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -11,6 +13,7 @@ namespace sorvane::veilleur {
 namespace {
 
 nlohmann::json _lire_json(std::string_view contenu) {
+  if (json_trop_profond(contenu, PROFONDEUR_JSON_MAX)) return nlohmann::json(nlohmann::json::value_t::discarded);
   // The parser rejects text that is not valid UTF-8 as well as malformed JSON.
   return nlohmann::json::parse(contenu.begin(), contenu.end(), nullptr, false);
 }

@@ -1,4 +1,5 @@
 #include "bridge/i18n.h"
+#include "support/enfant_borne.h"
 #include "support/environnement.h"
 
 #include <QDir>
@@ -7,6 +8,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <set>
 #include <string>
 
@@ -231,6 +235,30 @@ TEST_F(Langue, UnFichierIllisibleLaisseLaLangueActive) {
   definir_langue("fr");
   QFile::remove(fichier());
   EXPECT_EQ(charger_langue(), "fr");
+}
+
+// A fifo would block the start for ever, a link to /dev/zero would fill the
+// memory: each is set aside unread, the active language kept, and the next
+// choice written as a plain file.
+TEST_F(Langue, UnFichierQuiNEstPasUnReglageNArretePasLeDemarrage) {
+  const std::function<void(const QString&)> poser[] = {
+      [](const QString& chemin) { ASSERT_EQ(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0); },
+      [](const QString& chemin) { ASSERT_TRUE(QFile::link("/dev/zero", chemin)); },
+      [](const QString& chemin) { ecrire(chemin, "{\"langue\": " + QByteArray(100'000, '[') + "}"); },
+      [](const QString& chemin) { ecrire(chemin, QByteArray(1 << 20, ' ') + R"({"langue": "fr"})"); },
+  };
+  for (const auto& poser_fichier : poser) {
+    definir_langue("en");
+    QFile::remove(fichier());
+    QFile::remove(fichier() + ".illisible");
+    poser_fichier(fichier());
+    EXPECT_TRUE(dans_un_enfant([] { return charger_langue() == "en"; }));
+    EXPECT_FALSE(QFileInfo(fichier()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(fichier()));
+    EXPECT_TRUE(QFileInfo(fichier() + ".illisible").isSymLink() || QFileInfo::exists(fichier() + ".illisible"));
+  }
+  definir_langue("fr");
+  EXPECT_EQ(lire(fichier()), QByteArray(R"({"langue": "fr"})"));
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include "bridge/erreur.h"
 #include "bridge/stockage.h"
 #include "bridge/stockage_detail.h"
+#include "support/enfant_borne.h"
 #include "support/environnement.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 namespace sorvane {
 namespace {
@@ -97,8 +100,17 @@ TEST_F(Stockage, UnRapportPlusAncienQueLAnalyseNEstJamaisPris) {
 }
 
 TEST_F(Stockage, UnRapportIllisibleDonneSonMessage) {
-  deposer("Diagnostic-pc-2026-12-15_0900.json", R"({"Constats": [)");
-  EXPECT_TRUE(message_echec(maintenant() - 1).startsWith(QString::fromUtf8("Le rapport n'a pas pu être lu.\n(")));
+  // Cut short, nested past any document, larger than any document.
+  const QByteArray illisibles[] = {
+      R"({"Constats": [)",
+      R"({"Mesures": )" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}",
+      R"({"Machine": {"NomPC": ")" + QByteArray(TAILLE_MAX_RAPPORT, 'x') + "\"}}",
+  };
+  for (const QByteArray& contenu : illisibles) {
+    deposer("Diagnostic-pc-2026-12-15_0900.json", contenu);
+    EXPECT_TRUE(message_echec(maintenant() - 1).startsWith(QString::fromUtf8("Le rapport n'a pas pu être lu.\n(")))
+        << contenu.left(40).toStdString();
+  }
 }
 
 TEST_F(Stockage, LaPurgeGardeLesVingtPlusRecentsDeChaqueSorte) {
@@ -180,12 +192,100 @@ TEST_F(Stockage, UnHistoriqueAbimeRepartDeZeroUnBonGrandit) {
     ASSERT_TRUE(historique.is_array());
     ASSERT_EQ(historique.size(), 1u);
     EXPECT_EQ(historique[0].dump(), R"({"date":"","problemes":0,"vigilances":0,"regles":[]})");
+    // Kept beside it, never lost.
+    EXPECT_EQ(lire(rapports() + "/historique.json.illisible"), abime);
+    QFile::remove(rapports() + "/historique.json.illisible");
   }
   Json cent = Json::array();
   for (int i = 0; i < 100; ++i) cent.push_back(Json{{"date", std::to_string(i)}});
   ecrire_json(rapports() + "/historique.json", cent);
   mettre_a_jour_historique(sans_date);
   EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 101u);
+}
+
+QByteArray imbrique(int niveaux) { return QByteArray(niveaux, '[') + QByteArray(niveaux, ']'); }
+
+// Something is at the path, a link included.
+bool present(const QString& chemin) {
+  struct stat infos {};
+  return ::lstat(QFile::encodeName(chemin).constData(), &infos) == 0;
+}
+
+TEST_F(Stockage, UnHistoriqueTropImbriqueEstGardeACoteEtLAnalyseEnregistree) {
+  const QByteArray profond = imbrique(200'000);
+  ecrire(rapports() + "/historique.json", profond);
+  const Json document = Json::parse(R"({"Machine": {"DateAnalyse": {"DateTime": "lundi"}}, "Constats": []})");
+  EXPECT_TRUE(dans_un_enfant([&] {
+    mettre_a_jour_historique(document);
+    return true;
+  }));
+  EXPECT_EQ(lire_json(rapports() + "/dernier.json"), document);
+  const Json historique = lire_json(rapports() + "/historique.json", TAILLE_MAX_HISTORIQUE);
+  ASSERT_EQ(historique.size(), 1u);
+  EXPECT_EQ(historique[0]["date"], "lundi");
+  EXPECT_EQ(lire(rapports() + "/historique.json.illisible"), profond);
+}
+
+// A fifo would block the start for ever, a link to /dev/zero would fill the
+// memory, a document nested 200,000 deep would overflow the stack: each is
+// set aside and read as nothing, and the application goes on.
+TEST_F(Stockage, AucunFichierStockeNArreteLApplication) {
+  const auto fifo = [](const QString& chemin) { ASSERT_EQ(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0); };
+  const auto zero = [](const QString& chemin) { ASSERT_TRUE(QFile::link("/dev/zero", chemin)); };
+  const auto profond = [](const QString& chemin) {
+    ecrire(chemin, R"({"Machine": {"NomPC": )" + imbrique(200'000) + "}}");
+  };
+  const auto trop_gros = [](const QString& chemin) {
+    ecrire(chemin, R"({"Machine": {"NomPC": ")" + QByteArray(TAILLE_MAX_RAPPORT, 'x') + ""}}");
+  };
+  const std::function<bool()> sans_instantane = [] { return !charger_dernier_rapport(); };
+  const std::function<bool()> sans_dernier_scan = [] { return !lire_dernier_scan(); };
+  struct Cas {
+    QString fichier;
+    std::function<void(const QString&)> poser;
+    std::function<bool()> relu_comme_rien;
+  };
+  QDir().mkpath(rapports());
+  const QString instantane = rapports() + "/dernier.json";
+  const QString dernier_scan = donnees() + "/Sorvane/dernier_scan.json";
+  const Cas cas[] = {
+      {instantane, fifo, sans_instantane},        {instantane, zero, sans_instantane},
+      {instantane, profond, sans_instantane},     {instantane, trop_gros, sans_instantane},
+      {dernier_scan, fifo, sans_dernier_scan},    {dernier_scan, zero, sans_dernier_scan},
+      {dernier_scan, profond, sans_dernier_scan},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.fichier.toStdString());
+    const QString a_cote = c.fichier + ".illisible";
+    QFile::remove(c.fichier);
+    QFile::remove(a_cote);
+    c.poser(c.fichier);
+    const bool regulier = QFileInfo(c.fichier).isFile() && !QFileInfo(c.fichier).isSymLink();
+    const QByteArray avant = regulier ? lire(c.fichier) : QByteArray();
+    EXPECT_TRUE(dans_un_enfant(c.relu_comme_rien));
+    EXPECT_FALSE(present(c.fichier));
+    EXPECT_TRUE(present(a_cote));
+    if (regulier) EXPECT_EQ(lire(a_cote), avant);
+  }
+  // The link was moved, never what it points to; the next analysis is stored.
+  EXPECT_TRUE(QFileInfo("/dev/zero").exists());
+  mettre_a_jour_historique(Json::parse(R"({"Constats": []})"));
+  EXPECT_TRUE(charger_dernier_rapport());
+}
+
+TEST_F(Stockage, UnLienOuUnFifoALaPlaceDeLInstantaneNEstPasSuivi) {
+  const QString cible = racine() + "/ailleurs.json";
+  ecrire(cible, "{}");
+  ASSERT_TRUE(QFile::link(cible, rapports() + "/dernier.json"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(rapports() + "/historique.json").constData(), 0600), 0);
+  EXPECT_TRUE(dans_un_enfant([] {
+    mettre_a_jour_historique(Json::parse(R"({"Constats": []})"));
+    return true;
+  }));
+  EXPECT_EQ(lire(cible), "{}");
+  EXPECT_TRUE(QFileInfo(rapports() + "/dernier.json.illisible").isSymLink());
+  EXPECT_FALSE(QFileInfo(rapports() + "/dernier.json").isSymLink());
+  EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 1u);
 }
 
 TEST_F(Stockage, UnInstantaneImpossibleAEcrireRemonte) {

@@ -1,9 +1,12 @@
 #include "export/parametres_pro.h"
 #include "outils_export.h"
+#include "support/enfant_borne.h"
 #include "support/environnement.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace sorvane {
 namespace {
@@ -78,6 +81,16 @@ TEST_F(Parametres, UnFichierAbsentOuMalFormeSeLitVide) {
   QFile::remove(fichier());
   ASSERT_TRUE(QDir().mkpath(fichier()));
   EXPECT_EQ(charger_parametres_pro(), ParametresPro{});
+}
+
+TEST_F(Parametres, UnFifoALaPlaceDuFichierNeBloquePasEtEstMisDeCote) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fichier()).constData(), 0600), 0);
+  EXPECT_TRUE(dans_un_enfant([] { return charger_parametres_pro() == ParametresPro{}; }));
+  EXPECT_FALSE(QFileInfo::exists(fichier()));
+  EXPECT_TRUE(QFileInfo::exists(fichier() + ".illisible"));
+  ParametresPro parametres;
+  enregistrer_parametres_pro(parametres, "Atelier", {});
+  EXPECT_EQ(charger_parametres_pro(), (ParametresPro{"Atelier", {}}));
 }
 
 TEST_F(Parametres, UnEchecDEcritureGardeLesValeursEnMemoire) {
