@@ -95,7 +95,7 @@ void DialogueParametresPro::_montrer_logo() {
   }
   const QString chemin = QDir::toNativeSeparators(chemin_logo_);
   libelle_logo_->setText(libelle_logo_->fontMetrics().elidedText(chemin, Qt::ElideMiddle, LARGEUR_CHEMIN_LOGO));
-  libelle_logo_->setToolTip(chemin);
+  libelle_logo_->setToolTip(infobulle(chemin));
   libelle_logo_->setAccessibleDescription(chemin);
 }
 

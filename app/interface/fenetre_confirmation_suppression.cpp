@@ -33,7 +33,7 @@ QWidget* _ligne_recapitulatif(const ElementVolumineux& element) {
   if (sensible) nom += QStringLiteral("  ⚠️");
   QLabel* libelle = texte(nom, theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
   libelle->setObjectName(QStringLiteral("nom"));
-  libelle->setToolTip(element.chemin);
+  libelle->setToolTip(infobulle(element.chemin));
   rangee->addWidget(libelle, 1);
   return ligne;
 }

@@ -85,7 +85,7 @@ QWidget* FenetreDemarrage::_ligne(std::size_t indice) {
   // one name apart.
   case_a_cocher->setAccessibleName(application.nom);
   case_a_cocher->setAccessibleDescription(application.commande);
-  case_a_cocher->setToolTip(application.commande);
+  case_a_cocher->setToolTip(infobulle(application.commande));
   // `clicked` comes from the user alone, mouse or keyboard: putting a box
   // back from here emits nothing.
   connect(case_a_cocher, &QCheckBox::clicked, this,

@@ -58,6 +58,11 @@ QLabel* texte_riche(const QString& contenu, int taille, const char* couleur, con
   return label;
 }
 
+QString infobulle(const QString& contenu) {
+  if (contenu.isEmpty()) return {};
+  return QStringLiteral("<p style=\"white-space: pre-wrap;\">%1</p>").arg(contenu.toHtmlEscaped());
+}
+
 namespace detail {
 
 QString _accentuer(const QString& contenu, const QString& couleur_accent) {

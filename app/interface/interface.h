@@ -20,6 +20,11 @@ QLabel* texte(const QString& contenu, int taille, const char* couleur, bool gras
 QLabel* texte_riche(const QString& contenu, int taille, const char* couleur, const QString& couleur_accent = {},
                     bool centre = false);
 
+// A tooltip that shows `contenu` as written. Qt reads a tooltip that looks
+// like HTML as HTML: a path or a command holding "<b>" would be drawn bold, or
+// worse. This one is always markup, the text escaped within; empty stays empty.
+QString infobulle(const QString& contenu);
+
 // The charter's only source of depth: a soft shadow below the widget.
 void ombrer(QWidget* widget, int flou = 28, int y = 6, int opacite = 26);
 

@@ -37,7 +37,7 @@ LigneElement::LigneElement(const ElementVolumineux& element, QWidget* parent) : 
   const QString signe = element_.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄");
   QLabel* nom = texte(signe + QStringLiteral("  ") + element_.nom_affiche(), theme::T_TEXTE, theme::TEXTE);
   nom->setObjectName(QStringLiteral("nom"));
-  nom->setToolTip(element_.chemin);
+  nom->setToolTip(infobulle(element_.chemin));
   rangee->addWidget(nom, 1, Qt::AlignVCenter);
 
   if (element_.sensible()) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +30,14 @@ namespace sorvane {
 inline void PrintTo(const BoiteCarte& b, std::ostream* flux) {
   *flux << '{' << static_cast<int>(b.genre) << ", " << b.titre.toStdString() << ", " << b.message.toStdString() << ", "
         << b.libelle_oui.toStdString() << '}';
+}
+
+// What a tooltip shows its user: Qt draws one that looks like HTML as HTML.
+inline QString infobulle_vue(const QString& infobulle) {
+  if (!Qt::mightBeRichText(infobulle)) return infobulle;
+  QTextDocument document;
+  document.setHtml(infobulle);
+  return document.toPlainText();
 }
 
 // Runs `reponse` on the next modal box that opens, so that a test can go

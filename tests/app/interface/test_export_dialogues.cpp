@@ -319,7 +319,7 @@ TEST_F(ExportDialogues, LesParametresProAuClavier) {
       touche(Qt::Key_Space);  // the logo chooser, answered below, returns here
       reprendre_clavier(d);
       EXPECT_EQ(QApplication::focusWidget(), d->bouton_logo());
-      EXPECT_EQ(d->libelle_logo()->toolTip(), image);
+      EXPECT_EQ(infobulle_vue(d->libelle_logo()->toolTip()), image);
       touche(Qt::Key_Tab);
       EXPECT_EQ(QApplication::focusWidget(), d->bouton_annuler());
       touche(Qt::Key_Tab);
@@ -359,10 +359,10 @@ TEST_F(ExportDialogues, UnLogoChoisiPuisAnnuleNeChangeRien) {
       auto* d = qobject_cast<DialogueParametresPro*>(modal);
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(d->champ_entreprise()->text(), "Atelier");
-      EXPECT_EQ(d->libelle_logo()->toolTip(), "/ancien.png");
+      EXPECT_EQ(infobulle_vue(d->libelle_logo()->toolTip()), "/ancien.png");
       d->champ_entreprise()->setText("Autre");
       d->bouton_logo()->click();
-      EXPECT_EQ(d->libelle_logo()->toolTip(), nouveau);
+      EXPECT_EQ(infobulle_vue(d->libelle_logo()->toolTip()), nouveau);
       reprendre_clavier(d);
       if (fin == Qt::Key_Space) d->bouton_annuler()->setFocus();
       touche(fin);

@@ -60,6 +60,17 @@ TEST_F(FenetreDemarrageTest, UneCaseParProgrammeCocheeSIlDemarre) {
   EXPECT_FALSE(fenetre.a_desactive_quelque_chose());
 }
 
+// A name and a command come from files anyone may write: shown as written,
+// the tooltip too, which Qt would otherwise draw as HTML.
+TEST_F(FenetreDemarrageTest, NomEtCommandeEnBalisesSeMontrentTelsQuels) {
+  entree_systeme("balises.desktop",
+                 "[Desktop Entry]\nType=Application\nName=<b>x</b>\nExec=<b>x</b> &amp; <img src=/y>\n");
+  FenetreDemarrage fenetre;
+  QCheckBox* balises = case_de(fenetre, "<b>x</b>");
+  ASSERT_NE(balises, nullptr);
+  EXPECT_EQ(infobulle_vue(balises->toolTip()), "<b>x</b> &amp; <img src=/y>");
+}
+
 TEST_F(FenetreDemarrageTest, DecocherDesactiveAussitot) {
   FenetreDemarrage fenetre;
   case_de(fenetre, "Dropbox")->click();

@@ -46,6 +46,13 @@ TEST(Libelles, LeTexteSimpleNInterpreteJamaisDeBalises) {
   EXPECT_TRUE(riche->text().contains(QString("color: ") + theme::ACCENT));
 }
 
+TEST(Libelles, UneInfobulleMontreSonTexteTelQuel) {
+  for (const QString& texte : {QString("<b>x</b>"), QString("/home/a/&amp; <img src=x>"), QString("a  b\n c"),
+                               QString("/tmp/simple")})
+    EXPECT_EQ(infobulle_vue(infobulle(texte)), texte) << texte.toStdString();
+  EXPECT_TRUE(infobulle({}).isEmpty());
+}
+
 TEST(Styles, EtatsSansCouleurEtTuiles) {
   EXPECT_TRUE(theme::pastille(0).contains(QString("color: ") + theme::TEXTE_DISCRET));
   EXPECT_TRUE(theme::pastille(4).contains(QString("background: ") + theme::FOND));
