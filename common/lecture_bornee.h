@@ -86,10 +86,14 @@ inline LectureBornee lire_fichier_borne(const std::filesystem::path& chemin, std
   }
   std::ifstream flux(chemin, std::ios::binary);
   if (!flux) return lecture;
-  std::string contenu(taille_max + 1, '\0');
+  // One byte more than the size said: a file that grew meanwhile shows it.
+  std::string contenu(static_cast<std::size_t>(erreur ? taille_max : std::min<std::uintmax_t>(taille, taille_max)) + 1,
+                      '\0');
   flux.read(contenu.data(), static_cast<std::streamsize>(contenu.size()));
   if (flux.bad()) return lecture;
   contenu.resize(static_cast<std::size_t>(flux.gcount()));
+  // Changing while read: nothing whole to give.
+  if (!erreur && contenu.size() > taille) return lecture;
 #else
   int drapeaux = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (liens == Liens::refuses) drapeaux |= O_NOFOLLOW;
