@@ -276,6 +276,7 @@ TEST_F(Stockage, AucunFichierStockeNArreteLApplication) {
 TEST_F(Stockage, UnLienOuUnFifoALaPlaceDeLInstantaneNEstPasSuivi) {
   const QString cible = racine() + "/ailleurs.json";
   ecrire(cible, "{}");
+  ASSERT_TRUE(QDir().mkpath(rapports()));
   ASSERT_TRUE(QFile::link(cible, rapports() + "/dernier.json"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(rapports() + "/historique.json").constData(), 0600), 0);
   EXPECT_TRUE(dans_un_enfant([] {
