@@ -236,7 +236,7 @@ TEST_F(Stockage, AucunFichierStockeNArreteLApplication) {
     ecrire(chemin, R"({"Machine": {"NomPC": )" + imbrique(200'000) + "}}");
   };
   const auto trop_gros = [](const QString& chemin) {
-    ecrire(chemin, R"({"Machine": {"NomPC": ")" + QByteArray(TAILLE_MAX_RAPPORT, 'x') + ""}}");
+    ecrire(chemin, R"({"Machine": {"NomPC": ")" + QByteArray(TAILLE_MAX_RAPPORT, 'x') + "\"}}");
   };
   const std::function<bool()> sans_instantane = [] { return !charger_dernier_rapport(); };
   const std::function<bool()> sans_dernier_scan = [] { return !lire_dernier_scan(); };
@@ -265,7 +265,9 @@ TEST_F(Stockage, AucunFichierStockeNArreteLApplication) {
     EXPECT_TRUE(dans_un_enfant(c.relu_comme_rien));
     EXPECT_FALSE(present(c.fichier));
     EXPECT_TRUE(present(a_cote));
-    if (regulier) EXPECT_EQ(lire(a_cote), avant);
+    if (regulier) {
+      EXPECT_EQ(lire(a_cote), avant);
+    }
   }
   // The link was moved, never what it points to; the next analysis is stored.
   EXPECT_TRUE(QFileInfo("/dev/zero").exists());
