@@ -10,6 +10,7 @@ namespace {
 
 using namespace sorvane::moteur;
 using namespace sorvane::moteur::detail;
+using sorvane::OrigineProgramme;
 
 MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
   return MesureProcessus{nom, pid, pct, machine};
