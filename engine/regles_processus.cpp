@@ -1,10 +1,12 @@
 #include "regles_processus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
+#include "common/ligne_processus.h"
 #include "nombres.h"
 #include "regles_processus_detail.h"
 #include "sondes.h"
@@ -21,7 +23,9 @@ const std::set<std::string, std::less<>> PROCESSUS_TEMPORAIRES = {
 namespace {
 
 std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
-  std::string ligne = m.nom + " (PID " + std::to_string(m.pid) + ") : " +
+  // The application takes the number to close from this line: a name may not
+  // bring a "(PID n)" of its own.
+  std::string ligne = nom_sur_ligne(m.nom) + " (PID " + std::to_string(m.pid) + ") : " +
                       ecrire_decimal(m.pct_un_coeur) + "% d'un coeur";
   if (avec_machine) ligne += ", " + ecrire_decimal(m.pct_machine) + "% machine";
   return ligne;
@@ -29,18 +33,24 @@ std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
 
 }  // namespace
 
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue) {
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
+                                     const OrigineDe& origine, bool wayland) {
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
     // Only the most active process of each name is judged.
     if (!vus.insert(m.nom).second) continue;
-    if (const auto* fantome = trouver_fantome(m.nom)) {
+    const OrigineProgramme lieu =
+        origine && trouver_fantome(m.nom) ? origine(m) : OrigineProgramme::inconnue;
+    if (const auto* fantome = composant_du_bureau(m.nom, lieu)) {
       if (m.pct_un_coeur >= SEUIL_FANTOME) {
         const std::string libelle(langue == Langue::en ? fantome->libelle_en : fantome->libelle_fr);
+        // Closing what holds the session would close every open program with it.
+        const bool session = tient_la_session(m.nom, lieu, wayland);
         constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
                             T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
-                            T("R1.bloque.action"), ligne_technique(m, true), {}});
+                            T(session ? "R1.bloque.action_session" : "R1.bloque.action"),
+                            ligne_technique(m, true), {}});
       }
     } else if (PROCESSUS_TEMPORAIRES.contains(m.nom)) {
       if (m.pct_un_coeur >= SEUIL_TEMPORAIRE)
@@ -59,7 +69,12 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
 ResultatProcessus regle_processus(int duree_echantillon) {
   ResultatProcessus r;
   r.mesures = echantillonner_processeur(duree_echantillon);
-  r.constats = juger_processus(r.mesures, langue_du_run());
+  const std::string proc = chemin_systeme("/proc");
+  const char* type_session = std::getenv("XDG_SESSION_TYPE");
+  r.constats = juger_processus(
+      r.mesures, langue_du_run(),
+      [&proc](const MesureProcessus& m) { return origine_du_processus(m.nom, proc + "/" + std::to_string(m.pid)); },
+      type_session != nullptr && std::string_view(type_session) == "wayland");
   if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
   return r;
 }

@@ -1,6 +1,7 @@
 // Rules R1 (programs keeping the processor busy) and R2 (working memory).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/composants_bureau.h"
 #include "constats.h"
 #include "echantillon.h"
 
@@ -20,8 +22,15 @@ inline constexpr double SEUIL_TEMPORAIRE = 20.0;
 inline constexpr double SEUIL_INCONNU = 45.0;
 inline constexpr std::size_t NB_MESURES_MAX = 25;
 
-// `langue` picks the label of a desktop component.
-std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue);
+// Where the program of a process lies; asked only of a process whose name is a
+// desktop component's, so that the whole list costs no more reading.
+using OrigineDe = std::function<OrigineProgramme(const MesureProcessus& processus)>;
+
+// `langue` picks the label of a desktop component; `origine` tells the desktop's
+// own component from a program that bears its name (empty: nothing can be
+// told, the name decides); `wayland` says whether the session is a Wayland one.
+std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
+                                     const OrigineDe& origine = {}, bool wayland = false);
 struct ResultatProcessus {
   // At most NB_MESURES_MAX, most active first; every measure was judged.
   std::vector<MesureProcessus> mesures;

@@ -55,6 +55,9 @@ TableTextes construire_table() {
   ajouter_texte(table, "R1.bloque.action",
                 "Ce composant peut etre ferme sans risque : il redemarrera tout seul si votre systeme en a besoin.",
                 "This component can be closed safely: it will restart on its own if your system needs it.");
+  ajouter_texte(table, "R1.bloque.action_session",
+                "Ce composant fait tenir votre session : le fermer fermerait aussi tous vos programmes ouverts, sans rien enregistrer. Enregistrez votre travail, puis redemarrez l'ordinateur.",
+                "This component holds your session together: closing it would also close all your open programs without saving anything. Save your work, then restart the computer.");
   ajouter_texte(table, "R1.inconnu.titre",
                 "Un programme consomme beaucoup de processeur",
                 "A program is using a lot of processor time");

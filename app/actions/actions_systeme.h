@@ -59,14 +59,31 @@ struct ResultatFermeture {
   std::optional<ProcessusAFermer> en_attente;
 };
 
+// What a close of the program `nom` under number `pid`, named by a report made
+// at `date_analyse` (seconds since the epoch; none: named just now), would do
+// now. The card asks it before it offers a close, and the close itself again
+// before any signal. Windows closes what it is asked to.
+enum class VerdictFermeture {
+  fermer,
+  deja_ferme,         // ended, or its number now names a later program
+  autre_utilisateur,  // never signalled, whoever runs the application
+  tient_la_session,   // closing it would end or break the session
+};
+VerdictFermeture examiner_fermeture(const QString& nom, std::optional<qint64> pid,
+                                    std::optional<qint64> date_analyse = std::nullopt);
+
 // Closes one program by its number. On Linux the number is taken only while it
-// still belongs to a program of that name: a report reloaded days later may
-// name a number the system has since given to another program, and a program
-// that has ended, or was replaced, counts as closed. Linux asks the program to
+// still names the same program: still running, of that name, started before
+// the analysis that reported it (a report reloaded days later may name a
+// number the system has since given to another program), belonging to the
+// user, and no part of what holds the session together. A program that has
+// ended, or whose number is reused, counts as closed; another user's or a
+// piece of the session is refused without a signal. Linux asks the program to
 // end (SIGTERM) so that it can save its work, and leaves it `en_attente`.
 // Windows ends it at once, by name when no number is given; without a number
 // nothing is done on Linux.
-ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid = std::nullopt);
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid = std::nullopt,
+                                   std::optional<qint64> date_analyse = std::nullopt);
 
 // Whether the program of a close is still there: the same program, not a later
 // one under its number, and not a finished one waiting to be collected.

@@ -1,6 +1,7 @@
 #include "actions/actions_systeme.h"
 #include "actions/decisions.h"
 #include "actions/execution.h"
+#include "bridge/i18n.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -90,25 +91,44 @@ ResultatAction _ouvrir_avec_xdg_open(const QString& cible, std::chrono::millisec
   return resultat_execution(execution, QStringLiteral("xdg-open"));
 }
 
+qint64 _utilisateur() {
+  return utilisateur_des_programmes(static_cast<qint64>(::getuid()), qEnvironmentVariable("SUDO_UID"),
+                                    qEnvironmentVariable("PKEXEC_UID"));
+}
+
+// The verdict on the process under `pid` now, with what its stat line said.
+std::pair<VerdictFermeture, std::optional<EtatProcessus>> _examiner(const QString& nom, std::optional<qint64> pid,
+                                                                    std::optional<qint64> date_analyse) {
+  if (!pid || !pid_signalable(*pid)) return {VerdictFermeture::deja_ferme, std::nullopt};
+  const ProcessusObserve observe = observer_processus(QStringLiteral("/proc"), *pid);
+  const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland";
+  return {juger_fermeture(nom, observe, _utilisateur(), date_analyse, wayland), observe.etat};
+}
+
 }  // namespace
 
 std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
-  const qint64 uid = utilisateur_des_programmes(static_cast<qint64>(::getuid()), qEnvironmentVariable("SUDO_UID"),
-                                                qEnvironmentVariable("PKEXEC_UID"));
+  const qint64 uid = _utilisateur();
   return lister_processus_gourmands_linux(QStringLiteral("/proc"), QCoreApplication::applicationPid(), uid, limite);
 }
 
-ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid) {
-  if (!pid || !pid_signalable(*pid)) return {};
+VerdictFermeture examiner_fermeture(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date_analyse) {
+  return _examiner(nom, pid, date_analyse).first;
+}
+
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date_analyse) {
   // The number may come from a report read back from storage, long after the
   // program it named has ended: the system may have given it to another
-  // program since. Only a process that still bears the finding's name is
-  // closed; otherwise the program is gone, which is what the user wanted. The
-  // moment between this check and the signal is too short to matter.
-  const auto etat = etat_processus(QStringLiteral("/proc"), *pid);
-  if (!etat || etat->nom != nom) return {};
-  const ProcessusAFermer processus{*pid, nom, etat->demarrage};
-  if (!meme_processus(processus, etat)) return {};
+  // program since. Only the same process is closed; otherwise the program is
+  // gone, which is what the user wanted. The moment between this check and
+  // the signal is too short to matter.
+  const auto [verdict, etat] = _examiner(nom, pid, date_analyse);
+  if (verdict == VerdictFermeture::deja_ferme) return {};
+  if (verdict == VerdictFermeture::autre_utilisateur)
+    return {false, t("action.fermer.autre_compte"), std::nullopt};
+  if (verdict == VerdictFermeture::tient_la_session)
+    return {false, t("action.fermer.refus_session"), std::nullopt};
+  const ProcessusAFermer processus{*pid, etat->nom, etat->demarrage};
   // Asked rather than killed: the program gets to write its files, its
   // session and its lock files before it goes.
   if (::kill(static_cast<pid_t>(*pid), SIGTERM) != 0) {

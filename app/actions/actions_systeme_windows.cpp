@@ -87,7 +87,11 @@ std::vector<ProcessusGourmand> lister_processus_gourmands(int limite) {
 }
 
 // taskkill /F ends the program at once: nothing is left to wait for.
-ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid) {
+VerdictFermeture examiner_fermeture(const QString&, std::optional<qint64>, std::optional<qint64>) {
+  return VerdictFermeture::fermer;
+}
+
+ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid, std::optional<qint64>) {
   const Execution execution = _lancer(QStringLiteral("taskkill"), arguments_taskkill(nom, pid));
   if (execution.demarre && execution.termine && execution.code == PROCESSUS_INTROUVABLE) return {};
   const ResultatAction resultat = resultat_execution(execution, QStringLiteral("taskkill"));

@@ -2,6 +2,7 @@
 
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
+#include "common/ligne_processus.h"
 #include "common/navigateurs.h"
 
 #include <nlohmann/json.hpp>
@@ -115,8 +116,7 @@ std::vector<QStringList> commandes_presentes(const std::vector<QStringList>& com
 }
 
 bool proposable_a_fermer(std::string_view nom) {
-  if (trouver_fantome(nom)) return false;
-  return std::find(std::begin(ESSENTIELS_SESSION), std::end(ESSENTIELS_SESSION), nom) == std::end(ESSENTIELS_SESSION);
+  return !trouver_fantome(nom) && !tient_la_session(nom, OrigineProgramme::inconnue, true);
 }
 
 std::optional<qint64> uid_reel(std::string_view status) {
@@ -220,6 +220,40 @@ std::optional<EtatProcessus> lire_stat(std::string_view ligne) {
 bool meme_processus(const ProcessusAFermer& processus, const std::optional<EtatProcessus>& lu) {
   if (!lu || lu->nom != processus.nom || lu->demarrage != processus.demarrage) return false;
   return lu->etat != 'Z' && lu->etat != 'X' && lu->etat != 'x';
+}
+
+VerdictFermeture juger_fermeture(const QString& nom, const ProcessusObserve& observe, qint64 utilisateur,
+                                 std::optional<qint64> date_analyse, bool wayland) {
+  const auto& etat = observe.etat;
+  if (!etat || etat->etat == 'Z' || etat->etat == 'X' || etat->etat == 'x') return VerdictFermeture::deja_ferme;
+  // The report's line writes a "(PID" of a name as "(pid"; an older one wrote
+  // the name as it was.
+  const std::string brut = etat->nom.toStdString();
+  if (etat->nom != nom && QString::fromStdString(nom_sur_ligne(brut)) != nom) return VerdictFermeture::deja_ferme;
+  if (date_analyse && (!observe.demarre_a || *observe.demarre_a > *date_analyse + MARGE_DEMARRAGE_S))
+    return VerdictFermeture::deja_ferme;
+  if (observe.uid != utilisateur) return VerdictFermeture::autre_utilisateur;
+  if (tient_la_session(brut, observe.origine, wayland)) return VerdictFermeture::tient_la_session;
+  return VerdictFermeture::fermer;
+}
+
+std::optional<qint64> lire_btime(std::string_view stat) {
+  std::size_t debut = 0;
+  while (debut < stat.size()) {
+    auto fin = stat.find('\n', debut);
+    if (fin == std::string_view::npos) fin = stat.size();
+    const std::string_view ligne = stat.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!ligne.starts_with("btime ")) continue;
+    const auto secondes = lire_entier_souple(ligne.substr(6));
+    if (!secondes || *secondes <= 0) return std::nullopt;
+    return *secondes;
+  }
+  return std::nullopt;
+}
+
+qint64 demarrage_en_secondes(quint64 ticks, qint64 btime, long ticks_par_seconde) {
+  return btime + static_cast<qint64>(ticks / static_cast<quint64>(std::max(ticks_par_seconde, 1L)));
 }
 
 SuiteFermeture suite_fermeture(bool encore_la, std::chrono::milliseconds ecoule, bool force) {

@@ -7,6 +7,7 @@
 // backends only run what these functions settle.
 
 #include "actions/actions_systeme.h"
+#include "common/composants_bureau.h"
 
 #include <QByteArray>
 #include <QString>
@@ -97,25 +98,9 @@ std::vector<QStringList> commandes_presentes(const std::vector<QStringList>& com
 
 // Memory listing on Linux.
 
-// The user's own programs that hold the graphical session together; ending one
-// ends or breaks the session and every unsaved document with it. Names as
-// /proc gives them, cut to 15 characters.
-inline constexpr std::string_view ESSENTIELS_SESSION[] = {
-    // The session's managers and the user's service manager.
-    "systemd", "(sd-pam)", "gnome-session-b", "gnome-session-c", "gnome-session-s", "ksmserver",
-    "startplasma-x11", "startplasma-way", "plasma_session", "xfce4-session", "mate-session", "cinnamon-sessio",
-    "lxsession", "lxqt-session", "gdm-x-session", "gdm-wayland-ses",
-    // The message bus every desktop program talks through.
-    "dbus-daemon", "dbus-broker", "dbus-broker-lau",
-    // Sound, screen sharing and the keyring, which programs lose for good.
-    "pipewire", "pipewire-pulse", "wireplumber", "pulseaudio", "gnome-keyring-d", "xdg-desktop-por",
-    "xdg-document-po", "xdg-permission-",
-    // Compositors that are the display themselves.
-    "sway", "weston",
-};
-
 // Whether the memory fix may offer to close a program of this name: neither a
-// desktop component nor one of ESSENTIELS_SESSION.
+// desktop component nor what holds the session together (COMPOSANTS_SESSION),
+// whatever its program file: the fix offers nothing it is unsure of.
 bool proposable_a_fermer(std::string_view nom);
 
 // The real user id in the "Uid:" line of a /proc/<pid>/status text; none
@@ -163,6 +148,33 @@ std::optional<EtatProcessus> lire_stat(std::string_view ligne);
 // still running: a different start time is a later program under a reused
 // number, and a finished one (Z, X) only waits to be collected by its parent.
 bool meme_processus(const ProcessusAFermer& processus, const std::optional<EtatProcessus>& lu);
+
+// What /proc says now of the process under a number.
+struct ProcessusObserve {
+  std::optional<EtatProcessus> etat;  // none: no process has that number
+  std::optional<qint64> uid;          // its real user
+  OrigineProgramme origine = OrigineProgramme::inconnue;
+  std::optional<qint64> demarre_a;  // seconds since the epoch
+};
+
+// The boot time and the analysis date are whole seconds: a process that
+// started before the analysis may seem to have started this much after it.
+inline constexpr qint64 MARGE_DEMARRAGE_S = 2;
+
+// The verdict on closing the process `observe`, shown to the user as `nom`
+// (the name as the report's line writes it) by a report made at
+// `date_analyse` (seconds since the epoch; none: a listing made just now),
+// for the user `utilisateur`, in a Wayland session or not. A process that
+// started after the analysis is a later one under a reused number: for the
+// user the program of the report is already closed.
+VerdictFermeture juger_fermeture(const QString& nom, const ProcessusObserve& observe, qint64 utilisateur,
+                                 std::optional<qint64> date_analyse, bool wayland);
+
+// The boot time, in seconds since the epoch, of a /proc/stat text.
+std::optional<qint64> lire_btime(std::string_view stat);
+// When a process started, in seconds since the epoch, from its start time in
+// clock ticks since boot.
+qint64 demarrage_en_secondes(quint64 ticks, qint64 btime, long ticks_par_seconde);
 
 // A program asked to close is given this long to save its work and end.
 inline constexpr std::chrono::milliseconds DELAI_FERMETURE{5000};

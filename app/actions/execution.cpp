@@ -1,5 +1,6 @@
 #include "actions/execution.h"
 
+#include "common/composants_bureau.h"
 #include "common/lecture.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 
 #include <algorithm>
 #include <string>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace sorvane {
 
@@ -59,6 +64,25 @@ std::optional<EtatProcessus> etat_processus(const QString& racine_proc, qint64 p
   QFile stat(racine_proc + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"));
   if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
   return lire_stat(_vue(stat.readAll()));
+}
+
+ProcessusObserve observer_processus(const QString& racine_proc, qint64 pid) {
+  ProcessusObserve observe;
+  observe.etat = etat_processus(racine_proc, pid);
+  if (!observe.etat) return observe;
+  const QString dossier = racine_proc + QLatin1Char('/') + QString::number(pid);
+  QFile status(dossier + QStringLiteral("/status"));
+  if (status.open(QIODevice::ReadOnly)) observe.uid = uid_reel(_vue(status.readAll()));
+#if !defined(_WIN32)
+  observe.origine = origine_du_processus(observe.etat->nom.toStdString(), dossier.toStdString());
+  QFile stat(racine_proc + QStringLiteral("/stat"));
+  if (stat.open(QIODevice::ReadOnly))
+    if (const auto btime = lire_btime(_vue(stat.read(1 << 20)))) {
+      const long ticks = ::sysconf(_SC_CLK_TCK);
+      observe.demarre_a = demarrage_en_secondes(observe.etat->demarrage, *btime, ticks > 0 ? ticks : 100);
+    }
+#endif
+  return observe;
 }
 
 std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& racine_proc, qint64 pid_application,

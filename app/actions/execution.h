@@ -33,6 +33,11 @@ std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid);
 // when it cannot be read (the process has ended, or never was).
 std::optional<EtatProcessus> etat_processus(const QString& racine_proc, qint64 pid);
 
+// What the /proc tree rooted at `racine_proc` says now of process `pid`: its
+// stat line, its real user (status), where its program file lies (exe) and
+// when it started (with the boot time of the tree's stat file).
+ProcessusObserve observer_processus(const QString& racine_proc, qint64 pid);
+
 // The memory listing over a /proc tree rooted at `racine_proc`: the processes
 // of the user `uid` (their real user id), `pid_application` excluded. Processes
 // of equal memory keep the order /proc gives them.

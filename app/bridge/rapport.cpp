@@ -2,9 +2,11 @@
 
 #include "bridge/i18n.h"
 #include "common/lecture.h"
+#include "common/ligne_processus.h"
 #include "common/navigateurs.h"
 
-#include <QRegularExpression>
+#include <QDateTime>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,25 @@ Json _objet(const Json& objet, const char* cle) {
   const auto valeur = objet.find(cle);
   if (valeur == objet.end() || !valeur->is_object()) return Json::object();
   return *valeur;
+}
+
+// Whether the report's measures name another process than the line does: the
+// measure under the line's number bears another name, or the most active
+// process of the line's name (the one the engine judged) has another number.
+bool _contredit_par_les_mesures(const ProcessusDeLigne& processus, const std::vector<Json>& mesures) {
+  bool nom_vu = false;
+  for (const Json& mesure : mesures) {
+    const auto nom = mesure.find("Nom");
+    const auto pid = mesure.find("PID");
+    if (nom == mesure.end() || !nom->is_string() || pid == mesure.end() || !pid->is_number_integer()) continue;
+    const std::string& brut = nom->get_ref<const std::string&>();
+    // Older engines wrote the name as it was.
+    const bool meme_nom = brut == processus.nom || nom_sur_ligne(brut) == processus.nom;
+    const bool meme_pid = pid->get<long long>() == *processus.pid;
+    if (meme_pid != meme_nom && (meme_pid || !nom_vu)) return true;
+    nom_vu = nom_vu || meme_nom;
+  }
+  return false;
 }
 
 std::vector<Constat> _de_gravite(const std::vector<Constat>& constats, int gravite) {
@@ -61,6 +82,14 @@ std::optional<int> lire_gravite(const Json& valeur) {
   return std::nullopt;
 }
 
+std::optional<qint64> lire_date_analyse(const QString& texte) {
+  // The engine writes English names whatever the language.
+  const QDateTime moment =
+      QLocale::c().toDateTime(texte.simplified(), QStringLiteral("dddd d MMMM yyyy HH:mm:ss"));
+  if (!moment.isValid()) return std::nullopt;
+  return moment.toSecsSinceEpoch();
+}
+
 Constat Constat::depuis_json(const Json& brut) {
   if (!brut.is_object()) throw std::runtime_error("un constat du rapport n'est pas un objet JSON");
   Constat c;
@@ -84,18 +113,16 @@ Constat Constat::depuis_json(const Json& brut) {
 }
 
 std::optional<QString> Constat::nom_processus() const {
-  const qsizetype position = technique.indexOf(QStringLiteral("(PID"));
-  if (position < 0) return std::nullopt;
-  const QString nom = technique.left(position).trimmed();
-  if (nom.isEmpty()) return std::nullopt;
-  return nom;
+  const auto processus = lire_ligne_processus(technique.toStdString());
+  if (!processus || processus->nom.empty()) return std::nullopt;
+  return QString::fromStdString(processus->nom);
 }
 
 std::optional<qint64> Constat::pid_processus() const {
-  static const QRegularExpression motif(QStringLiteral(R"(\(PID\s+(\d+)\))"));
-  const auto correspondance = motif.match(technique);
-  if (!correspondance.hasMatch()) return std::nullopt;
-  return lire_entier(correspondance.captured(1).toStdString());
+  if (processus_contredit) return std::nullopt;
+  const auto processus = lire_ligne_processus(technique.toStdString());
+  if (!processus) return std::nullopt;
+  return processus->pid;
 }
 
 std::optional<QString> Constat::navigateur() const {
@@ -126,6 +153,13 @@ Rapport Rapport::depuis_json(const Json& document) {
   if (const auto mesures = document.find("Mesures"); mesures != document.end() && mesures->is_array())
     for (const Json& mesure : *mesures)
       if (mesure.is_object()) r.mesures.push_back(mesure);
+  const Json date = _objet(r.machine, "DateAnalyse");
+  const std::optional<qint64> date_analyse = lire_date_analyse(_texte(date, "DateTime"));
+  for (Constat& constat : r.constats) {
+    constat.date_analyse = date_analyse;
+    const auto processus = lire_ligne_processus(constat.technique.toStdString());
+    constat.processus_contredit = processus && processus->pid && _contredit_par_les_mesures(*processus, r.mesures);
+  }
   r.traitement = _objet(document, "Traitement");
   if (const auto regles = r.traitement.find("ReglesADefinir"); regles != r.traitement.end() && regles->is_array())
     for (const Json& regle : *regles)

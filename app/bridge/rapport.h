@@ -31,10 +31,18 @@ struct Constat {
   QString cible;
   bool confirmation = true;
 
+  // Set by the report around the finding, not by the finding itself: when the
+  // analysis was made (seconds since the epoch), and whether the report's own
+  // measures contradict the process its technical line names.
+  std::optional<qint64> date_analyse;
+  bool processus_contredit = false;
+
   static Constat depuis_json(const Json& brut);
 
   // The program a finding of R1 is about, taken from the technical line
-  // "firefox (PID 4242) : ...".
+  // "firefox (PID 4242) : ...": the last "(PID n)" is the engine's, whatever
+  // the program's name holds. No number when the report's measures name
+  // another process under it.
   std::optional<QString> nom_processus() const;
   std::optional<qint64> pid_processus() const;
   // The browser key of an R10 finding.
@@ -77,6 +85,10 @@ struct Rapport {
 // fraction (cut toward zero) or a text holding a whole number. None for
 // anything else.
 std::optional<int> lire_gravite(const Json& valeur);
+
+// The analysis date as the document writes it, "Sunday 14 December 2025
+// 09:31:07" in local time, in seconds since the epoch; none for any other form.
+std::optional<qint64> lire_date_analyse(const QString& texte);
 
 }  // namespace sorvane
 

@@ -14,6 +14,7 @@
 #include "interface/theme.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,11 +86,20 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   technique->setObjectName(QStringLiteral("technique"));
   colonne->addWidget(technique);
 
-  const ChoixBouton choix = choisir_bouton(constat_);
+  // A report read back from storage names programs that may have ended since,
+  // or numbers given to others: a close is offered only to the same program.
+  std::optional<VerdictFermeture> verdict;
+  if (action_de_regle(constat_.regle) == u"fermer_programme")
+    verdict = examiner_fermeture_(constat_.nom_processus().value_or(QString{}), constat_.pid_processus(),
+                                 constat_.date_analyse);
+  const ChoixBouton choix = choisir_bouton(constat_, POUR_WINDOWS, verdict);
   QPushButton* bouton = nullptr;
-  if (choix.genre == ChoixBouton::Genre::bouton)
+  if (choix.genre == ChoixBouton::Genre::bouton) {
     bouton = _bouton_reparation(choix.action, choix.libelle, choix.secondaire);
-  else if (choix.genre == ChoixBouton::Genre::badge)
+  } else if (choix.genre == ChoixBouton::Genre::ferme) {
+    bouton = _bouton_reparation(choix.action, choix.libelle, choix.secondaire);
+    _marquer(bouton, choix.libelle);
+  } else if (choix.genre == ChoixBouton::Genre::badge)
     bouton = _badge_non_pris_en_charge();
   if (bouton) {
     auto* rangee_bouton = new QHBoxLayout;
@@ -101,6 +111,10 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
 
 void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
   lister_gourmands_ = lister ? std::move(lister) : ListerGourmands(lister_processus_gourmands);
+}
+
+void CarteConstat::definir_examiner_fermeture(ExaminerFermeture examiner) {
+  examiner_fermeture_ = examiner ? std::move(examiner) : ExaminerFermeture(examiner_machine);
 }
 
 QPushButton* CarteConstat::_bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire) {
@@ -156,26 +170,39 @@ void CarteConstat::_fermer(QPushButton* bouton) {
   const QString nom = constat_.nom_processus().value_or(QString{});
   const std::optional<qint64> pid = constat_.pid_processus();
 
-  // Killing the display server ends the whole session, unsaved documents
-  // included; a restart reaches the same end but lets the user save first.
-  if (porte_la_session(nom)) {
-    _redemarrer(bouton, _entre_guillemets(nom) +
-                            QStringLiteral(" fait fonctionner tout l'affichage de votre ordinateur : le fermer "
-                                           "fermerait aussi tous vos programmes ouverts, sans rien enregistrer. "
-                                           "Mieux vaut redémarrer."));
-    return;
+  // Judged again at the click: the card may have stood for hours.
+  switch (examiner_fermeture_(nom, pid, constat_.date_analyse)) {
+    case VerdictFermeture::deja_ferme:
+      _marquer(bouton, QStringLiteral("Fermé"));
+      return;
+    case VerdictFermeture::autre_utilisateur:
+      signaler_echec(this, QStringLiteral("La fermeture a échoué."), t("action.fermer.autre_compte"));
+      return;
+    case VerdictFermeture::tient_la_session:
+      // Killing what holds the session ends it, unsaved documents included; a
+      // restart reaches the same end but lets the user save first.
+      _redemarrer(bouton, porte_la_session(nom)
+                              ? _entre_guillemets(nom) +
+                                    QStringLiteral(" fait fonctionner tout l'affichage de votre ordinateur : le fermer "
+                                                   "fermerait aussi tous vos programmes ouverts, sans rien "
+                                                   "enregistrer. Mieux vaut redémarrer.")
+                              : t("action.fermer.session", {{"nom", nom}}));
+      return;
+    case VerdictFermeture::fermer:
+      break;
   }
 
   const QString message = QStringLiteral("Fermer le programme ") + _entre_guillemets(nom) +
                           QStringLiteral(" ?\n\n") + precision_fermeture(constat_.regle);
   if (!confirmer(this, CONFIRMER, message, QStringLiteral("Fermer ce programme"))) return;
-  _fermer_et_marquer(nom, pid, bouton);
+  _fermer_et_marquer(nom, pid, constat_.date_analyse, bouton);
 }
 
-void CarteConstat::_fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton) {
+void CarteConstat::_fermer_et_marquer(const QString& nom, std::optional<qint64> pid,
+                                      std::optional<qint64> date_analyse, QPushButton* bouton) {
   // A program that has ended meanwhile, or whose number now belongs to another
   // program, is reported as closed: what the user wanted gone is gone.
-  const ResultatFermeture resultat = fermer_programme(nom, pid);
+  const ResultatFermeture resultat = fermer_programme(nom, pid, date_analyse);
   if (!resultat.ok) {
     signaler_echec(this, QStringLiteral("La fermeture a échoué."), resultat.erreur);
     return;
@@ -275,6 +302,8 @@ void CarteConstat::_liberer_place(QPushButton* bouton) {
 }
 
 void CarteConstat::_gerer_memoire(QPushButton* bouton) {
+  // The candidates are named now; the question may stay open a long while.
+  const qint64 liste_a = QDateTime::currentSecsSinceEpoch();
   const std::vector<ProcessusGourmand> candidats = lister_gourmands_(3);
   if (candidats.empty()) {
     _ouvrir_gestionnaire_taches(bouton);
@@ -291,7 +320,7 @@ void CarteConstat::_gerer_memoire(QPushButton* bouton) {
           "travail avant de continuer : fermer ce programme maintenant pourrait faire perdre ce qui "
           "n'est pas encore enregistré.");
   if (!confirmer(this, CONFIRMER, message, QStringLiteral("Fermer ") + nom)) return;
-  _fermer_et_marquer(candidat.nom, candidat.pid, bouton);
+  _fermer_et_marquer(candidat.nom, candidat.pid, liste_a, bouton);
 }
 
 void CarteConstat::_ouvrir_gestionnaire_taches(QPushButton* bouton) {

@@ -31,6 +31,13 @@ class CarteConstat : public QFrame {
   // the machine's.
   static void definir_lister_gourmands(ListerGourmands lister);
 
+  using ExaminerFermeture =
+      std::function<VerdictFermeture(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date)>;
+  // What tells the card what a close would do now; tests stand a verdict in for
+  // processes they cannot start, such as the desktop's own. The close itself
+  // always checks the machine again. An empty function goes back to the machine's.
+  static void definir_examiner_fermeture(ExaminerFermeture examiner);
+
  private:
   QPushButton* _bouton_reparation(const QString& type_action, const QString& libelle, bool secondaire);
   static QPushButton* _badge_non_pris_en_charge();
@@ -51,12 +58,19 @@ class CarteConstat : public QFrame {
 
   // Closes one program by number and marks the button once it has gone; a
   // failure is shown.
-  void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, QPushButton* bouton);
+  // `date_analyse`: when the program was named (seconds since the epoch), so
+  // that a later program under its number is never closed.
+  void _fermer_et_marquer(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date_analyse,
+                          QPushButton* bouton);
   // Waits, without holding the window, for a program asked to close to end,
   // forces it when it takes too long, then marks the button.
   void _suivre_fermeture(const ProcessusAFermer& processus, QPushButton* bouton);
 
   static inline ListerGourmands lister_gourmands_ = lister_processus_gourmands;
+  static VerdictFermeture examiner_machine(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date) {
+    return examiner_fermeture(nom, pid, date);
+  }
+  static inline ExaminerFermeture examiner_fermeture_ = examiner_machine;
 
   Constat constat_;
 };

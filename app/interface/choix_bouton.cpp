@@ -22,11 +22,15 @@ bool _fermeture_possible(const Constat& constat, bool pour_windows) {
 
 }  // namespace
 
-ChoixBouton choisir_bouton(const Constat& constat, bool pour_windows) {
+ChoixBouton choisir_bouton(const Constat& constat, bool pour_windows, std::optional<VerdictFermeture> verdict) {
   std::optional<QString> action = action_de_regle(constat.regle, pour_windows);
   if (action == u"fermer_programme" && !_fermeture_possible(constat, pour_windows)) action.reset();
 
   ChoixBouton choix;
+  if (action == u"fermer_programme" && verdict == VerdictFermeture::deja_ferme)
+    return {ChoixBouton::Genre::ferme, *action, QStringLiteral("Fermé"), false};
+  // Nothing this user may do to another account's program.
+  if (action == u"fermer_programme" && verdict == VerdictFermeture::autre_utilisateur) return choix;
   if (!action) {
     // Nothing software can do, or nothing to do: no button. Anything else the
     // user must see is not handled yet, rather than find nothing.

@@ -10,6 +10,7 @@ namespace {
 
 using namespace sorvane::moteur;
 using namespace sorvane::moteur::detail;
+using sorvane::OrigineProgramme;
 
 MesureProcessus mesure(const std::string& nom, int pid, double pct, double machine = 0.0) {
   return MesureProcessus{nom, pid, pct, machine};
@@ -57,6 +58,65 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.nom); });
 
 using ToutesLesMesures = essais::EtatDeRun;
+
+// A desktop component is told by where its program lies, not by its name: the
+// engine reads where only for the processes that bear a component's name.
+TEST_F(ToutesLesMesures, UnComposantReconnuParSonProgramme) {
+  struct Cas {
+    const char* nom;
+    OrigineProgramme origine;
+    double pct;
+    bool wayland;
+    std::vector<std::string> regles;
+    const char* action;  // the action key of the finding, or nothing
+  };
+  using O = OrigineProgramme;
+  const Cas cas[] = {
+      {"gnome-shell", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action"},
+      {"gnome-shell", O::inconnue, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action"},
+      // A copy run from a scratch folder is an unknown program.
+      {"gnome-shell", O::ailleurs, 12.0, false, {}, nullptr},
+      {"gnome-shell", O::ailleurs, 50.0, false, {"R1-gros-consommateur"}, "R1.inconnu.action"},
+      // What holds the session is never said to be safe to close.
+      {"gnome-shell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action_session"},
+      {"Xorg", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
+      {"gvfsd", O::inconnue, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
+      {"plasmashell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action"},
+  };
+  for (const Cas& c : cas) {
+    std::vector<int> demandes;
+    const auto constats = juger_processus(
+        {mesure(c.nom, 77, c.pct), mesure("ffmpeg", 78, 1.0)}, Langue::fr,
+        [&](const MesureProcessus& m) {
+          demandes.push_back(m.pid);
+          return c.origine;
+        },
+        c.wayland);
+    std::vector<std::string> regles;
+    for (const auto& constat : constats) regles.push_back(constat.regle);
+    EXPECT_EQ(regles, c.regles) << c.nom << " " << static_cast<int>(c.origine);
+    EXPECT_EQ(demandes, std::vector<int>{77}) << "only a component's name is looked up";
+    if (c.action) {
+      ASSERT_EQ(constats.size(), 1u);
+      EXPECT_EQ(constats[0].action, T(c.action)) << c.nom;
+    }
+  }
+}
+
+// A name may hold "(PID n)" to send a close to another program: the line keeps
+// the engine's number the only one of its kind.
+TEST_F(ToutesLesMesures, UnNomNeFabriquePasDeNumero) {
+  const auto constats = juger_processus({mesure("sh (PID 5927)", 1234, 99.0, 49.5)}, Langue::fr);
+  ASSERT_EQ(constats.size(), 1u);
+  EXPECT_EQ(constats[0].technique, "sh (pid 5927) (PID 1234) : 99.0% d'un coeur, 49.5% machine");
+  // The explanation names the program as it is.
+  EXPECT_NE(constats[0].explication.find("« sh (PID 5927) »"), std::string::npos);
+  // A reader that takes the first "(PID" finds the engine's.
+  const auto premier = constats[0].technique.find("(PID ");
+  EXPECT_EQ(std::stoi(constats[0].technique.substr(premier + 5)), 1234);
+}
+
+
 
 TEST_F(ToutesLesMesures, JugeesMemeAuDelaDeLaVingtCinquieme) {
   std::vector<MesureProcessus> mesures;

@@ -4,12 +4,14 @@
 #include "actions/actions_systeme.h"
 #include "actions/decisions.h"
 #include "actions/execution.h"
+#include "bridge/i18n.h"
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 #include "impression.h"
 #include "support/environnement.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -136,21 +138,23 @@ TEST_F(Fermeture, SansNumeroOuDejaTermineRienNEstFaitNiSignale) {
   EXPECT_FALSE(r.en_attente);
 }
 
-TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
-  // Closing a process of another user. As root, a child gives up its rights and
-  // tries on this test's own process; otherwise the test tries on process 1.
+// Another account's program is never signalled, whoever runs the application:
+// the close refuses it before any signal, with its own words. As root, a child
+// gives up its rights and tries on this test's own process, and the test tries
+// on a program of nobody; otherwise the test tries on process 1.
+TEST_F(Fermeture, LeProgrammeDUnAutreCompteNEstJamaisSignale) {
   const bool root = ::geteuid() == 0;
+  const QString refus = t("action.fermer.autre_compte");
   const qint64 cible = root ? enfant_.pid() : 1;
   const auto nom_lu = nom_processus("/proc", cible);
   ASSERT_TRUE(nom_lu);
   const QString nom = *nom_lu;
-  const ProcessusAFermer processus{cible, nom, demarrage_de(cible)};
   if (!root) {
     const ResultatFermeture r = fermer_programme(nom, cible);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.erreur, "Operation not permitted");
+    EXPECT_EQ(r.erreur, refus);
     EXPECT_FALSE(r.en_attente);
-    EXPECT_EQ(forcer_fermeture(processus).erreur, "Operation not permitted");
+    EXPECT_EQ(examiner_fermeture(nom, cible), VerdictFermeture::autre_utilisateur);
     return;
   }
   const pid_t fils = ::fork();
@@ -159,15 +163,49 @@ TEST_F(Fermeture, UnRefusDuSystemeEstRapporteAvecSonTexte) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
     const ResultatFermeture r = fermer_programme(nom, cible);
     if (r.ok || r.en_attente) ::_exit(1);
-    if (r.erreur != "Operation not permitted") ::_exit(2);
-    ::_exit(forcer_fermeture(processus).erreur == "Operation not permitted" ? 0 : 4);
+    ::_exit(r.erreur == refus ? 0 : 2);
   }
   int etat = 0;
   ASSERT_EQ(::waitpid(fils, &etat, 0), fils);
   ASSERT_TRUE(WIFEXITED(etat));
-  EXPECT_EQ(WEXITSTATUS(etat), 0)
-      << "1: reported as closed, 2: another text, 3: could not give up root, 4: forcing not refused";
+  EXPECT_EQ(WEXITSTATUS(etat), 0) << "1: reported as closed, 2: another text, 3: could not give up root";
   EXPECT_TRUE(enfant_.vivant());
+
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  if (setpriv.isEmpty()) GTEST_SKIP() << "setpriv is needed to start a process of another user";
+  Variables variables;
+  variables.definir("SUDO_UID", std::nullopt);
+  variables.definir("PKEXEC_UID", std::nullopt);
+  QProcess autre;
+  autre.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sleep", "60"});
+  ASSERT_TRUE(autre.waitForStarted());
+  QDeadlineTimer limite(5000);
+  while (nom_processus("/proc", autre.processId()) != "sleep" && !limite.hasExpired()) QThread::msleep(10);
+  const ResultatFermeture r = fermer_programme("sleep", autre.processId());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.erreur, refus);
+  EXPECT_FALSE(autre.waitForFinished(300)) << "root signalled another account's program";
+  autre.kill();
+  autre.waitForFinished();
+}
+
+// A report made before the program under its number started names another,
+// earlier program: the newcomer is never signalled, and the report's program
+// counts as closed.
+TEST_F(Fermeture, UnNumeroRepriSApresLAnalyseNEstPasSignale) {
+  const qint64 maintenant = QDateTime::currentSecsSinceEpoch();
+  EXPECT_EQ(examiner_fermeture("sleep", enfant_.pid(), maintenant - 3600), VerdictFermeture::deja_ferme);
+  const ResultatFermeture r = fermer_programme("sleep", enfant_.pid(), maintenant - 3600);
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.en_attente);
+  EXPECT_TRUE(enfant_.vivant());
+  // Measured by an analysis made after it started: the same program.
+  EXPECT_EQ(examiner_fermeture("sleep", enfant_.pid(), maintenant), VerdictFermeture::fermer);
+  const ProcessusObserve vu = observer_processus("/proc", enfant_.pid());
+  ASSERT_TRUE(vu.demarre_a);
+  EXPECT_LE(std::abs(*vu.demarre_a - maintenant), 5) << "started just now";
+  EXPECT_EQ(vu.uid, static_cast<qint64>(::getuid()));
+  EXPECT_EQ(vu.origine, OrigineProgramme::systeme) << "/bin/sleep is the system's";
 }
 
 // Redémarrage, hibernation

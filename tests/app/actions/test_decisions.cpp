@@ -235,6 +235,66 @@ TEST(DecisionsFermeture, DemanderAttendreForcerAbandonner) {
   EXPECT_LE(DELAI_FERMETURE + DELAI_APRES_FORCAGE, std::chrono::seconds(10));
 }
 
+// Before any signal: the same process (running, of the name shown, started
+// before the analysis), the user's own, and no part of the session.
+TEST(DecisionsFermeture, VerdictSurLeProcessusDuNumero) {
+  using V = VerdictFermeture;
+  using O = OrigineProgramme;
+  constexpr qint64 moi = 1000;
+  constexpr qint64 analyse = 1'765'700'000;
+  const auto vu = [](const char* nom, char etat, std::optional<qint64> uid, O origine, std::optional<qint64> debut) {
+    return ProcessusObserve{EtatProcessus{QString::fromUtf8(nom), etat, 4242}, uid, origine, debut};
+  };
+  struct Cas {
+    const char* quoi;
+    const char* nom_montre;
+    ProcessusObserve observe;
+    std::optional<qint64> date;
+    bool wayland;
+    V attendu;
+  };
+  const Cas cas[] = {
+      {"le meme", "sleep", vu("sleep", 'S', moi, O::ailleurs, analyse - 60), analyse, false, V::fermer},
+      {"au bord de la marge", "sleep", vu("sleep", 'R', moi, O::ailleurs, analyse + MARGE_DEMARRAGE_S), analyse, false,
+       V::fermer},
+      {"liste a l'instant", "sleep", vu("sleep", 'S', moi, O::ailleurs, std::nullopt), std::nullopt, false, V::fermer},
+      {"nom ecrit par le moteur", "sh (pid 5927)", vu("sh (PID 5927)", 'R', moi, O::ailleurs, analyse), analyse, false,
+       V::fermer},
+      {"nom d'un ancien moteur", "sh (PID 5927)", vu("sh (PID 5927)", 'R', moi, O::ailleurs, analyse), analyse, false,
+       V::fermer},
+      {"plus la", "sleep", ProcessusObserve{}, analyse, false, V::deja_ferme},
+      {"fini", "sleep", vu("sleep", 'Z', moi, O::ailleurs, analyse - 60), analyse, false, V::deja_ferme},
+      {"autre nom", "firefox", vu("sleep", 'S', moi, O::ailleurs, analyse - 60), analyse, false, V::deja_ferme},
+      {"numero repris", "sleep", vu("sleep", 'S', moi, O::ailleurs, analyse + MARGE_DEMARRAGE_S + 1), analyse, false,
+       V::deja_ferme},
+      {"demarrage illisible", "sleep", vu("sleep", 'S', moi, O::ailleurs, std::nullopt), analyse, false, V::deja_ferme},
+      {"autre compte", "sleep", vu("sleep", 'S', 0, O::inconnue, analyse - 60), analyse, false, V::autre_utilisateur},
+      {"compte illisible", "sleep", vu("sleep", 'S', std::nullopt, O::ailleurs, analyse - 60), analyse, false,
+       V::autre_utilisateur},
+      {"numero repris par un autre compte", "sleep", vu("sleep", 'S', 0, O::inconnue, analyse + 100), analyse, false,
+       V::deja_ferme},
+      {"son", "pipewire", vu("pipewire", 'S', moi, O::systeme, analyse - 60), analyse, false, V::tient_la_session},
+      {"bus", "dbus-daemon", vu("dbus-daemon", 'S', moi, O::systeme, analyse - 60), analyse, false,
+       V::tient_la_session},
+      {"coquille sous wayland", "gnome-shell", vu("gnome-shell", 'R', moi, O::systeme, analyse - 60), analyse, true,
+       V::tient_la_session},
+      {"coquille sous x11", "gnome-shell", vu("gnome-shell", 'R', moi, O::systeme, analyse - 60), analyse, false,
+       V::fermer},
+      {"copie dans /tmp", "gnome-shell", vu("gnome-shell", 'R', moi, O::ailleurs, analyse - 60), analyse, true,
+       V::fermer},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(juger_fermeture(QString::fromUtf8(c.nom_montre), c.observe, moi, c.date, c.wayland), c.attendu) << c.quoi;
+}
+
+TEST(DecisionsFermeture, DemarrageDepuisLHeureDuDemarrageDuSysteme) {
+  EXPECT_EQ(lire_btime("cpu  1 2 3\nintr 5 6\nctxt 7\nbtime 1765690000\nprocesses 9\n"), 1765690000);
+  for (const char* autre : {"", "cpu 1\n", "btime\n", "btime x\n", "btime -3\n", "xbtime 5\n"})
+    EXPECT_FALSE(lire_btime(autre)) << autre;
+  EXPECT_EQ(demarrage_en_secondes(12345, 1765690000, 100), 1765690123);
+  EXPECT_EQ(demarrage_en_secondes(0, 1765690000, 0), 1765690000);
+}
+
 TEST(DecisionsFermeture, ComposantsQuiPortentLaSession) {
   struct Cas {
     const char* nom;

@@ -1,6 +1,8 @@
 #include "bridge/i18n.h"
 #include "bridge/rapport.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -80,6 +82,58 @@ TEST(Constat, ProcessusDeLaLigneTechnique) {
     EXPECT_EQ(constat.nom_processus(), c.nom) << c.technique;
     EXPECT_EQ(constat.pid_processus(), c.pid) << c.technique;
   }
+}
+
+// A program may call itself "sh (PID 5927)": the number to close is the
+// engine's, the last of the line, and the report's own measures must agree.
+TEST(Rapport, LeNumeroEstCeluiQueLeMoteurAMesure) {
+  const auto lire = [](const char* mesures, const char* technique) {
+    Json document = Json::parse(std::string(R"j({"Machine": {"DateAnalyse": {"DateTime": "Sunday 14 December 2025 09:31:07"}},
+                                                "Mesures": )j") + mesures + "}");
+    document["Constats"] = Json::array({Json{{"Gravite", 2}, {"Regle", "R1-gros-consommateur"}, {"Technique", technique}}});
+    return Rapport::depuis_json(document).constats.at(0);
+  };
+  struct Cas {
+    const char* mesures;
+    const char* technique;
+    std::optional<QString> nom;
+    std::optional<qint64> pid;
+  };
+  const Cas cas[] = {
+      // Written by an older engine, and by this one.
+      {R"j([{"Nom": "sh (PID 5927)", "PID": 1234}])j", "sh (PID 5927) (PID 1234) : 99.0% d'un coeur", "sh (PID 5927)", 1234},
+      {R"j([{"Nom": "sh (PID 5927)", "PID": 1234}])j", "sh (pid 5927) (PID 1234) : 99.0% d'un coeur", "sh (pid 5927)", 1234},
+      {R"j([{"Nom": "sleep", "PID": 5927}, {"Nom": "sh (PID 5927)", "PID": 1234}])j",
+       "sh (pid 5927) (PID 1234) : 99.0% d'un coeur", "sh (pid 5927)", 1234},
+      // Measured below the 25 most active: nothing to compare with.
+      {R"j([{"Nom": "java", "PID": 8}])j", "firefox (PID 4242) : 50.0% d'un coeur", "firefox", 4242},
+      {R"j([])j", "firefox (PID 4242) : 50.0% d'un coeur", "firefox", 4242},
+      // The number measured under another name, or the name measured most
+      // active under another number: the line was not the engine's.
+      {R"j([{"Nom": "sleep", "PID": 4242}])j", "firefox (PID 4242) : 50.0% d'un coeur", "firefox", std::nullopt},
+      {R"j([{"Nom": "firefox", "PID": 7}, {"Nom": "firefox", "PID": 4242}])j", "firefox (PID 4242) : 50.0% d'un coeur",
+       "firefox", std::nullopt},
+      {R"j([{"Nom": "firefox", "PID": 4242}, {"Nom": "firefox", "PID": 7}])j", "firefox (PID 4242) : 50.0% d'un coeur",
+       "firefox", 4242},
+  };
+  for (const Cas& c : cas) {
+    const Constat constat = lire(c.mesures, c.technique);
+    EXPECT_EQ(constat.nom_processus(), c.nom) << c.technique << " " << c.mesures;
+    EXPECT_EQ(constat.pid_processus(), c.pid) << c.technique << " " << c.mesures;
+    EXPECT_EQ(constat.date_analyse, QDateTime(QDate(2025, 12, 14), QTime(9, 31, 7)).toSecsSinceEpoch());
+  }
+}
+
+TEST(Rapport, DateDeLAnalyse) {
+  EXPECT_EQ(lire_date_analyse("Tuesday 15 December 2026 10:00:00"),
+            QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)).toSecsSinceEpoch());
+  EXPECT_EQ(lire_date_analyse("Monday 05 January 2026 23:59:59"),
+            QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59)).toSecsSinceEpoch());
+  for (const char* autre : {"", "hier", "Sunday 14 Décembre 2025 09:31:07", "2025-12-14T09:31:07"})
+    EXPECT_FALSE(lire_date_analyse(autre)) << autre;
+  EXPECT_FALSE(Rapport::depuis_json(Json::parse(R"({"Constats": [{"Technique": "x (PID 3) : 1%"}]})"))
+                   .constats[0]
+                   .date_analyse);
 }
 
 TEST(Constat, NavigateurDeLaLigneR10) {

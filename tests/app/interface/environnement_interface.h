@@ -152,6 +152,7 @@ class EnvironnementCartes : public EnvironnementCommandes {
   void TearDown() override {
     repondre_aux_boites_carte({});
     CarteConstat::definir_lister_gourmands({});
+    CarteConstat::definir_examiner_fermeture({});
     qputenv("XDG_SESSION_TYPE", ancienne_session_);
     definir_langue("fr");
     EnvironnementCommandes::TearDown();

@@ -88,6 +88,36 @@ TEST(Choix, ParRegleEtGenreDeReparation) {
   }
 }
 
+// What a close would do now decides whether the card offers it: a program
+// already gone shows closed, another account's gets nothing, and one that
+// holds the session keeps a button whose handler offers a restart.
+TEST(ChoixBouton, SelonCeQueFeraitLaFermeture) {
+  using V = VerdictFermeture;
+  const Constat bloque = constat("R1-processus-bloque", "AUTO", "gnome-shell (PID 1873) : 35.2% d'un coeur");
+  const Constat gros = constat("R1-gros-consommateur", "ASSISTEE", "firefox (PID 4242) : 97.5% d'un coeur");
+  struct Cas {
+    const Constat& constat;
+    std::optional<V> verdict;
+    ChoixBouton attendu;
+  };
+  const Cas cas[] = {
+      {bloque, V::fermer, {G::bouton, "fermer_programme", "Réparer", false}},
+      {bloque, V::tient_la_session, {G::bouton, "fermer_programme", "Réparer", false}},
+      {gros, V::tient_la_session, {G::bouton, "fermer_programme", "Voir comment faire", true}},
+      {bloque, V::deja_ferme, {G::ferme, "fermer_programme", "Fermé", false}},
+      {gros, V::deja_ferme, {G::ferme, "fermer_programme", "Fermé", false}},
+      {bloque, V::autre_utilisateur, {}},
+      {gros, V::autre_utilisateur, {}},
+      {gros, std::nullopt, {G::bouton, "fermer_programme", "Voir comment faire", true}},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(choisir_bouton(c.constat, false, c.verdict), c.attendu)
+        << c.constat.regle.toStdString() << " " << (c.verdict ? static_cast<int>(*c.verdict) : -1);
+  // Only a close looks at it.
+  const Constat memoire = constat("R2-memoire-saturee", "ASSISTEE", "RAM disponible 0.85 Go");
+  EXPECT_EQ(choisir_bouton(memoire, false, V::deja_ferme).genre, G::bouton);
+}
+
 class Carte : public EnvironnementCartes {};
 
 TEST_F(Carte, DisposeLesTextesEnTexteBrut) {

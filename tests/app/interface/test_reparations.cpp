@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -218,17 +220,69 @@ TEST_F(Fermeture, UneCarteRemplaceePendantLAttenteFermeQuandMeme) {
 }
 
 TEST_F(Fermeture, UnProgrammeDejaPartiOuRemplaceCompteCommeFerme) {
-  // A report read back later: the number now belongs to another program.
+  // A report read back later: the number now belongs to another program. The
+  // card shows it closed, with nothing to click.
   CarteConstat remplace(constat("R1-gros-consommateur", "ASSISTEE", technique("firefox")));
-  EXPECT_EQ(cliquer(bouton_de(remplace), {true}).size(), 1u);
-  EXPECT_TRUE(vivant()) << "another program's number is left alone";
   attendu_marque(bouton_de(remplace), "Fermé");
+  EXPECT_TRUE(cliquer(bouton_de(remplace), {true}).empty());
+  EXPECT_TRUE(vivant()) << "another program's number is left alone";
 
+  // Ended while the card stood: no question, no error.
   CarteConstat parti(constat("R1-gros-consommateur", "ASSISTEE", technique("sleep")));
+  attendu_intact(bouton_de(parti), "Voir comment faire");
   ASSERT_TRUE(enfant_.arreter());
-  const auto boites = cliquer(bouton_de(parti), {true});
-  ASSERT_EQ(boites.size(), 1u) << "no error for a program that has ended";
+  EXPECT_TRUE(cliquer(bouton_de(parti), {true}).empty());
   attendu_marque(bouton_de(parti), "Fermé");
+}
+
+// A program may call itself "sh (PID n)", n being another program of the user
+// (here a shell too, so that the name matches): the close reaches the program
+// the engine measured, never the other.
+TEST_F(Fermeture, UnNomQuiImiteLeNumeroNeFermeQueLuiMeme) {
+  Programme victime("while :; do /bin/sleep 0.05; done");
+  const QString nom = QStringLiteral("sh (PID %1)").arg(victime.pid()).left(15);
+  ASSERT_EQ(nom, QStringLiteral("sh (PID %1)").arg(victime.pid())) << "the number must fit in a short name";
+  const QString dossier = racine() + "/faux";
+  ASSERT_TRUE(QDir().mkpath(dossier));
+  ASSERT_TRUE(QFile::link("/bin/sh", dossier + "/" + nom));
+  // The line as an older engine wrote it, and as this one writes it.
+  for (const QString& ecrit : {nom, QStringLiteral("sh (pid %1)").arg(victime.pid())}) {
+    SCOPED_TRACE(ecrit.toStdString());
+    QProcess imposteur;
+    imposteur.start(dossier + "/" + nom, {"-c", "while :; do :; done"});
+    ASSERT_TRUE(imposteur.waitForStarted());
+    CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE",
+                               ecrit + QStringLiteral(" (PID %1) : 99.0% d'un coeur, 49.5% machine")
+                                           .arg(imposteur.processId())));
+    const auto boites = cliquer(bouton_de(carte), {true});
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_EQ(boites[0].message, "Fermer le programme « " + ecrit + " » ?\n\n" + PRECISION_TRAVAIL_EN_COURS);
+    attendu_ferme(bouton_de(carte));
+    EXPECT_TRUE(imposteur.waitForFinished(5000));
+    EXPECT_EQ(imposteur.exitCode(), SIGTERM);
+    EXPECT_FALSE(victime.fini(300)) << "the other program was closed";
+  }
+}
+
+// A reused number: the finding's program ended and a later one, of the same
+// name and user, now bears its number. It started after the analysis, so the
+// card shows the finding's program closed and never signals the newcomer.
+TEST_F(Fermeture, UnNumeroReprisApresLAnalyseNEstJamaisSignale) {
+  Constat c = constat("R1-gros-consommateur", "ASSISTEE", technique("sleep"));
+  c.date_analyse = QDateTime::currentSecsSinceEpoch() - 3600;
+  CarteConstat carte(c);
+  attendu_marque(bouton_de(carte), "Fermé");
+  EXPECT_TRUE(cliquer(bouton_de(carte), {true}).empty());
+  EXPECT_EQ(fermer_programme("sleep", enfant_.pid(), c.date_analyse).en_attente, std::nullopt);
+  EXPECT_TRUE(vivant());
+
+  // The same program, reported by an analysis made after it started.
+  c.date_analyse = QDateTime::currentSecsSinceEpoch();
+  CarteConstat meme(c);
+  attendu_intact(bouton_de(meme), "Voir comment faire");
+  cliquer(bouton_de(meme), {true});
+  attendu_ferme(bouton_de(meme));
+  EXPECT_TRUE(enfant_.tue_par(SIGTERM));
 }
 
 TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
@@ -250,6 +304,13 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
     SCOPED_TRACE(std::string(c.nom) + " / " + c.session);
     QFile::remove(journal());
     qputenv("XDG_SESSION_TYPE", c.session);
+    // The desktop's own programs cannot be started here: what /proc would say
+    // of them stands in, judged as the machine's would be.
+    CarteConstat::definir_examiner_fermeture([&](const QString& nom, std::optional<qint64>, std::optional<qint64>) {
+      const EtatProcessus etat{nom, 'R', 1};
+      return juger_fermeture(nom, {etat, static_cast<qint64>(::getuid()), OrigineProgramme::systeme, std::nullopt},
+                             static_cast<qint64>(::getuid()), std::nullopt, qgetenv("XDG_SESSION_TYPE") == "wayland");
+    });
     CarteConstat carte(constat("R1-processus-bloque", "AUTO", technique(c.nom), {}, 3));
     const auto boites = cliquer(
         bouton_de(carte), c.redemarrage ? std::initializer_list<bool>{true, true} : std::initializer_list<bool>{true});
@@ -269,25 +330,31 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
       attendu_marque(bouton_de(carte), "Fermé");
     }
   }
+  // The sound server and the message bus are never closed either: a restart,
+  // said in their own words.
+  for (const char* nom : {"pipewire", "dbus-daemon"}) {
+    QFile::remove(journal());
+    CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", technique(nom)));
+    const auto boites = cliquer(bouton_de(carte), {false});
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_TRUE(boites[0].message.startsWith(QString("« ") + nom + " » fait partie de ce qui fait tenir votre session"));
+    EXPECT_EQ(boites[0].libelle_oui, "Redémarrer");
+    EXPECT_TRUE(appels().empty());
+  }
+  EXPECT_TRUE(vivant());
 }
 
 // Run again as an unprivileged user by the test list: only then can the
 // system refuse.
-TEST_F(Fermeture, UnRefusDuSystemeEstMontreEtLeBoutonReste) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may signal any process";
+TEST_F(Fermeture, LeProgrammeDUnAutreCompteNAPasDeBouton) {
+  if (::geteuid() == 0) GTEST_SKIP() << "process 1 is this user's own";
   QFile stat("/proc/1/stat");
   ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
   const QString ligne = QString::fromUtf8(stat.readAll());
   const QString nom = ligne.mid(ligne.indexOf('(') + 1, ligne.lastIndexOf(')') - ligne.indexOf('(') - 1);
   CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", nom + " (PID 1) : 50.0% d'un coeur"));
-
-  const auto boites = cliquer(bouton_de(carte), {true});
-  ASSERT_EQ(boites.size(), 2u);
-  EXPECT_EQ(boites[1].genre, Genre::erreur);
-  EXPECT_EQ(boites[1].titre, "Erreur");
-  EXPECT_TRUE(boites[1].message.startsWith("La fermeture a échoué.\n(")) << boites[1].message.toStdString();
-  EXPECT_TRUE(boites[1].message.endsWith(")"));
-  attendu_intact(bouton_de(carte), "Voir comment faire");
+  EXPECT_EQ(bouton_de(carte), nullptr);
+  EXPECT_EQ(carte.findChild<QPushButton*>(), nullptr);
 }
 
 // Restart

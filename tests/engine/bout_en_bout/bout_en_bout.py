@@ -593,7 +593,12 @@ def groupe_composants(moteur):
     banc = Banc()
     cas = [
         # (file name, short name the kernel keeps, rule expected, its threshold)
-        (b"gnome-shell", "gnome-shell", "R1-processus-bloque", 10),
+        # A copy run from a scratch folder is not the desktop's shell, whatever
+        # its name: an unknown program.
+        (b"gnome-shell", "gnome-shell", "R1-gros-consommateur", 45),
+        # A name that brings a number of its own: the line's number stays the
+        # engine's, the only "(PID" of the line.
+        (b"sh (PID 1)", "sh (PID 1)", "R1-gros-consommateur", 45),
         (b"sorvane-brule", "sorvane-brule", "R1-gros-consommateur", 45),
         # 16 bytes: the kernel keeps 15, cutting the last "é" in half.
         (b"sorvane-\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "sorvane-\u00e9\u00e9\u00e9\ufffd",
@@ -616,7 +621,7 @@ def groupe_composants(moteur):
             finally:
                 os.killpg(p.pid, signal.SIGKILL)
                 p.wait()
-            technique = f"{nom} (PID {p.pid}) : "
+            technique = f"{nom.replace('(PID', '(pid')} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
             # On a machine busy with other work the spinner may not reach the threshold at
             # all: then there is nothing to judge, which is not a fault of the engine.
