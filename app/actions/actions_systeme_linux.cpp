@@ -1,6 +1,7 @@
 #include "actions/actions_systeme.h"
 #include "actions/decisions.h"
 #include "actions/execution.h"
+#include "actions/programmes_systeme.h"
 #include "bridge/i18n.h"
 
 #include <QCoreApplication>
@@ -177,9 +178,15 @@ ResultatAction definir_plan_alimentation_equilibre() {
 }
 
 ResultatAction desactiver_hibernation() {
+  // Both run as root: the system's own, never what the user's search path holds.
+  const QString pkexec = programme_systeme(QStringLiteral("pkexec"));
+  if (pkexec.isEmpty()) return _introuvable(QStringLiteral("pkexec"));
+  const QString systemctl = programme_systeme(QStringLiteral("systemctl"));
+  if (systemctl.isEmpty()) return _introuvable(QStringLiteral("systemctl"));
   // pkexec exits 126 when the user dismisses or fails the password dialog and
   // says why on its error output, which becomes the failure's text.
-  return _executer_trouve(QStringLiteral("pkexec"), arguments_hibernation_linux(), DELAI_AUTORISATION);
+  return resultat_execution(executer_programme(pkexec, arguments_hibernation_linux(systemctl), DELAI_AUTORISATION),
+                            QStringLiteral("pkexec"));
 }
 
 }  // namespace sorvane

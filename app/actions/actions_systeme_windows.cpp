@@ -136,12 +136,21 @@ ResultatAction definir_plan_alimentation_equilibre() {
 }
 
 ResultatAction desactiver_hibernation() {
+  // Run with the administrator's consent: the system's own powercfg, never one
+  // that the current folder or PATH would give first.
+  wchar_t dossier[MAX_PATH] = {};
+  const UINT longueur = GetSystemDirectoryW(dossier, MAX_PATH);
+  const QString powercfg = programme_systeme_windows(
+      longueur > 0 && longueur < MAX_PATH ? QString::fromWCharArray(dossier, static_cast<qsizetype>(longueur)) : QString(),
+      QStringLiteral("powercfg.exe"));
+  if (powercfg.isEmpty()) return ResultatAction::echec(QStringLiteral("powercfg : programme introuvable"));
+  const std::wstring fichier = powercfg.toStdWString();
   const std::wstring parametres = arguments_hibernation_windows().join(QLatin1Char(' ')).toStdWString();
   SHELLEXECUTEINFOW execution{};
   execution.cbSize = sizeof(execution);
   execution.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
   execution.lpVerb = L"runas";
-  execution.lpFile = L"powercfg.exe";
+  execution.lpFile = fichier.c_str();
   execution.lpParameters = parametres.c_str();
   execution.nShow = SW_HIDE;
   // ERROR_CANCELLED when the user declines the consent dialog.

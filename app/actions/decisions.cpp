@@ -303,8 +303,17 @@ QStringList arguments_profil_equilibre_linux() { return {QStringLiteral("set"), 
 
 QStringList arguments_hibernation_windows() { return {QStringLiteral("/hibernate"), QStringLiteral("off")}; }
 
-QStringList arguments_hibernation_linux() {
-  return {QStringLiteral("systemctl"), QStringLiteral("mask"), QStringLiteral("hibernate.target"),
+QString programme_systeme_windows(const QString& dossier_systeme, const QString& nom) {
+  QString dossier = dossier_systeme;
+  while (dossier.endsWith(QLatin1Char('\\'))) dossier.chop(1);
+  const bool lecteur = dossier.size() >= 3 && dossier.at(0).isLetter() && dossier.at(1) == QLatin1Char(':') &&
+                       dossier.at(2) == QLatin1Char('\\');
+  if (!lecteur || nom.isEmpty() || nom.contains(QLatin1Char('\\')) || nom.contains(QLatin1Char('/'))) return {};
+  return dossier + QLatin1Char('\\') + nom;
+}
+
+QStringList arguments_hibernation_linux(const QString& systemctl) {
+  return {systemctl, QStringLiteral("mask"), QStringLiteral("hibernate.target"),
           QStringLiteral("hybrid-sleep.target"), QStringLiteral("suspend-then-hibernate.target")};
 }
 

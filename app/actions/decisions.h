@@ -210,8 +210,15 @@ QStringList arguments_plan_equilibre_windows();
 // powerprofilesctl's arguments (power-profiles-daemon).
 QStringList arguments_profil_equilibre_linux();
 QStringList arguments_hibernation_windows();
-// pkexec's arguments: systemctl masking every target that hibernates.
-QStringList arguments_hibernation_linux();
+// What runs with the administrator's consent on Windows: `nom` in the system
+// folder (GetSystemDirectory, "C:\\Windows\\System32"), by its full path, never
+// found through the current folder or PATH. Empty when the folder is not a
+// full path of a drive.
+QString programme_systeme_windows(const QString& dossier_systeme, const QString& nom);
+// pkexec's arguments: the system's systemctl, by its full path, masking every
+// target that hibernates. pkexec would look a bare name up on the user's
+// search path.
+QStringList arguments_hibernation_linux(const QString& systemctl);
 
 // What came of running a command.
 

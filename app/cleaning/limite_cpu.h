@@ -26,6 +26,9 @@ enum class IssueLimiteCpu {
   non_reglable,  // this computer does not let its speed be capped (no cpufreq)
   refusee,       // the administrator authorisation was not given
   echec,         // anything else; `erreur` says what
+  // Linux only. Nothing was run and no password asked for:
+  deja_sans_limite,     // 100 asked while every policy already runs at its maximum
+  sans_aide_installee,  // neither the system's cpupower nor the installed helper can serve
 };
 
 struct ResultatLimiteCpu {
@@ -46,7 +49,8 @@ std::optional<int> limite_cpu_active();
 
 // Caps the processor's top speed at `pourcentage`; 100 gives it back and
 // forgets the limit. Linux takes only PLANCHER_LIMITE_CPU to 100 and runs no
-// command for anything else; Windows clamps to that range, as it always did.
+// command for anything else, nor for 100 when there is no cap to lift; Windows
+// clamps to that range, as it always did.
 ResultatLimiteCpu definir_limite_cpu(int pourcentage);
 
 }  // namespace sorvane

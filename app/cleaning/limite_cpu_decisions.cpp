@@ -61,6 +61,13 @@ bool limite_constatee(const std::vector<PolitiqueFrequence>& politiques, int pou
          });
 }
 
+bool deja_a_pleine_vitesse(const std::vector<PolitiqueFrequence>& politiques, int pourcentage) {
+  return pourcentage >= 100 && !politiques.empty() &&
+         std::all_of(politiques.begin(), politiques.end(), [](const PolitiqueFrequence& p) {
+           return p.max_reglage && *p.max_reglage >= p.max_materiel;
+         });
+}
+
 std::optional<int> limite_en_vigueur_linux(std::optional<int> enregistree,
                                            const std::vector<PolitiqueFrequence>& politiques) {
   if (!enregistree || !processeur_plafonne(politiques)) return std::nullopt;

@@ -46,6 +46,11 @@ ResultatLimiteCpu issue_limite_linux(const Execution& execution, const QString& 
 // firmware may hold the speed lower.
 bool limite_constatee(const std::vector<PolitiqueFrequence>& politiques, int pourcentage);
 
+// Whether asking for `pourcentage` has nothing to give back: 100 while every
+// policy already runs at its hardware maximum. No password is then asked for
+// a command that would change nothing. A cap that cannot be read counts as one.
+bool deja_a_pleine_vitesse(const std::vector<PolitiqueFrequence>& politiques, int pourcentage);
+
 // The recorded limit, when the processor is still capped; after a restart the
 // kernel is back at full speed and the record limits nothing.
 std::optional<int> limite_en_vigueur_linux(std::optional<int> enregistree,

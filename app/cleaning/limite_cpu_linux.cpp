@@ -1,4 +1,5 @@
 #include "actions/execution.h"
+#include "actions/programmes_systeme.h"
 #include "bridge/stockage.h"
 #include "cleaning/limite_cpu.h"
 #include "cleaning/limite_cpu_decisions.h"
@@ -6,8 +7,6 @@
 #include "cleaning/racine_systeme.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <chrono>
 
@@ -23,10 +22,10 @@ constexpr auto NOM_AIDE = "sorvane_limite_cpu";
 
 std::vector<PolitiqueFrequence> _politiques() { return lister_politiques(racine_systeme()); }
 
-QString _aide() {
-  const QString chemin = QDir(dossier_application()).filePath(QString::fromLatin1(NOM_AIDE));
-  return QFileInfo(chemin).isExecutable() ? chemin : QString();
-}
+// Run as root only where root alone could have put it, as the package does
+// in /usr/lib/sorvane: never from a build tree, nor from any copy its user
+// could change between the check and the password.
+QString _aide() { return programme_pour_administrateur(QDir(dossier_application()).filePath(QString::fromLatin1(NOM_AIDE))); }
 
 }  // namespace
 
@@ -44,12 +43,20 @@ ResultatLimiteCpu definir_limite_cpu(int pourcentage) {
   const auto politiques = _politiques();
   if (politiques.empty()) return {IssueLimiteCpu::non_reglable, {}};
 
-  const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+  if (deja_a_pleine_vitesse(politiques, pourcentage)) {
+    // Nothing to give back: no password for a command that changes nothing.
+    // A record left from before a restart limits nothing either.
+    enregistrer_limite_cpu(chemin_limite_cpu(), 100);
+    return {IssueLimiteCpu::deja_sans_limite, {}};
+  }
+
+  // pkexec and whatever it runs are the system's, never found on the search
+  // path, where anything running as the user could put its own.
+  const QString pkexec = programme_systeme(QStringLiteral("pkexec"));
   if (pkexec.isEmpty()) return {IssueLimiteCpu::echec, QStringLiteral("pkexec : programme introuvable")};
-  const QStringList commande = commande_limite_linux(
-      politiques, pourcentage, QStandardPaths::findExecutable(QStringLiteral("cpupower")), _aide());
-  if (commande.isEmpty())
-    return {IssueLimiteCpu::echec, QString::fromLatin1(NOM_AIDE) + QStringLiteral(" : programme introuvable")};
+  const QStringList commande =
+      commande_limite_linux(politiques, pourcentage, programme_systeme(QStringLiteral("cpupower")), _aide());
+  if (commande.isEmpty()) return {IssueLimiteCpu::sans_aide_installee, {}};
 
   const ResultatLimiteCpu resultat =
       issue_limite_linux(executer_programme(pkexec, commande, DELAI_AUTORISATION), QStringLiteral("pkexec"));

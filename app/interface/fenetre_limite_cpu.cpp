@@ -32,12 +32,16 @@ QPushButton* _bouton(const QString& libelle, const QString& style, const char* n
   return bouton;
 }
 
-QString _message_echec(const ResultatLimiteCpu& resultat) {
+QString _message_sans_changement(const ResultatLimiteCpu& resultat) {
   switch (resultat.issue) {
     case IssueLimiteCpu::non_reglable:
       return t("action.limiter_cpu.non_reglable");
     case IssueLimiteCpu::refusee:
       return t("action.limiter_cpu.refusee");
+    case IssueLimiteCpu::deja_sans_limite:
+      return t("action.limiter_cpu.deja_sans_limite");
+    case IssueLimiteCpu::sans_aide_installee:
+      return t("action.limiter_cpu.sans_aide_installee");
     case IssueLimiteCpu::appliquee:
     case IssueLimiteCpu::echec:
       break;
@@ -143,8 +147,9 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
 void FenetreLimiteCpu::_appliquer(int pourcentage) {
   const ResultatLimiteCpu resultat = definir_limite_cpu(pourcentage);
   if (!resultat.ok()) {
-    // The processor is as it was: the card's button stays as it was too.
-    avertir(this, t("action.limiter_cpu.echec_titre"), _message_echec(resultat));
+    // The processor is as it was: the card's button stays as it was too,
+    // also when there was no limit to lift (nothing was asked, nothing done).
+    avertir(this, t("action.limiter_cpu.echec_titre"), _message_sans_changement(resultat));
     reject();
     return;
   }

@@ -1,6 +1,7 @@
 #include "monitoring/surveillance.h"
 
 #include "actions/execution.h"
+#include "actions/programmes_systeme.h"
 #include "bridge/stockage.h"
 #include "monitoring/decisions_surveillance.h"
 
@@ -15,8 +16,15 @@ namespace {
 
 QString _minuterie() { return NOM_UNITE + QStringLiteral(".timer"); }
 
-// Empty when systemctl is not on the search path.
-QString _systemctl() { return QStandardPaths::findExecutable(QStringLiteral("systemctl")); }
+// The user's own service manager, asked as the user: nothing here runs as
+// root. The system's systemctl is still taken first, so that a program put on
+// the search path does not get to answer for the timer; the search path
+// serves only where the system keeps none in its own folders (NixOS and Guix
+// keep theirs in their stores). Empty when there is none at all.
+QString _systemctl() {
+  const QString systeme = programme_systeme(QStringLiteral("systemctl"));
+  return systeme.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("systemctl")) : systeme;
+}
 
 Execution _systemctl_utilisateur(const QString& systemctl, const QStringList& arguments) {
   return executer_programme(systemctl, QStringList{QStringLiteral("--user")} + arguments, DELAI_COMMANDE_SURVEILLANCE);

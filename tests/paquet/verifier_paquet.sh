@@ -64,6 +64,8 @@ done
 [ -f "$racine/usr/share/icons/hicolor/scalable/apps/$ID.svg" ] || echec "icône vectorielle"
 grep -q "/usr/lib/sorvane/sorvane_limite_cpu<" "$racine/usr/share/polkit-1/actions/$ID.policy" ||
   echec "la règle pkexec ne nomme pas l'aide installée"
+# Run as root, the helper hears of no fixture tree: that is its tests' build only.
+if grep -q SORVANE_RACINE "$dossier_application/sorvane_limite_cpu"; then echec "l'aide installée lit SORVANE_RACINE"; fi
 entree=$racine/usr/share/applications/$ID.desktop
 desktop-file-validate "$entree"
 appstreamcli validate --no-net "$racine/usr/share/metainfo/$ID.metainfo.xml"

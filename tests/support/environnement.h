@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/programmes_systeme.h"
 #include "bridge/stockage.h"
 
 #include <QByteArray>
@@ -81,9 +82,17 @@ class EnvironnementIsole : public ::testing::Test {
   QByteArray ancien_xdg_;
 };
 
+// Where the running test keeps the fake programs that stand for the
+// system's own (what programmes_essais() gives, see
+// actions/programmes_systeme.h). Empty between tests: then no system program
+// is found at all, and no test ever runs the machine's own pkexec.
+inline ProgrammesEssais programmes_essais_courants;
+
 // The same, with a command folder first on PATH holding small shell scripts
 // that stand in for the system's programs: each writes its name and arguments
-// into a journal that the test reads back.
+// into a journal that the test reads back. The same folder stands for the
+// system's folders (/usr/bin and the like) when a program that runs as root is
+// looked for there, and the test's files count as root's.
 class EnvironnementCommandes : public EnvironnementIsole {
  protected:
   void SetUp() override {
@@ -91,11 +100,33 @@ class EnvironnementCommandes : public EnvironnementIsole {
     ancien_path_ = qgetenv("PATH");
     ASSERT_TRUE(QDir().mkpath(commandes()));
     qputenv("PATH", (commandes() + ":/usr/bin:/bin").toUtf8());
+    programmes_essais_courants = {commandes().toStdString(), racine().toStdString()};
   }
 
   void TearDown() override {
+    programmes_essais_courants = {};
     qputenv("PATH", ancien_path_);
     EnvironnementIsole::TearDown();
+  }
+
+  // Another folder stands for the system's, and only the files below
+  // `racine_root` count as root's.
+  static void programmes_systeme_dans(const QString& dossier, const QString& racine_root) {
+    programmes_essais_courants = {dossier.toStdString(), racine_root.toStdString()};
+  }
+
+  // The user's ~/.local/bin, put first on PATH as many desktops do, with a
+  // fake `nom` that records its call as "~/.local/bin/<nom>": what anything
+  // running as the user could plant there, waiting for the administrator's
+  // password.
+  QString planter(const QString& nom) {
+    const QString dossier = home() + "/.local/bin";
+    EXPECT_TRUE(QDir().mkpath(dossier));
+    if (!qEnvironmentVariable("PATH").startsWith(dossier + ':'))
+      qputenv("PATH", (dossier + ':' + qEnvironmentVariable("PATH")).toUtf8());
+    const QString chemin = _ecrire_faux(dossier + '/' + nom, "~/.local/bin/" + nom, {}, QStringLiteral("/bin/sh"));
+    EXPECT_EQ(QStandardPaths::findExecutable(nom), chemin);
+    return chemin;
   }
 
   // Only the fake commands: what the test did not write is absent, whatever
@@ -109,13 +140,7 @@ class EnvironnementCommandes : public EnvironnementIsole {
   // output, a pause). Returns its path, which the test checks is the one found.
   QString faux_programme(const QString& nom, const QString& suite = {},
                          const QString& interpreteur = QStringLiteral("/bin/sh")) {
-    const QString chemin = commandes() + "/" + nom;
-    QFile f(chemin);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("#!" + interpreteur + "\nprintf '%s\\n' '" + nom + "' \"$@\" '--' >> '" + journal() + "'\n" + suite + "\n")
-                .toUtf8());
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString chemin = _ecrire_faux(commandes() + "/" + nom, nom, suite, interpreteur);
     EXPECT_EQ(QStandardPaths::findExecutable(nom), chemin);
     return chemin;
   }
@@ -149,6 +174,19 @@ class EnvironnementCommandes : public EnvironnementIsole {
   }
 
  private:
+  // A program that records its call under `etiquette`, then runs `suite`.
+  QString _ecrire_faux(const QString& chemin, const QString& etiquette, const QString& suite,
+                       const QString& interpreteur) const {
+    QFile f(chemin);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("#!" + interpreteur + "\nprintf '%s\\n' '" + etiquette + "' \"$@\" '--' >> '" + journal() + "'\n" + suite +
+             "\n")
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return chemin;
+  }
+
   QByteArray ancien_path_;
 };
 

@@ -33,6 +33,10 @@ int occuper_memoire() {
 
 }  // namespace
 
+// The fake system programs of the running test (see environnement.h). The
+// shipped programs have no such definition.
+sorvane::ProgrammesEssais sorvane::programmes_essais() { return programmes_essais_courants; }
+
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], sorvane::OPTION_OCCUPER_MEMOIRE) == 0) return occuper_memoire();
   // Listing the tests runs this too, without the test's environment.

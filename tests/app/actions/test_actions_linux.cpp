@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -239,12 +240,15 @@ TEST_F(Commandes, EchecsDesCommandesAttendues) {
       {"systemctl en échec", "pkexec", "echo 'Failed to mask unit: Access denied' >&2; exit 1",
        [] { return desactiver_hibernation(); }, "Failed to mask unit: Access denied"},
       {"pkexec absent", nullptr, "", [] { return desactiver_hibernation(); }, "pkexec : programme introuvable"},
+      {"systemctl absent", "pkexec", "", [] { return desactiver_hibernation(); }, "systemctl : programme introuvable"},
   };
   path_des_seules_commandes();
   for (const auto& c : cas) {
     QFile::remove(commandes() + "/shutdown");
     QFile::remove(commandes() + "/pkexec");
+    QFile::remove(commandes() + "/systemctl");
     if (c.programme) faux_programme(c.programme, c.suite);
+    if (std::strcmp(c.nom, "systemctl absent") != 0) faux_programme("systemctl");
     const ResultatAction r = c.operation();
     EXPECT_FALSE(r.ok) << c.nom;
     EXPECT_EQ(r.erreur, QString::fromUtf8(c.erreur)) << c.nom;
@@ -253,9 +257,13 @@ TEST_F(Commandes, EchecsDesCommandesAttendues) {
 
 TEST_F(Commandes, HibernationDesactiveeAvecLesDroitsAdministrateur) {
   faux_programme("pkexec");
+  const QString systemctl = faux_programme("systemctl");
+  // What anything running as the user put first on PATH is never run as root.
+  planter("pkexec");
+  planter("systemctl");
   const ResultatAction r = desactiver_hibernation();
   EXPECT_TRUE(r.ok) << r.erreur.toStdString();
-  EXPECT_EQ(appels(), (Appels{{"pkexec", "systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
+  EXPECT_EQ(appels(), (Appels{{"pkexec", systemctl, "mask", "hibernate.target", "hybrid-sleep.target",
                                "suspend-then-hibernate.target"}}));
 }
 

@@ -155,8 +155,22 @@ TEST(CommandesLinux, ProfilEquilibre) {
 }
 
 TEST(CommandesLinux, HibernationMasqueeAvecLesDroitsAdministrateur) {
-  EXPECT_EQ(arguments_hibernation_linux(), (QStringList{"systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
-                                                         "suspend-then-hibernate.target"}));
+  EXPECT_EQ(arguments_hibernation_linux("/usr/bin/systemctl"),
+            (QStringList{"/usr/bin/systemctl", "mask", "hibernate.target", "hybrid-sleep.target",
+                         "suspend-then-hibernate.target"}));
+}
+
+TEST(CommandesWindows, ProgrammeEleveParSonCheminComplet) {
+  const std::pair<QString, QString> cas[] = {
+      {"C:\\Windows\\System32", "C:\\Windows\\System32\\powercfg.exe"},
+      {"D:\\WINNT\\system32\\", "D:\\WINNT\\system32\\powercfg.exe"},
+      {"", ""},
+      {"System32", ""},
+      {"\\\\serveur\\partage", ""},
+  };
+  for (const auto& [dossier, chemin] : cas)
+    EXPECT_EQ(programme_systeme_windows(dossier, "powercfg.exe"), chemin) << dossier.toStdString();
+  EXPECT_EQ(programme_systeme_windows("C:\\Windows\\System32", "..\\powercfg.exe"), "");
 }
 
 TEST(DecisionsFermeture, NumerosQueKillPeutRecevoir) {

@@ -176,5 +176,25 @@ TEST(DecisionsLimiteLinux, CeQueMontrentLesPolitiques) {
   EXPECT_EQ(limite_en_vigueur_linux(std::nullopt, plafonnees), std::nullopt) << "capped by someone else";
 }
 
+TEST(DecisionsLimiteLinux, RienARendreAPleineVitesse) {
+  const std::vector<PolitiqueFrequence> libres = {politique(4600000), politique(3200000)};
+  const std::vector<PolitiqueFrequence> une_plafonnee = {politique(4600000), politique(3200000, 400000, 1920000)};
+  const std::vector<PolitiqueFrequence> muettes = {politique(4600000), {"/p1", 3200000, 400000, std::nullopt}};
+  struct Cas {
+    const char* nom;
+    std::vector<PolitiqueFrequence> politiques;
+    int pourcentage;
+    bool rien_a_rendre;
+  };
+  const Cas cas[] = {
+      {"every policy at its maximum", libres, 100, true},
+      {"one capped, by anyone", une_plafonnee, 100, false},
+      {"a cap that cannot be read", muettes, 100, false},
+      {"no policy", {}, 100, false},
+      {"a limit asked, not a removal", libres, 99, false},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(deja_a_pleine_vitesse(c.politiques, c.pourcentage), c.rien_a_rendre) << c.nom;
+}
+
 }  // namespace
 }  // namespace sorvane

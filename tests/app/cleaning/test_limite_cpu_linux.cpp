@@ -1,7 +1,10 @@
 // The processor limit on Linux against a fixture cpufreq tree: this project's
-// helper run for real, and the backend through a fake pkexec that records its
-// call and then runs it, and a fake cpupower.
+// helper run for real (the tests' build of it, and the shipped one where it
+// matters that it reads no setting), and the backend through a fake pkexec
+// that records its call and then runs it, and a fake cpupower, standing for
+// the system's; fakes planted on the user's search path are never run.
 
+#include "actions/programmes_systeme.h"
 #include "cleaning/limite_cpu.h"
 #include "cleaning/limite_cpu_fichier.h"
 #include "environnement_cleaning.h"
@@ -12,6 +15,8 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -108,6 +113,41 @@ TEST_F(Aide, JamaisAuTraversDUnLienNiDeFichierCree) {
   QFile::remove(dossier(1) + "/scaling_max_freq");
   EXPECT_EQ(lancer({"60"}), 1);
   EXPECT_FALSE(QFile::exists(dossier(1) + "/scaling_max_freq"));
+
+  // A policy's folder that is a link: its file is not written either.
+  const QString ailleurs = racine() + "/ailleurs";
+  ecrire(ailleurs + "/cpuinfo_max_freq", "4600000\n");
+  ecrire(ailleurs + "/scaling_max_freq", "4600000\n");
+  QDir(dossier(1)).removeRecursively();
+  ASSERT_TRUE(QFile::link(ailleurs, dossier(1)));
+  EXPECT_EQ(lancer({"50"}, &erreurs), 1);
+  EXPECT_EQ(lire(ailleurs + "/scaling_max_freq"), "4600000\n");
+  EXPECT_EQ(plafond(0), "2300000");
+}
+
+// The helper as the package installs it reads no setting of its environment:
+// run by sudo with the environment kept, or from a root shell, it works on
+// this machine's own files. Checked on its file, and run as nobody with a
+// fixture root it could write to, so that what it does instead cannot touch
+// this machine (an ordinary account may not write the kernel's files).
+class AideInstallee : public ArbreCpufreq {};
+
+TEST_F(AideInstallee, NeNommeAucuneVariable) {
+  const QByteArray programme = lire(SORVANE_AIDE_INSTALLEE);
+  ASSERT_FALSE(programme.isEmpty());
+  EXPECT_FALSE(programme.contains("SORVANE_RACINE"));
+}
+
+TEST_F(AideInstallee, IgnoreLaRacineDEssai) {
+  if (::geteuid() == 0) GTEST_SKIP() << "as root it would write this machine's own files: run as nobody";
+  politique(0, 4600000);
+  QProcess aide;
+  aide.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  aide.start(SORVANE_AIDE_INSTALLEE, {"75"});
+  ASSERT_TRUE(aide.waitForFinished(10000));
+  EXPECT_EQ(plafond(0), "4600000") << "the fixture root was used";
+  // This machine's own cpufreq, which nobody may not write, or none at all.
+  EXPECT_TRUE(aide.exitCode() == 1 || aide.exitCode() == 3) << aide.readAllStandardError().toStdString();
 }
 
 // The backend
@@ -118,8 +158,9 @@ class LimiteLinux : public ArbreCpufreq {
     ArbreCpufreq::SetUp();
     path_des_seules_commandes();
   }
-  // This project's helper, installed beside the application.
-  void installer_aide() { ASSERT_TRUE(QFile::link(SORVANE_AIDE_LIMITE_CPU, application() + "/sorvane_limite_cpu")); }
+  // This project's helper, installed beside the application: a copy, as a
+  // package installs it, not a link that leads back into the build tree.
+  void installer_aide() { ASSERT_TRUE(QFile::copy(SORVANE_AIDE_LIMITE_CPU, application() + "/sorvane_limite_cpu")); }
   QString aide() const { return application() + "/sorvane_limite_cpu"; }
   // pkexec that records its call, then runs it as the administrator would.
   QString pkexec(const QString& suite = QStringLiteral("exec \"$@\"")) { return faux_programme("pkexec", suite); }
@@ -233,9 +274,86 @@ TEST_F(LimiteLinux, SansCpufreqNiValeurHorsBornesAucuneCommande) {
   politique(1, 3200000);
   QFile::remove(aide());
   const ResultatLimiteCpu sans_aide = definir_limite_cpu(60);
-  EXPECT_EQ(sans_aide.issue, IssueLimiteCpu::echec);
-  EXPECT_EQ(sans_aide.erreur, "sorvane_limite_cpu : programme introuvable");
+  EXPECT_EQ(sans_aide.issue, IssueLimiteCpu::sans_aide_installee);
+  EXPECT_EQ(sans_aide.erreur, "");
   EXPECT_EQ(appels(), Appels{});
+}
+
+TEST_F(LimiteLinux, RienDuPathNEstLanceEnRoot) {
+  politique(0, 4600000);
+  politique(1, 4600000);
+  installer_aide();
+  // The system's, and what anything running as the user put first on PATH.
+  pkexec();
+  const QString programme = cpupower();
+  for (const char* nom : {"pkexec", "cpupower", "systemctl"}) planter(nom);
+
+  ASSERT_TRUE(definir_limite_cpu(60).ok());
+  EXPECT_EQ(appels(), (Appels{{"pkexec", programme, "frequency-set", "--max", "2760000kHz"},
+                              {"cpupower", "frequency-set", "--max", "2760000kHz"}}));
+
+  // Without the system's cpupower, the installed helper; never the planted one.
+  QFile::remove(journal());
+  QFile::remove(programme);
+  ASSERT_TRUE(definir_limite_cpu(75).ok());
+  EXPECT_EQ(appels(), (Appels{{"pkexec", aide(), "75"}}));
+
+  // Without the system's pkexec, nothing at all.
+  QFile::remove(journal());
+  QFile::remove(commandes() + "/pkexec");
+  const ResultatLimiteCpu sans_pkexec = definir_limite_cpu(100);
+  EXPECT_EQ(sans_pkexec.issue, IssueLimiteCpu::echec);
+  EXPECT_EQ(sans_pkexec.erreur, "pkexec : programme introuvable");
+  EXPECT_EQ(appels(), Appels{});
+}
+
+TEST_F(LimiteLinux, UneAideQueSonUtilisateurPeutChangerNEstPasLanceeEnRoot) {
+  // Only the fake system programs count as root's: the helper beside the
+  // application is then what it is in a build tree or a home, a file its
+  // user (or anyone, in /tmp) may change between the check and the password.
+  programmes_systeme_dans(commandes(), commandes());
+  installer_aide();
+  ASSERT_EQ(chemin_de_confiance(aide().toStdString()), std::nullopt) << "this test's folders are root's alone";
+  pkexec();
+  politique(0, 4600000);
+  politique(1, 3200000);  // two maxima: cpupower cannot serve
+  const QString programme = cpupower();
+  const ResultatLimiteCpu r = definir_limite_cpu(60);
+  EXPECT_EQ(r.issue, IssueLimiteCpu::sans_aide_installee);
+  EXPECT_EQ(appels(), Appels{}) << "no password asked for nothing";
+  EXPECT_EQ(plafond(0), "4600000");
+
+  // One maximum: the system's cpupower serves.
+  politique(1, 4600000);
+  ASSERT_TRUE(definir_limite_cpu(60).ok());
+  EXPECT_EQ(appels().front(), (QStringList{"pkexec", programme, "frequency-set", "--max", "2760000kHz"}));
+}
+
+TEST_F(LimiteLinux, SansLimiteARetirerRienNEstDemande) {
+  installer_aide();
+  pkexec();
+  cpupower();
+  politique(0, 4600000);
+  politique(1, 3200000);
+  struct Cas {
+    const char* nom;
+    const char* enregistrement;  // none: no record
+  };
+  // Left from before a restart, the record limits nothing and goes too.
+  for (const Cas& c : {Cas{"rien d'enregistré", nullptr}, Cas{"enregistrement périmé", R"({"pourcentage": 60})"}}) {
+    SCOPED_TRACE(c.nom);
+    if (c.enregistrement) ecrire(enregistrement(), c.enregistrement);
+    const ResultatLimiteCpu r = definir_limite_cpu(100);
+    EXPECT_EQ(r.issue, IssueLimiteCpu::deja_sans_limite);
+    EXPECT_EQ(r.erreur, "");
+    EXPECT_EQ(appels(), Appels{});
+    EXPECT_FALSE(QFile::exists(enregistrement()));
+  }
+  // Capped by something else: 100 gives the maximum back, with the password.
+  politique(1, 3200000, 400000, 1600000);
+  EXPECT_EQ(definir_limite_cpu(100).issue, IssueLimiteCpu::appliquee);
+  EXPECT_EQ(appels(), (Appels{{"pkexec", aide(), "100"}}));
+  EXPECT_EQ(plafond(1), "3200000");
 }
 
 TEST_F(LimiteLinux, UnEnregistrementSansPlafondNeLimiteRien) {

@@ -49,7 +49,8 @@ class EnvironnementFenetres : public EnvironnementCartes {
     ecrire(cpufreq(numero) + "/scaling_max_freq", QByteArray::number(reglage.value_or(max)) + "\n");
   }
   QByteArray plafond(int numero) const { return lire(cpufreq(numero) + "/scaling_max_freq").trimmed(); }
-  void installer_aide() { ASSERT_TRUE(QFile::link(SORVANE_AIDE_LIMITE_CPU, application() + "/sorvane_limite_cpu")); }
+  // A copy, as a package installs it: a link would lead back into the build tree.
+  void installer_aide() { ASSERT_TRUE(QFile::copy(SORVANE_AIDE_LIMITE_CPU, application() + "/sorvane_limite_cpu")); }
   // pkexec that records its call, then runs it as the administrator would.
   void pkexec(const QString& suite = QStringLiteral("exec \"$@\"")) { faux_programme("pkexec", suite); }
   QString enregistrement() const { return application() + "/limite_cpu.json"; }

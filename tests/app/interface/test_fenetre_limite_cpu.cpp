@@ -142,6 +142,53 @@ TEST_F(FenetreLimite, UnRefusEstDitEtRienNEstChoisi) {
   EXPECT_EQ(plafond(0), "4000000");
 }
 
+TEST_F(FenetreLimite, CentSansLimiteEnPlaceNeDemandeRien) {
+  // Nothing recorded, every policy at its maximum: nothing to give back, and
+  // no password asked for it.
+  struct Cas {
+    const char* langue;
+    const char* titre;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"fr", "Vitesse inchangée",
+       "Aucune limite n'est en place : le processeur tourne déjà à sa vitesse maximale. Rien n'a été changé et aucun "
+       "mot de passe n'a été demandé."},
+      {"en", "Speed unchanged",
+       "No limit is in place: the processor already runs at its top speed. Nothing was changed and no password was "
+       "asked for."},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.langue);
+    definir_langue(c.langue);
+    FenetreLimiteCpu fenetre;
+    curseur(fenetre)->setValue(100);
+    bouton(fenetre, "boutonAppliquer")->click();
+    const auto vues = boites();
+    ASSERT_EQ(vues.size(), 1u);
+    EXPECT_EQ(vues[0].titre, c.titre);
+    EXPECT_EQ(vues[0].message, c.message);
+    EXPECT_EQ(appels(), Appels{});
+    EXPECT_EQ(fenetre.result(), QDialog::Rejected);
+    EXPECT_EQ(fenetre.valeur_choisie(), std::nullopt);
+    EXPECT_EQ(plafond(0), "4000000");
+  }
+}
+
+TEST_F(FenetreLimite, SansAideInstalleeNiCpupowerCestDit) {
+  QFile::remove(application() + "/sorvane_limite_cpu");
+  FenetreLimiteCpu fenetre;
+  bouton(fenetre, "boutonAppliquer")->click();
+  const auto vues = boites();
+  ASSERT_EQ(vues.size(), 1u);
+  EXPECT_EQ(vues[0].titre, "Vitesse inchangée");
+  EXPECT_EQ(vues[0].message,
+            "Limiter la vitesse du processeur demande Sorvane installé depuis son paquet, ou l'outil cpupower du "
+            "système : rien n'a été changé.");
+  EXPECT_EQ(appels(), Appels{}) << "no password asked for nothing";
+  EXPECT_EQ(fenetre.valeur_choisie(), std::nullopt);
+}
+
 // The card's button
 
 class BoutonLimite : public FenetreLimite {
@@ -181,6 +228,19 @@ TEST_F(BoutonLimite, SelonCeQuiAEteApplique) {
   });
   EXPECT_EQ(b->text(), "✓  Réduit à 60 %");
   EXPECT_FALSE(b->isEnabled());
+}
+
+TEST_F(BoutonLimite, RienARetirerLaisseLeBouton) {
+  CarteConstat carte(constat("R4-bridage-thermique", "ASSISTEE"));
+  const QString libelle = bouton_de(carte)->text();
+  cliquer_avec(bouton_de(carte), [](FenetreLimiteCpu& f) {
+    curseur(f)->setValue(100);
+    bouton(f, "boutonAppliquer")->click();
+  });
+  EXPECT_EQ(boites().size(), 1u);
+  EXPECT_EQ(appels(), Appels{});
+  EXPECT_EQ(bouton_de(carte)->text(), libelle) << "nothing was done";
+  EXPECT_TRUE(bouton_de(carte)->isEnabled());
 }
 
 TEST_F(BoutonLimite, RemisA100) {

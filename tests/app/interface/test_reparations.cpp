@@ -656,8 +656,11 @@ TEST_F(Systeme, PlanAlimentationEnAnglais) {
 }
 
 TEST_F(Systeme, DemarrageRapide) {
+  // The system's systemctl, by its full path: pkexec would look a bare name up
+  // on the user's search path.
+  const QString systemctl = faux_programme("systemctl");
   const Appels masquage = {
-      {"pkexec", "systemctl", "mask", "hibernate.target", "hybrid-sleep.target", "suspend-then-hibernate.target"}};
+      {"pkexec", systemctl, "mask", "hibernate.target", "hybrid-sleep.target", "suspend-then-hibernate.target"}};
   struct Cas {
     const char* nom;
     const char* pkexec;  // none: no pkexec at all

@@ -148,6 +148,20 @@ TEST_F(SurveillanceLinux, SansSystemctlToujoursEteinte) {
   EXPECT_TRUE(desactiver());
 }
 
+TEST_F(SurveillanceLinux, LeSystemctlDuSystemeAvantCeluiDuPath) {
+  veilleur(application());
+  systemctl("active");
+  planter("systemctl");
+  EXPECT_TRUE(est_active());
+  EXPECT_EQ(appels(), std::vector<QStringList>{appel({"is-active", MINUTERIE})});
+  // Where the system keeps none in its folders, the search path's serves: it
+  // runs as the user, who could run it anyway.
+  programmes_systeme_dans(racine() + "/vide", racine());
+  QFile::remove(journal());
+  EXPECT_FALSE(est_active());
+  EXPECT_EQ(appels(), (std::vector<QStringList>{{"~/.local/bin/systemctl", "--user", "is-active", MINUTERIE}}));
+}
+
 TEST_F(SurveillanceLinux, DesactiverArreteRechargeEtLaisseLesUnites) {
   veilleur(application());
   systemctl("active");
