@@ -70,7 +70,9 @@ namespace detail_cpufreq {
 inline std::optional<long long> lire_khz(const std::filesystem::path& chemin) {
   std::error_code erreur;
   if (!std::filesystem::is_regular_file(chemin, erreur)) return std::nullopt;
-  std::FILE* fichier = std::fopen(chemin.c_str(), "re");
+  // sysfs is Linux's, where string() is the path's own bytes; Windows, whose paths
+  // are wide, only compiles this.
+  std::FILE* fichier = std::fopen(chemin.string().c_str(), "re");
   if (fichier == nullptr) return std::nullopt;
   char tampon[32] = {};
   const std::size_t lu = std::fread(tampon, 1, sizeof tampon - 1, fichier);

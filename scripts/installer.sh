@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever of the build's needs is missing.
+# Installs, from Debian's archive, whatever is missing: what building and running
+# need with "execution", and what the tests add besides otherwise.
 set -euo pipefail
 cd "$(dirname "$0")"
-mapfile -t paquets < <(grep -v '^\s*\(#\|$\)' paquets-debian.txt)
+listes=(paquets-execution.txt)
+[ "${1:-}" = execution ] || listes+=(paquets-debian.txt)
+mapfile -t paquets < <(cat "${listes[@]}" | grep -v '^\s*\(#\|$\)')
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
