@@ -5,12 +5,12 @@
 
 function Charger-Situation {
     param([string]$Chemin)
-    $script:SITUATION = [System.IO.File]::ReadAllText($Chemin) | ConvertFrom-Json
+    $script:MACHINE_SIMULEE = [System.IO.File]::ReadAllText($Chemin) | ConvertFrom-Json
     $script:NB_INSTANTANES = 0
 }
 
 function Simule-Machine {
-    $m = $script:SITUATION.machine
+    $m = $script:MACHINE_SIMULEE.machine
     $maintenant = Get-Date
     return @{
         NomPC = $m.NomPC; Fabricant = $m.Fabricant; Modele = $m.Modele; Processeur = $m.Processeur
@@ -27,7 +27,7 @@ function Simule-InstantaneProcessus {
     $apres = ($script:NB_INSTANTANES % 2) -eq 1
     $script:NB_INSTANTANES++
     $liste = New-Object System.Collections.Generic.List[object]
-    foreach ($p in $script:SITUATION.processus) {
+    foreach ($p in $script:MACHINE_SIMULEE.processus) {
         $temps = 0L
         if ($apres) { $temps = [long]([double]$p.PctUnCoeur / 100.0 * 8e7) }
         $liste.Add(@{ Nom = $p.Nom; PID = [int]$p.PID; Temps = $temps })
@@ -38,13 +38,13 @@ function Simule-InstantaneProcessus {
 }
 
 function Simule-Memoire {
-    $m = $script:SITUATION.memoire
+    $m = $script:MACHINE_SIMULEE.memoire
     return @{ DisponibleKo = [long]$m.DisponibleKo; EngageKo = [long]$m.EngageKo; EchangeTailleKo = [long]$m.EchangeTailleKo; EchangeUtiliseKo = [long]$m.EchangeUtiliseKo }
 }
 
 function Simule-ProcessusNavigateurs {
     $liste = New-Object System.Collections.Generic.List[object]
-    foreach ($p in $script:SITUATION.navigateurs) {
+    foreach ($p in $script:MACHINE_SIMULEE.navigateurs) {
         $liste.Add(@{ Programme = $p.Programme.ToLowerInvariant(); PID = [int]$p.PID; Octets = [long]$p.Octets; LigneCommande = $p.LigneCommande })
     }
     return @{ Processus = $liste }
@@ -52,13 +52,13 @@ function Simule-ProcessusNavigateurs {
 
 function Simule-ReglagesNavigateur {
     param([string]$Cle, [string]$Nom)
-    $reglages = $script:SITUATION.reglages.$Cle
+    $reglages = $script:MACHINE_SIMULEE.reglages.$Cle
     if ($null -eq $reglages) { return @{ Texte = $null } }
     return @{ Texte = $reglages.$Nom }
 }
 
 function Simule-EvenementsSysteme {
-    $j = $script:SITUATION.journal
+    $j = $script:MACHINE_SIMULEE.journal
     $maintenant = Get-Date
     $bridages = @($j.BridagesS | ForEach-Object { $maintenant.AddSeconds(-[double]$_) })
     $plantages = @($j.PlantagesS | ForEach-Object { $maintenant.AddSeconds(-[double]$_) })
@@ -67,7 +67,7 @@ function Simule-EvenementsSysteme {
 
 function Simule-Batteries {
     $liste = New-Object System.Collections.Generic.List[object]
-    foreach ($b in $script:SITUATION.batteries) {
+    foreach ($b in $script:MACHINE_SIMULEE.batteries) {
         $liste.Add(@{ Pleine = [long]$b.Pleine; Origine = [long]$b.Origine; Charge = [long]$b.Charge; Statut = $b.Statut })
     }
     return @{ Batteries = $liste }
@@ -76,7 +76,7 @@ function Simule-Batteries {
 # Switched off: the byte 3 then eleven zeros, as Windows' settings write it.
 function Simule-EntreesDemarrage {
     $liste = New-Object System.Collections.Generic.List[object]
-    foreach ($e in $script:SITUATION.demarrage) {
+    foreach ($e in $script:MACHINE_SIMULEE.demarrage) {
         $premier = 2
         if ($e.Desactive) { $premier = 3 }
         $octets = New-Object byte[] 12
@@ -94,11 +94,11 @@ $script:LECTURES_SIMULEES = [ordered]@{
     'Lire-Memoire'               = { Simule-Memoire }
     'Lire-ProcessusNavigateurs'  = { Simule-ProcessusNavigateurs }
     'Lire-ReglagesNavigateur'    = { param($Cle, $Nom) Simule-ReglagesNavigateur -Cle $Cle -Nom $Nom }
-    'Lire-RedemarrageEnAttente'  = { @{ Requis = [bool]$script:SITUATION.redemarrage } }
+    'Lire-RedemarrageEnAttente'  = { @{ Requis = [bool]$script:MACHINE_SIMULEE.redemarrage } }
     'Lire-EvenementsSysteme'     = { Simule-EvenementsSysteme }
-    'Lire-PlafondProcesseur'     = { @{ PlafondPct = [int]$script:SITUATION.plafond_pct } }
-    'Lire-EspaceSysteme'         = { $d = $script:SITUATION.disque; @{ Lecteur = $d.Lecteur; Taille = [double]$d.Taille; Libre = [double]$d.Libre } }
-    'Lire-SanteDisques'          = { @{ Etats = @($script:SITUATION.sante) } }
+    'Lire-PlafondProcesseur'     = { @{ PlafondPct = [int]$script:MACHINE_SIMULEE.plafond_pct } }
+    'Lire-EspaceSysteme'         = { $d = $script:MACHINE_SIMULEE.disque; @{ Lecteur = $d.Lecteur; Taille = [double]$d.Taille; Libre = [double]$d.Libre } }
+    'Lire-SanteDisques'          = { @{ Etats = @($script:MACHINE_SIMULEE.sante) } }
     'Lire-Batteries'             = { Simule-Batteries }
     'Lire-EntreesDemarrage'      = { Simule-EntreesDemarrage }
 }
