@@ -50,9 +50,29 @@ $script:LANGUE = 'fr'
 
 # ---------------------------------------------------------------- numbers and texts
 
+# Rounds the exact binary value, exact ties to the even digit, as the Linux
+# engine does: 2.675 is really 2.67499999... and gives 2.67. Math.Round does
+# not promise that on every .NET.
 function Arrondir {
     param([double]$Valeur, [int]$Places)
-    $r = [Math]::Round($Valeur, $Places, [MidpointRounding]::ToEven)
+    if ([double]::IsNaN($Valeur) -or [double]::IsInfinity($Valeur)) { return $Valeur }
+    $bits = [BitConverter]::DoubleToInt64Bits($Valeur)
+    $exposant = [int](($bits -shr 52) -band 0x7FF)
+    $mantisse = $bits -band 0xFFFFFFFFFFFFF
+    if ($exposant -eq 0) { $exposant = 1 } else { $mantisse = $mantisse -bor 0x10000000000000 }
+    # |Valeur| = mantisse x 2^puissance, exactly.
+    $puissance = $exposant - 1075
+    $n = [System.Numerics.BigInteger]$mantisse * [System.Numerics.BigInteger]::Pow(10, $Places)
+    if ($puissance -ge 0) { $q = $n * [System.Numerics.BigInteger]::Pow(2, $puissance) }
+    else {
+        $diviseur = [System.Numerics.BigInteger]::Pow(2, -$puissance)
+        $reste = [System.Numerics.BigInteger]::Zero
+        $q = [System.Numerics.BigInteger]::DivRem($n, $diviseur, [ref]$reste)
+        $comparaison = ($reste * 2).CompareTo($diviseur)
+        if ($comparaison -gt 0 -or ($comparaison -eq 0 -and -not $q.IsEven)) { $q = $q + 1 }
+    }
+    $r = [double]$q / [Math]::Pow(10, $Places)
+    if ($bits -lt 0) { $r = -$r }
     # No "-0.0" in a report.
     if ($r -eq 0) { return [double]0 }
     return [double]$r
@@ -992,8 +1012,10 @@ function Construire-Controles {
         & $ajouter 'eco_navigateur' 'bilan.eco_navigateur.point' $etat (T $mesure)
     }
     $etat = & $selon 'redemarrages'
-    if ($A.Erreurs.ContainsKey('redemarrage') -and $etat -ne 'ALERTE') { $etat = 'NON EVALUE' }
-    & $ajouter 'redemarrages' 'bilan.redemarrage.point' $etat (T 'bilan.redemarrage.mesure' @($A.JoursUptime))
+    if ($A.Erreurs.ContainsKey('redemarrage') -and $etat -ne 'ALERTE') {
+        & $ajouter 'redemarrages' 'bilan.redemarrage.point' 'NON EVALUE' (& $impossible $A.Erreurs.redemarrage)
+    }
+    else { & $ajouter 'redemarrages' 'bilan.redemarrage.point' $etat (T 'bilan.redemarrage.mesure' @($A.JoursUptime)) }
     $etat = & $selon 'chaleur'
     if ($A.BridagesErreur) {
         if ($etat -ne 'ALERTE') { $etat = 'NON EVALUE' }

@@ -18,6 +18,8 @@
     argument, 4 when no notification could be shown, 1 on any other failure.
 #>
 
+# Dot-sourcing gives $args the dot-source's own (none): kept first.
+$script:ARGUMENTS_RECUS = @($args)
 # The engine's readings and data, without running it.
 . (Join-Path $PSScriptRoot 'Sorvane.ps1')
 
@@ -122,7 +124,7 @@ function Ecrire-Atomiquement {
     $temporaire = $Chemin + '.tmp-' + $PID
     try {
         [System.IO.File]::WriteAllText($temporaire, $Contenu, $script:UTF8_SANS_BOM)
-        if ([System.IO.File]::Exists($Chemin)) { [System.IO.File]::Replace($temporaire, $Chemin, $null) }
+        if ([System.IO.File]::Exists($Chemin)) { [System.IO.File]::Replace($temporaire, $Chemin, [NullString]::Value) }
         else { [System.IO.File]::Move($temporaire, $Chemin) }
         return $true
     }
@@ -205,7 +207,7 @@ function Invoke-Surveillance {
 }
 
 if ($MyInvocation.InvocationName -ne '.') {
-    if ($args.Count -gt 0) {
+    if ($script:ARGUMENTS_RECUS.Count -gt 0) {
         [Console]::Error.WriteLine('Surveillance.ps1 ne prend aucun argument.')
         exit $script:SORTIE_ARGUMENTS
     }

@@ -29,7 +29,7 @@ BeforeAll {
                 }
             }
         }
-        return , $trouvees
+        return $trouvees.ToArray()
     }
 
     function Analyser {
@@ -105,7 +105,7 @@ Describe 'Rien ne change l''ordinateur' {
         $definies += @((Analyser (Join-Path $DOSSIER 'Sorvane.ps1')).Arbre.FindAll({ param($n) $n -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true) | ForEach-Object { $_.Name })
         $commandes = $arbre.FindAll({ param($n) $n -is [System.Management.Automation.Language.CommandAst] }, $true) |
             ForEach-Object { $_.GetCommandName() } | Where-Object { $_ } | Sort-Object -Unique
-        $inconnues = @($commandes | Where-Object { $definies -notcontains $_ -and $permises -notcontains $_ -and $_ -ne 'T' })
+        $inconnues = @($commandes | Where-Object { $definies -notcontains $_ -and $permises -notcontains $_ })
         $inconnues | Should -BeNullOrEmpty
     }
 }

@@ -226,7 +226,7 @@ Describe 'Les lignes de progression' {
     It 'sont celles du moteur Linux, octet pour octet, en <_>' -ForEach 'fr', 'en' {
         $sortie = Join-Path $TestDrive ('windows-' + $_)
         $info = New-Object System.Diagnostics.ProcessStartInfo
-        $info.FileName = (Get-Process -Id $PID).Path
+        $info.FileName = $env:SORVANE_PWSH
         foreach ($a in @('-NoProfile', '-File', (Join-Path $PSScriptRoot 'lancer_simule.ps1'), $SCRIPT, (Join-Path $SITUATIONS 'usee.json'), '-SansPause', '-DossierSortie', $sortie, '-Langue', $_)) { $info.ArgumentList.Add($a) }
         $info.RedirectStandardOutput = $true
         $info.RedirectStandardError = $true
@@ -254,8 +254,9 @@ Describe 'Les lignes de progression' {
 Describe 'Les echecs de la ligne de commande' {
     It 'une langue inconnue finit sans rapport, avec un statut non nul' {
         $sortie = Join-Path $TestDrive 'langue'
-        & (Get-Process -Id $PID).Path -NoProfile -File $SCRIPT -SansPause -DossierSortie $sortie -Langue de 2>$null | Out-Null
+        $erreurs = & $env:SORVANE_PWSH -NoProfile -File $SCRIPT -SansPause -DossierSortie $sortie -Langue de 2>&1 | Out-String
         $LASTEXITCODE | Should -Not -Be 0
+        $erreurs | Should -Match 'Langue'
         Test-Path -LiteralPath $sortie | Should -BeFalse
     }
 

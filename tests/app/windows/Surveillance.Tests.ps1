@@ -50,13 +50,15 @@ Describe 'Surveillance.ps1' {
 
     It 'notifie une fois un composant occupe dans chaque fenetre, et s''en souvient' {
         Simuler-Fenetres (Occupe 30.0)
+        $debut = Secondes-Maintenant
         Invoke-Surveillance -DossierScript $DOSSIER | Should -Be 0
         Should -Invoke Envoyer-Notification -Times 1 -Exactly -ParameterFilter {
             $Titre -eq $V.titre.fr -and $Corps -eq (Formater $V.corps.fr @('Gestionnaire de fenetres du bureau'))
         }
         $etat = Lire-Etat ([System.IO.File]::ReadAllText($ETAT))
         @($etat.Keys) | Should -Be @('dwm')
-        [Math]::Abs($etat['dwm'] - (Secondes-Maintenant)) | Should -BeLessOrEqual 5
+        $etat['dwm'] | Should -BeGreaterOrEqual $debut
+        $etat['dwm'] | Should -BeLessOrEqual (Secondes-Maintenant)
         # Nothing left beside it.
         @(Get-ChildItem -LiteralPath $DONNEES).Count | Should -Be 1
     }
@@ -125,7 +127,7 @@ Describe 'Surveillance.ps1' {
     }
 
     It 'refuse un argument' {
-        & (Get-Process -Id $PID).Path -NoProfile -File (Join-Path $DOSSIER 'Surveillance.ps1') inutile 2>$null | Out-Null
+        & $env:SORVANE_PWSH -NoProfile -File (Join-Path $DOSSIER 'Surveillance.ps1') inutile 2>$null | Out-Null
         $LASTEXITCODE | Should -Be 2
     }
 }

@@ -16,4 +16,6 @@ if [ -z "$pester" ]; then
   echo "skipped: Pester 5 is not installed; scripts/installer.sh fetches it from NuGet where dotnet is present"
   exit 77
 fi
+# The tests start the scripts in a child PowerShell of their own.
+export SORVANE_PWSH="$pwsh_"
 exec "$pwsh_" -NoProfile -NonInteractive -File "$(dirname "$0")/lancer_pester.ps1" -Pester "$pester" -Fichier "$1"
