@@ -30,6 +30,7 @@ param(
 )
 
 $script:DUREE_ECHANTILLON = 8
+$script:DELAI_CIM_S = 20
 $script:DOSSIER_SCRIPT = $PSScriptRoot
 $script:INVARIANT = [System.Globalization.CultureInfo]::InvariantCulture
 $script:UTF8_SANS_BOM = New-Object System.Text.UTF8Encoding -ArgumentList $false
@@ -1309,6 +1310,9 @@ function Dossier-Bureau {
 # One whole run; returns the exit status.
 function Invoke-Sorvane {
     param([switch]$SansPause, [string]$DossierSortie, [string]$Langue = 'fr', [string]$DossierScript = $script:DOSSIER_SCRIPT)
+    # A management service that does not answer must not hold the analysis:
+    # the application gives up on it after a few minutes.
+    $PSDefaultParameterValues = @{ 'Get-CimInstance:OperationTimeoutSec' = $script:DELAI_CIM_S }
     try {
         Lire-Donnees $DossierScript
     }

@@ -171,6 +171,8 @@ function Envoyer-Notification {
 # One short run; returns the exit status.
 function Invoke-Surveillance {
     param([string]$DossierScript = $script:DOSSIER_SCRIPT)
+    # A run that ends by itself, even when the management service does not answer.
+    $PSDefaultParameterValues = @{ 'Get-CimInstance:OperationTimeoutSec' = 5 }
     Lire-Donnees $DossierScript
     $v = $script:CATALOGUE.veilleur
     $dossier = Dossier-Donnees
