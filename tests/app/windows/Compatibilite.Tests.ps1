@@ -61,7 +61,7 @@ Describe 'Les fichiers livres' {
 
 Describe 'Le detecteur de constructions recentes' {
     # Each snippet must be caught: a walker that misses one would let it through.
-    It 'reconnait <Attendu>' -ForEach @(
+    It 'reconnait <Attendu> dans <Code>' -ForEach @(
         @{ Code = '$a = $b ? 1 : 2'; Attendu = 'ternaire' }
         @{ Code = '$a = $b ?? 3'; Attendu = '??' }
         @{ Code = '$a ??= 3'; Attendu = '??=' }
