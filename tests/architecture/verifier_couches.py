@@ -21,7 +21,7 @@ COUCHES = [
     ["app/bridge"],
     ["app/actions"],
     ["app/cleaning", "app/monitoring", "app/export"],
-    ["app/interface"],
+    ["app/interface", "app/windows"],
     ["app"],  # the entry point, app/*.cpp
 ]
 RANG = {dossier: rang for rang, groupe in enumerate(COUCHES) for dossier in groupe}

@@ -1,0 +1,90 @@
+#include "bridge/moteur.h"
+#include "bridge/stockage.h"
+#include "support/environnement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace sorvane {
+namespace {
+
+// PowerShell 7 where the installer puts it, when this machine has it.
+QString pwsh() {
+  const QString trouve = QStandardPaths::findExecutable(QStringLiteral("pwsh"));
+  if (!trouve.isEmpty()) return trouve;
+  const QString outil = QDir::home().filePath(QStringLiteral(".dotnet/tools/pwsh"));
+  return QFileInfo(outil).isExecutable() ? outil : QString();
+}
+
+class MoteurWindows : public EnvironnementIsole {};
+
+// The Windows engine script of the build, started with the arguments the
+// application gives it, on a simulated worn machine (every reading of the
+// system answered by tests/app/windows/machine_simulee.ps1); its document then
+// goes through the code that reads the Linux engine's.
+TEST_F(MoteurWindows, LeModeleLitLeDocumentDuScript) {
+  const QString programme = pwsh();
+  if (programme.isEmpty())
+    GTEST_SKIP() << "pwsh absent : scripts/installer.sh l'installe quand dotnet est present";
+  const QString script = QDir(SORVANE_DOSSIER_SCRIPTS).filePath(QStringLiteral("Sorvane.ps1"));
+  const QString essais = QStringLiteral(SORVANE_ESSAIS_WINDOWS);
+
+  CommandeMoteur commande = commande_moteur(script, dossier_rapports(), QStringLiteral("fr"), true);
+  ASSERT_EQ(commande.programme, "powershell");
+  // The same arguments, the script run through the simulation.
+  const qsizetype fichier = commande.arguments.indexOf(QStringLiteral("-File"));
+  ASSERT_GE(fichier, 0);
+  commande.arguments.insert(fichier + 1, QDir(essais).filePath(QStringLiteral("lancer_simule.ps1")));
+  commande.arguments.insert(fichier + 3, QDir(essais).filePath(QStringLiteral("situations/usee.json")));
+
+  const double pas_avant = static_cast<double>(QDateTime::currentSecsSinceEpoch()) - 1;
+  QProcess processus;
+  processus.start(programme, commande.arguments);
+  ASSERT_TRUE(processus.waitForFinished(120'000));
+  ASSERT_EQ(processus.exitCode(), 0) << processus.readAllStandardError().toStdString();
+
+  int lignes = 0;
+  for (const QString& ligne : QString::fromUtf8(processus.readAllStandardOutput()).split(u'\n')) {
+    const auto progres = lire_ligne_progres(ligne);
+    if (!progres) continue;
+    ++lignes;
+    EXPECT_EQ(progres->etape, lignes);
+    EXPECT_EQ(progres->total, 13);
+  }
+  EXPECT_EQ(lignes, 13);
+
+  const RapportLu lu = lire_dernier_rapport(pas_avant);
+  const Rapport rapport = Rapport::depuis_json(lu.document);
+  EXPECT_TRUE(QFileInfo(lu.chemin_txt).isFile());
+  EXPECT_EQ(rapport.machine["NomPC"], "ATELIER-07");
+  EXPECT_FALSE(rapport.tout_va_bien());
+
+  auto trouver = [&](const char* regle) -> const Constat* {
+    for (const Constat& c : rapport.constats)
+      if (c.regle == regle) return &c;
+    return nullptr;
+  };
+  const Constat* programme_lourd = trouver("R1-gros-consommateur");
+  ASSERT_NE(programme_lourd, nullptr);
+  EXPECT_EQ(programme_lourd->nom_processus(), "GameHelper");
+  EXPECT_EQ(programme_lourd->pid_processus(), 7001);
+  const Constat* navigateur = trouver("R10-navigateur-gourmand");
+  ASSERT_NE(navigateur, nullptr);
+  EXPECT_EQ(navigateur->navigateur(), "chrome");
+  for (const char* regle : {"R2-memoire-saturee", "R3-redemarrage-requis", "R4-bridage-thermique", "R5-plantages",
+                            "R6-disque-plein", "R6-disque-sante", "R7-batterie-usee", "R8-demarrage-charge",
+                            "R9-refroidissement-physique"})
+    EXPECT_NE(trouver(regle), nullptr) << regle;
+
+  ASSERT_EQ(rapport.controles.size(), 13u);
+  QStringList cles;
+  for (const Controle& c : rapport.controles) cles << c.cle;
+  EXPECT_TRUE(cles.contains("redemarrages"));
+  EXPECT_TRUE(cles.contains("fichiers"));
+  EXPECT_EQ(rapport.problemes().size(), lu.document["Score"]["Problemes"].get<std::size_t>());
+}
+
+}  // namespace
+}  // namespace sorvane
