@@ -47,4 +47,5 @@ PROJET
     rm -rf "$projet"
   fi
 }
-installer_powershell
+# Running Sorvane needs none of it.
+[ "${1:-}" = execution ] || installer_powershell
