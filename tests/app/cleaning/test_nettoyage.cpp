@@ -119,8 +119,12 @@ TEST_F(Temporaires, EstimationEgaleAuNettoyageDeTmpVarTmpEtDUnTMPDIRQuiEnDepend)
     EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{});
     EXPECT_EQ(noms(tmp()), c.restent_dans_tmp);
     EXPECT_EQ(noms(var_tmp()), QSet<QString>{});
-    if (c.temp == Temp::tmpdir_dans_tmp) EXPECT_EQ(noms(tmp() + "/user-0"), QSet<QString>{});
-    if (c.temp == Temp::temp_lien_vers_tmp) EXPECT_TRUE(QFileInfo(racine() + "/lien-temp").isSymLink());
+    if (c.temp == Temp::tmpdir_dans_tmp) {
+      EXPECT_EQ(noms(tmp() + "/user-0"), QSet<QString>{});
+    }
+    if (c.temp == Temp::temp_lien_vers_tmp) {
+      EXPECT_TRUE(QFileInfo(racine() + "/lien-temp").isSymLink());
+    }
   }
 }
 
