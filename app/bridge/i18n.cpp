@@ -594,6 +594,17 @@ constexpr Texte TEXTES[] = {
     {"nettoyage.termine_erreurs",
      "\n{n} élément(s) n'ont pas pu être supprimés.",
      "\n{n} item(s) could not be deleted."},
+    // What a clean leaves in place on purpose, each line after what was
+    // freed: never freed, never the user's fault.
+    {"nettoyage.laisses_autre_systeme",
+     "\n{n} élément(s) laissé(s) en place : ils se trouvent sur un autre disque ou partage, branché à cet endroit.",
+     "\n{n} item(s) left in place: they are on another disk or share, attached at that spot."},
+    {"nettoyage.laisses_en_usage",
+     "\n{n} élément(s) laissé(s) en place : un programme ouvert s'en sert encore.",
+     "\n{n} item(s) left in place: an open program is still using them."},
+    {"nettoyage.laisses_ignores",
+     "\n{n} élément(s) laissé(s) en place : trop récents, ou qui ne sont pas à vous.",
+     "\n{n} item(s) left in place: too recent, or not yours."},
     {"nettoyage.termine_rappel",
 #ifdef Q_OS_WIN
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic droit.",

@@ -1,6 +1,7 @@
 #include "cleaning/decisions_nettoyage.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <algorithm>
 
@@ -69,6 +70,96 @@ bool dossier_temporaire_acceptable(const QString& dossier, const QString& home, 
   if (!home.isEmpty() && _dans(home, dossier)) return false;
   if (!corbeille.isEmpty() && (_dans(corbeille, dossier) || _dans(dossier, corbeille))) return false;
   return true;
+}
+
+bool dossier_temporaire_du_systeme(const QString& dossier, const QStringList& systeme) {
+  for (const QString& temporaire : systeme)
+    if (!temporaire.isEmpty() && _dans(dossier, temporaire)) return true;
+  return false;
+}
+
+bool dossier_temporaire_windows(const QString& dossier, const QString& home) {
+  if (home.isEmpty() || !_dans(dossier, home)) return true;
+  return _dans(dossier, home + QStringLiteral("/AppData/Local/Temp"));
+}
+
+bool tient_l_un_de(const QString& chemin, const QStringList& chemins) {
+  for (const QString& autre : chemins)
+    if (_dans(autre, chemin)) return true;
+  return false;
+}
+
+QString point_de_montage(const QByteArray& ligne) {
+  const QList<QByteArray> champs = ligne.split(' ');
+  if (champs.size() < 5 || !champs[4].startsWith('/')) return {};
+  const QByteArray& brut = champs[4];
+  QByteArray decode;
+  decode.reserve(brut.size());
+  for (qsizetype i = 0; i < brut.size(); ++i) {
+    const auto octal = [&](qsizetype j) { return j < brut.size() && brut[j] >= '0' && brut[j] <= '7'; };
+    if (brut[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      decode += static_cast<char>(((brut[i + 1] - '0') << 6) | ((brut[i + 2] - '0') << 3) | (brut[i + 3] - '0'));
+      i += 3;
+    } else {
+      decode += brut[i];
+    }
+  }
+  return QString::fromUtf8(decode);
+}
+
+FichierProjete fichier_projete(const QByteArray& ligne) {
+  // address perms offset major:minor inode [path]
+  const QList<QByteArray> champs = ligne.simplified().split(' ');
+  if (champs.size() < 5) return {};
+  const QList<QByteArray> appareil = champs[3].split(':');
+  if (appareil.size() != 2) return {};
+  bool ok_majeur = false;
+  bool ok_mineur = false;
+  bool ok_inode = false;
+  const uint majeur = appareil[0].toUInt(&ok_majeur, 16);
+  const uint mineur = appareil[1].toUInt(&ok_mineur, 16);
+  const qulonglong inode = champs[4].toULongLong(&ok_inode, 10);
+  if (!ok_majeur || !ok_mineur || !ok_inode) return {};
+  return {majeur, mineur, static_cast<std::uint64_t>(inode)};
+}
+
+bool nom_de_session(const QString& nom) {
+  static const QStringList EXACTS = {".X11-unix", ".ICE-unix", ".XIM-unix", ".font-unix", ".Test-unix",
+                                     "snap-private-tmp", "lock"};
+  static const QStringList PREFIXES = {"ssh-",  "tmux-",   "pulse-",  "pipewire-", "systemd-private-", "krb5cc",
+                                       "dbus-", "gpg-",    "keyring-", "orbit-",   ".X",               "xauth",
+                                       "sddm-", ".xfsm-ICE", ".s.PGSQL"};
+  static const QStringList SUFFIXES = {"-lock", ".lock", ".pid", ".sock", ".socket"};
+  if (EXACTS.contains(nom)) return true;
+  for (const QString& prefixe : PREFIXES)
+    if (nom.startsWith(prefixe)) return true;
+  for (const QString& suffixe : SUFFIXES)
+    if (nom.endsWith(suffixe)) return true;
+  return false;
+}
+
+SortTemporaire sort_temporaire(const QString& nom, const EtatTemporaire& etat) {
+  if (etat.autre_systeme) return SortTemporaire::sur_autre_systeme;
+  if (etat.en_usage || nom_de_session(nom)) return SortTemporaire::en_usage;
+  if (!etat.fichier_ou_dossier || !etat.a_l_utilisateur || etat.age < AGE_MINIMUM_TEMPORAIRE)
+    return SortTemporaire::ignore;
+  return SortTemporaire::deplacer;
+}
+
+void compter_laissee(ResultatNettoyage& resultat, SortTemporaire sort) {
+  switch (sort) {
+    case SortTemporaire::sur_autre_systeme:
+      ++resultat.sur_autre_systeme;
+      break;
+    case SortTemporaire::en_usage:
+      ++resultat.en_usage;
+      break;
+    case SortTemporaire::ignore:
+      ++resultat.ignores;
+      break;
+    case SortTemporaire::deplacer:
+      break;
+  }
 }
 
 bool nom_trop_long_pour_la_corbeille(const QString& nom) {

@@ -6,8 +6,11 @@
 
 #include "cleaning/nettoyage.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace sorvane {
@@ -27,6 +30,65 @@ std::vector<ElementVolumineux> garder_les_plus_gros(std::vector<ElementVolumineu
 // the home folder would otherwise end in the permanent loss of all of it.
 // Paths are absolute and canonical.
 bool dossier_temporaire_acceptable(const QString& dossier, const QString& home, const QString& corbeille);
+
+// Linux: whether a folder is one of the system's temporary folders (/tmp and
+// /var/tmp, given in `systeme`) or lies below one. A TEMP or TMPDIR naming
+// anything else (a personal folder, a cache) is never emptied: the clean
+// takes what it finds there for leftovers.
+bool dossier_temporaire_du_systeme(const QString& dossier, const QStringList& systeme);
+
+// Windows: under the home folder, only AppData/Local/Temp (or below it) is a
+// temporary folder; outside it, what dossier_temporaire_acceptable allows.
+bool dossier_temporaire_windows(const QString& dossier, const QString& home);
+
+// True when `chemin` is one of `chemins` or holds one of them below it. Paths
+// are absolute and canonical.
+bool tient_l_un_de(const QString& chemin, const QStringList& chemins);
+
+// The mount point of one line of /proc/self/mountinfo (its fifth field, the
+// octal escapes of spaces and the like decoded); empty when the line has none.
+QString point_de_montage(const QByteArray& ligne);
+
+// The file one line of /proc/<pid>/maps maps: its device (major, minor) and
+// inode; inode 0 for an anonymous mapping or a line that is not one.
+struct FichierProjete {
+  unsigned int majeur = 0;
+  unsigned int mineur = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FichierProjete&, const FichierProjete&) = default;
+};
+FichierProjete fichier_projete(const QByteArray& ligne);
+
+// Linux: the names a running session keeps in the temporary folders: the
+// display's sockets and locks (.X11-unix, .X0-lock, .ICE-unix...), the
+// agents' and multiplexers' folders (ssh-*, tmux-*, pulse-*, pipewire-*),
+// systemd's private folders, Kerberos tickets, and any lock or pid file.
+// Moving one would cut the session off from it, whatever its age.
+bool nom_de_session(const QString& nom);
+
+// An entry of a temporary folder that has not been touched for this long is
+// a leftover; anything younger may belong to a program at work.
+inline constexpr qint64 AGE_MINIMUM_TEMPORAIRE = 24 * 3600;
+
+// What the probe saw of one entry of a temporary folder, it and everything
+// below it.
+struct EtatTemporaire {
+  bool fichier_ou_dossier = false;  // a regular file or a folder, read through whole
+  bool a_l_utilisateur = false;     // it and all below belong to the user
+  qint64 age = 0;                   // seconds since the latest change below it
+  bool autre_systeme = false;       // is, or holds, a mount point
+  bool en_usage = false;            // held open, a current folder, or holds a socket or pipe
+};
+
+enum class SortTemporaire { deplacer, sur_autre_systeme, en_usage, ignore };
+
+// What becomes of an entry named `nom`: moved only when it is a file or
+// folder of the user's, old enough, used by nobody and on the temporary
+// folder's own file system. The reasons are checked in this order.
+SortTemporaire sort_temporaire(const QString& nom, const EtatTemporaire& etat);
+
+// Adds one entry left in place to the count of its reason.
+void compter_laissee(ResultatNettoyage& resultat, SortTemporaire sort);
 
 // Linux: whether a name is too long for the home trash. The trash records an
 // entry under its name plus a counter and ".trashinfo"; past the file system's

@@ -17,14 +17,8 @@ bool _interrompu() {
   return thread && thread->isInterruptionRequested();
 }
 
-QStringList _dossiers_temporaires() {
-  QStringList candidats;
-  // A relative TEMP would name a folder of wherever the application was
-  // started from.
-  const QString temp = qEnvironmentVariable("TEMP");
-  if (!temp.isEmpty() && QDir::isAbsolutePath(temp)) candidats << temp;
-  candidats << QDir::homePath() + QStringLiteral("/AppData/Local/Temp");
-
+QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
+                                          const std::function<bool(const QString&)>& propre) {
   const auto canonique = [](const QString& chemin) {
     const QString reel = QFileInfo(chemin).canonicalFilePath();
     return reel.isEmpty() ? QDir::cleanPath(QDir(chemin).absolutePath()) : reel;
@@ -34,11 +28,14 @@ QStringList _dossiers_temporaires() {
 
   QStringList dossiers;
   for (const QString& candidat : candidats) {
+    // A relative TEMP would name a folder of wherever the application was
+    // started from.
+    if (candidat.isEmpty() || !QDir::isAbsolutePath(candidat)) continue;
     const QFileInfo info(candidat);
     if (!info.isDir()) continue;
     const QString reel = info.canonicalFilePath();
     if (reel.isEmpty() || dossiers.contains(reel)) continue;
-    if (!dossier_temporaire_acceptable(reel, home, corbeille)) continue;
+    if (!dossier_temporaire_acceptable(reel, home, corbeille) || !propre(reel)) continue;
     dossiers << reel;
   }
   return dossiers;
@@ -48,32 +45,13 @@ QStringList _dossiers_temporaires() {
 
 using namespace detail;
 
-namespace {
-
-// The entries of the temporary folders that the clean moves, in order. A
-// socket or a pipe holds no bytes, and moving it would only cut off the
-// program that listens on it; an entry that would not leave with the trash
-// would free nothing.
-QStringList _entrees_temporaires() {
-  QStringList entrees;
-  for (const QString& dossier : _dossiers_temporaires()) {
-    const QFileInfoList liste = QDir(dossier).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& info : liste) {
-      if (!info.isSymLink() && !info.isDir() && !info.isFile()) continue;
-      const QString chemin = info.absoluteFilePath();
-      if (_partira_avec_la_corbeille(chemin)) entrees << chemin;
-    }
-  }
-  return entrees;
-}
-
-}  // namespace
-
 ResultatNettoyage& ResultatNettoyage::operator+=(const ResultatNettoyage& autre) {
   fichiers_supprimes += autre.fichiers_supprimes;
   octets_liberes += autre.octets_liberes;
   erreurs += autre.erreurs;
+  sur_autre_systeme += autre.sur_autre_systeme;
+  en_usage += autre.en_usage;
+  ignores += autre.ignores;
   return *this;
 }
 
@@ -93,18 +71,22 @@ bool semble_sensible(const QString& nom) {
 
 QString formater_octets(qint64 octets) { return formater_octets(octets, langue_courante()); }
 
-qint64 taille_fichiers_temporaires() { return _taille_entrees(_entrees_temporaires()); }
+qint64 taille_fichiers_temporaires() {
+  qint64 total = 0;
+  for (const EntreeTemporaire& entree : _entrees_temporaires().a_deplacer) total += entree.octets;
+  return total;
+}
 
 ResultatNettoyage vider_fichiers_temporaires() {
-  ResultatNettoyage resultat;
-  // Everything is tried, whatever its age or name: a file still in use fails
-  // to move and counts as an error, and nothing goes anywhere but the trash.
-  for (const QString& chemin : _entrees_temporaires()) {
+  // Only what nobody uses is taken; what stays is counted by its reason,
+  // never as a failure.
+  const EntreesTemporaires entrees = _entrees_temporaires();
+  ResultatNettoyage resultat = entrees.laissees;
+  for (const EntreeTemporaire& entree : entrees.a_deplacer) {
     if (_interrompu()) break;
-    const qint64 octets = _taille(chemin);
-    if (_envoyer_a_la_corbeille(chemin)) {
+    if (_envoyer_a_la_corbeille(entree.chemin)) {
       ++resultat.fichiers_supprimes;
-      resultat.octets_liberes += octets;
+      resultat.octets_liberes += entree.octets;
     } else {
       ++resultat.erreurs;
     }
@@ -119,13 +101,20 @@ ResultatNettoyage nettoyage_automatique() {
   const ResultatNettoyage corbeille = vider_corbeille();
   // The temporary entries were in the trash when it was emptied: the bytes
   // that left the disk are all in the emptying's count, each once.
-  return {temporaires.fichiers_supprimes + corbeille.fichiers_supprimes, corbeille.octets_liberes,
-          temporaires.erreurs + corbeille.erreurs};
+  ResultatNettoyage total = temporaires;
+  total += corbeille;
+  total.octets_liberes = corbeille.octets_liberes;
+  return total;
 }
 
 std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
   std::vector<ElementVolumineux> candidats;
   const QDir home(QDir::homePath());
+  // Moving a folder that holds a mount point would take the mounted disk
+  // into the trash with it, and leave the folder stuck there at the
+  // emptying; offering it without what is mounted would make one ticked
+  // item several moves. Such a folder is not offered.
+  const QStringList montages = _points_de_montage();
   for (std::string_view nom : DOSSIERS_A_SURVEILLER) {
     const QDir dossier(home.filePath(QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size()))));
     const QFileInfoList entrees =
@@ -135,6 +124,7 @@ std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
       // Moving a link frees nothing, whatever it points to.
       if (entree.isSymLink()) continue;
       const QString chemin = entree.absoluteFilePath();
+      if (tient_l_un_de(entree.canonicalFilePath(), montages)) continue;
       if (entree.isDir()) {
         if (const qint64 octets = _taille(chemin); octets > 0) candidats.push_back({chemin, octets, true});
       } else if (entree.isFile()) {
@@ -147,8 +137,15 @@ std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
 
 ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& elements) {
   ResultatNettoyage resultat;
+  const QStringList montages = _points_de_montage();
   for (const ElementVolumineux& element : elements) {
     if (_interrompu()) break;
+    // Mounted since the scan: it stays, and so does the disk mounted there.
+    const QString reel = QFileInfo(element.chemin).canonicalFilePath();
+    if (!reel.isEmpty() && !QFileInfo(element.chemin).isSymLink() && tient_l_un_de(reel, montages)) {
+      ++resultat.sur_autre_systeme;
+      continue;
+    }
     if (_envoyer_a_la_corbeille(element.chemin)) {
       ++resultat.fichiers_supprimes;
       resultat.octets_liberes += element.octets;

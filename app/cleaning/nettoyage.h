@@ -23,6 +23,13 @@ struct ResultatNettoyage {
   int fichiers_supprimes = 0;  // entries moved to the trash, or 1 for a trash emptied
   qint64 octets_liberes = 0;
   int erreurs = 0;             // entries, or steps, that failed
+  // What was left in place on purpose, neither freed nor a failure: entries on
+  // (or holding) another file system, mounted there; entries a running
+  // program uses; entries that are not the clean's to take (too recent, not
+  // the user's, neither a file nor a folder).
+  int sur_autre_systeme = 0;
+  int en_usage = 0;
+  int ignores = 0;
 
   ResultatNettoyage& operator+=(const ResultatNettoyage& autre);
   friend bool operator==(const ResultatNettoyage&, const ResultatNettoyage&) = default;
@@ -65,13 +72,18 @@ QString formater_octets(qint64 octets);
 
 // The bytes the temporary folders' clean would free, without removing anything.
 qint64 taille_fichiers_temporaires();
-// Moves every entry of the temporary folders to the trash.
+// Moves to the trash the entries of the temporary folders that nobody uses:
+// on Linux the user's own files and folders of the system's temporary
+// folders, untouched for a day, that no running program holds, on the
+// folder's own file system. The others stay, counted by why.
 ResultatNettoyage vider_fichiers_temporaires();
 
 // The bytes in the user's trash. Linux: the home trash; Windows: the Recycle
 // Bin of every drive.
 qint64 taille_corbeille();
-// Empties the trash for good. The bytes freed are those really removed.
+// Empties the trash for good. The bytes freed are those really removed; a
+// file system mounted inside a trashed folder is never gone into, and that
+// folder stays with it.
 ResultatNettoyage vider_corbeille();
 
 // What the automatic clean will free: the temporary files and the trash.
@@ -82,9 +94,11 @@ ResultatNettoyage nettoyage_automatique();
 
 // At most `limite` of the largest entries directly inside the personal
 // folders, largest first, folders and files mixed. A link is never one, and is
-// never measured through.
+// never measured through; a mount point, or a folder holding one, is never
+// offered.
 std::vector<ElementVolumineux> analyser_gros_elements(int limite = LIMITE_GROS_ELEMENTS);
 // Moves each entry to the trash, in order. The bytes counted are the scan's.
+// An entry that has become (or holds) a mount point since the scan stays.
 ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& elements);
 
 }  // namespace sorvane

@@ -2,9 +2,14 @@
 
 // What each platform's backend gives the common operations, and the tests.
 
+#include "cleaning/nettoyage.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
+#include <vector>
 
 namespace sorvane::detail {
 
@@ -30,10 +35,34 @@ bool _partira_avec_la_corbeille(const QString& chemin);
 // empty on Windows.
 QString _dossier_corbeille();
 
-// The temporary folders, each once, in order: TEMP when set, then
-// AppData/Local/Temp under the home folder; only existing folders that may be
-// emptied (dossier_temporaire_acceptable). Canonical paths.
+// The temporary folders, each once, in order; canonical paths. Linux: TMPDIR
+// and TEMP when they name a folder below /tmp or /var/tmp, then those two;
+// Windows: TEMP, then AppData/Local/Temp under the home folder.
 QStringList _dossiers_temporaires();
+
+// The candidates that exist as folders, canonical, each once, in order, that
+// dossier_temporaire_acceptable and `propre` allow.
+QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
+                                          const std::function<bool(const QString&)>& propre);
+
+// One entry the temporary clean moves, with the bytes it frees.
+struct EntreeTemporaire {
+  QString chemin;
+  qint64 octets = 0;
+};
+
+// The entries of the temporary folders, sorted out: those the clean moves, in
+// order, and the count of those it leaves, by reason (only the counts of what
+// is left are set).
+struct EntreesTemporaires {
+  std::vector<EntreeTemporaire> a_deplacer;
+  ResultatNettoyage laissees;
+};
+EntreesTemporaires _entrees_temporaires();
+
+// The mount points (Linux, canonical paths); none on Windows. A folder that
+// holds one does not leave whole with the trash.
+QStringList _points_de_montage();
 
 // Whether the thread this runs on was asked to stop.
 bool _interrompu();

@@ -5,6 +5,7 @@
 #include "cleaning/decisions_nettoyage.h"
 #include "cleaning/nettoyage.h"
 #include "cleaning/nettoyage_detail.h"
+#include "cleaning/racine_systeme.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,10 +16,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -63,6 +67,29 @@ bool _point_ou_parent(const char* nom) {
   return nom[0] == '.' && (nom[1] == '\0' || (nom[1] == '.' && nom[2] == '\0'));
 }
 
+// Whether the entry `nom` of the folder `dfd` (or `dfd` itself, with
+// AT_EMPTY_PATH and an empty name) is the root of a mount. A bind mount of
+// the same file system shares its device number: only this tells it apart.
+bool _racine_de_montage(int dfd, const char* nom, int drapeaux) {
+  struct statx etat;
+  if (statx(dfd, nom, drapeaux | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &etat) != 0) return false;
+  return (etat.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (etat.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// Whether the entry `nom` of `parent`, seen as `etat`, belongs to another file
+// system than `appareil`: a disk, a share, a bind mount mounted there.
+bool _autre_systeme(int parent, const char* nom, const struct stat& etat, dev_t appareil) {
+  return etat.st_dev != appareil || _racine_de_montage(parent, nom, 0);
+}
+
+// Whether the folder just opened as `fd` is still the one seen as `etat`, and
+// not a mount put there in between.
+bool _meme_dossier(int fd, const struct stat& etat) {
+  struct stat ouvert;
+  return fstat(fd, &ouvert) == 0 && ouvert.st_dev == etat.st_dev && ouvert.st_ino == etat.st_ino &&
+         !_racine_de_montage(fd, "", AT_EMPTY_PATH);
+}
+
 qint64 _taille_dossier(int fd, dev_t appareil, InodesVus& vus);
 
 // The folder `nom` of the open folder `parent`, measured when it is on the
@@ -72,7 +99,7 @@ qint64 _taille_sous_dossier(int parent, const char* nom, dev_t appareil, InodesV
   const int fd = openat(parent, nom, OUVRIR_DOSSIER);
   if (fd < 0) return 0;
   struct stat etat;
-  if (fstat(fd, &etat) != 0 || etat.st_dev != appareil) {
+  if (fstat(fd, &etat) != 0 || etat.st_dev != appareil || _racine_de_montage(fd, "", AT_EMPTY_PATH)) {
     close(fd);
     return 0;
   }
@@ -103,7 +130,7 @@ qint64 _taille_dossier(int fd, dev_t appareil, InodesVus& vus) {
           struct stat etat;
           if (fstatat(dfd, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) break;
           if (S_ISREG(etat.st_mode)) {
-            if (_premiere_fois(etat, vus)) total += _octets(etat);
+            if (etat.st_dev == appareil && _premiere_fois(etat, vus)) total += _octets(etat);
           } else if (S_ISDIR(etat.st_mode)) {
             total += _taille_sous_dossier(dfd, nom, appareil, vus);
           }
@@ -140,36 +167,59 @@ bool _retirer(int parent, const char* nom, int drapeaux) {
   return unlinkat(parent, nom, drapeaux) == 0 || errno == ENOENT;
 }
 
+// How the removal of one entry ended: gone, left because a file system is
+// mounted in it (the rest of it gone), or failed.
+enum class Issue { supprime, laisse, echec };
+
+Issue _pire(Issue a, Issue b) { return std::max(a, b); }
+
 // Removes the entry `nom` of the open folder `parent`: a folder with
-// everything in it, anything else on its own, a link as the link alone. The
-// bytes of the regular files removed are added to `liberes`. False when any
-// of it is left.
-bool _supprimer(int parent, const char* nom, InodesVus& vus, qint64& liberes) {
+// everything in it, anything else on its own, a link as the link alone. Never
+// leaves the file system `appareil`: a mount point met on the way stays with
+// all it holds, and is added to `montages`. The bytes of the regular files
+// removed are added to `liberes`.
+Issue _supprimer(int parent, const char* nom, dev_t appareil, InodesVus& vus, qint64& liberes, int& montages) {
   struct stat etat;
-  if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Issue::supprime : Issue::echec;
+  if (_autre_systeme(parent, nom, etat, appareil)) {
+    ++montages;
+    return Issue::laisse;
+  }
   if (!S_ISDIR(etat.st_mode)) {
-    if (!_retirer(parent, nom, 0)) return false;
+    if (!_retirer(parent, nom, 0)) return Issue::echec;
     if (S_ISREG(etat.st_mode) && _premiere_fois(etat, vus)) liberes += _octets(etat);
-    return true;
+    return Issue::supprime;
   }
   // A folder made read-only (a module cache, a copied disc) keeps its
   // entries until its owner opens it up again.
   if ((etat.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent, nom, (etat.st_mode | S_IRWXU) & 07777, 0);
   const int fd = openat(parent, nom, OUVRIR_DOSSIER);
-  if (fd < 0) return errno == ENOENT;
+  if (fd < 0) return errno == ENOENT ? Issue::supprime : Issue::echec;
+  // Mounted, or replaced, between the look and the opening.
+  struct stat ouvert;
+  if (fstat(fd, &ouvert) != 0 || (ouvert.st_dev == etat.st_dev && ouvert.st_ino != etat.st_ino)) {
+    close(fd);
+    return Issue::echec;
+  }
+  if (!_meme_dossier(fd, etat)) {
+    close(fd);
+    ++montages;
+    return Issue::laisse;
+  }
   std::vector<std::string> enfants;
-  bool complet = _lister(fd, enfants);
+  Issue issue = _lister(fd, enfants) ? Issue::supprime : Issue::echec;
   for (const std::string& enfant : enfants) {
     // A big folder would hold up the application's quitting: it stops here,
     // half emptied, its restore record kept.
     if (_interrompu()) {
-      complet = false;
+      issue = Issue::echec;
       break;
     }
-    if (!_supprimer(fd, enfant.c_str(), vus, liberes)) complet = false;
+    issue = _pire(issue, _supprimer(fd, enfant.c_str(), appareil, vus, liberes, montages));
   }
   close(fd);
-  return complet && _retirer(parent, nom, AT_REMOVEDIR);
+  if (issue != Issue::supprime) return issue;
+  return _retirer(parent, nom, AT_REMOVEDIR) ? Issue::supprime : Issue::echec;
 }
 
 // The restore records of `info` whose entry is no longer in `fichiers` (gone
@@ -206,6 +256,137 @@ bool _creer_dossier(const QString& chemin) {
   return QFileInfo(chemin).isDir();
 }
 
+// At most this much of a /proc file is read: a program's maps run to a few
+// hundred kilobytes.
+constexpr std::size_t LECTURE_MAX = 4 * 1024 * 1024;
+
+// The text of a small file of /proc, read without following a link; empty
+// when it cannot be read.
+QByteArray _lire_proc(int dfd, const char* nom) {
+  const int fd = openat(dfd, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  QByteArray texte;
+  char tampon[65536];
+  for (;;) {
+    const ssize_t lus = read(fd, tampon, sizeof tampon);
+    if (lus <= 0) break;
+    texte.append(tampon, lus);
+    if (static_cast<std::size_t>(texte.size()) >= LECTURE_MAX) break;
+  }
+  close(fd);
+  return texte;
+}
+
+// What the running programs use, by inode: their open files, current
+// folders, executables and mapped files, for every process of `proc` the
+// user may look into (the others' are closed to an ordinary user, and are
+// not theirs to clean anyway).
+InodesVus _usages_en_cours(const QByteArray& proc) {
+  InodesVus usages;
+  const int racine = open(proc.constData(), OUVRIR_DOSSIER);
+  if (racine < 0) return usages;
+  std::vector<std::string> pids;
+  _lister(racine, pids);
+  for (const std::string& pid : pids) {
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const int processus = openat(racine, pid.c_str(), OUVRIR_DOSSIER);
+    if (processus < 0) continue;
+    struct stat etat;
+    for (const char* lien : {"cwd", "exe"})
+      if (fstatat(processus, lien, &etat, 0) == 0) usages.insert({etat.st_dev, etat.st_ino});
+    if (const int fds = openat(processus, "fd", OUVRIR_DOSSIER); fds >= 0) {
+      std::vector<std::string> ouverts;
+      _lister(fds, ouverts);
+      // The link leads to the open file itself, even one since removed.
+      for (const std::string& ouvert : ouverts)
+        if (fstatat(fds, ouvert.c_str(), &etat, 0) == 0) usages.insert({etat.st_dev, etat.st_ino});
+      close(fds);
+    }
+    for (const QByteArray& ligne : _lire_proc(processus, "maps").split('\n')) {
+      const FichierProjete projete = fichier_projete(ligne);
+      if (projete.inode != 0)
+        usages.insert({makedev(projete.majeur, projete.mineur), static_cast<ino_t>(projete.inode)});
+    }
+    close(processus);
+  }
+  close(racine);
+  return usages;
+}
+
+// Deeper than this, an entry of a temporary folder is left as it is.
+constexpr int PROFONDEUR_MAX = 64;
+
+// The look at one entry of a temporary folder and all it holds.
+struct Examen {
+  dev_t appareil;       // the temporary folder's file system
+  uid_t utilisateur;
+  const InodesVus& usages;
+  InodesVus vus{};
+  EtatTemporaire etat{true, true, 0, false, false};
+  time_t plus_recent = 0;
+  qint64 octets = 0;
+};
+
+// Looks at the entry `nom` of the open folder `parent`, and below it, until
+// something already settles that it stays.
+void _examiner(int parent, const char* nom, Examen& examen, int profondeur) {
+  EtatTemporaire& etat = examen.etat;
+  struct stat info;
+  if (fstatat(parent, nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    etat.fichier_ou_dossier = false;
+    return;
+  }
+  if (_autre_systeme(parent, nom, info, examen.appareil)) {
+    etat.autre_systeme = true;
+    return;
+  }
+  if (info.st_uid != examen.utilisateur) etat.a_l_utilisateur = false;
+  if (examen.usages.contains({info.st_dev, info.st_ino})) etat.en_usage = true;
+  // A folder's access time changes whenever it is listed, this look
+  // included: its age is that of its last change.
+  examen.plus_recent = std::max(examen.plus_recent, info.st_mtime);
+  if (S_ISREG(info.st_mode)) examen.plus_recent = std::max(examen.plus_recent, info.st_atime);
+  if (S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    // Someone listens, or will.
+    etat.en_usage = true;
+    return;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    // A link inside a folder goes with it, as a link; a link on its own
+    // frees nothing.
+    if (profondeur == 0) etat.fichier_ou_dossier = false;
+    return;
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (_premiere_fois(info, examen.vus)) examen.octets += _octets(info);
+    return;
+  }
+  if (!S_ISDIR(info.st_mode) || profondeur >= PROFONDEUR_MAX) {
+    etat.fichier_ou_dossier = false;
+    return;
+  }
+  const int fd = openat(parent, nom, OUVRIR_DOSSIER);
+  if (fd < 0) {
+    etat.fichier_ou_dossier = false;
+    return;
+  }
+  struct stat ouvert;
+  if (fstat(fd, &ouvert) != 0 || ouvert.st_ino != info.st_ino) {
+    etat.fichier_ou_dossier = false;
+  } else if (!_meme_dossier(fd, info)) {
+    etat.autre_systeme = true;
+  } else {
+    // What cannot be looked at whole cannot be vouched for.
+    std::vector<std::string> enfants;
+    if (!_lister(fd, enfants)) etat.fichier_ou_dossier = false;
+    for (const std::string& enfant : enfants) {
+      if (etat.autre_systeme || etat.en_usage) break;
+      _examiner(fd, enfant.c_str(), examen, profondeur + 1);
+    }
+  }
+  close(fd);
+}
+
 }  // namespace
 
 namespace detail {
@@ -225,6 +406,66 @@ qint64 _taille_entrees(const QStringList& chemins) {
     }
   }
   return total;
+}
+
+QStringList _dossiers_temporaires() {
+  // The system's temporary folders, below the fixture root in the tests.
+  const QString racine = QFile::decodeName(QByteArray::fromStdString(racine_systeme()));
+  QStringList systeme;
+  for (const char* dossier : {"/tmp", "/var/tmp"})
+    if (const QString reel = QFileInfo(racine + QLatin1StringView(dossier)).canonicalFilePath(); !reel.isEmpty())
+      systeme << reel;
+  // TMPDIR and TEMP first, when they name a folder of the system's own
+  // (a personal folder named there would be emptied of its documents).
+  const QStringList candidats = {qEnvironmentVariable("TMPDIR"), qEnvironmentVariable("TEMP"),
+                                 racine + QStringLiteral("/tmp"), racine + QStringLiteral("/var/tmp")};
+  return _retenir_dossiers_temporaires(
+      candidats, [&systeme](const QString& dossier) { return dossier_temporaire_du_systeme(dossier, systeme); });
+}
+
+EntreesTemporaires _entrees_temporaires() {
+  EntreesTemporaires entrees;
+  const QStringList dossiers = _dossiers_temporaires();
+  if (dossiers.isEmpty()) return entrees;
+  const InodesVus usages = _usages_en_cours(QByteArrayLiteral("/proc"));
+  const time_t maintenant = std::time(nullptr);
+  for (const QString& dossier : dossiers) {
+    const int fd = open(QFile::encodeName(dossier).constData(), OUVRIR_DOSSIER);
+    if (fd < 0) continue;
+    struct stat etat;
+    std::vector<std::string> noms;
+    if (fstat(fd, &etat) == 0) _lister(fd, noms);
+    for (const std::string& nom : noms) {
+      if (_interrompu()) break;
+      const QString nom_affiche = QFile::decodeName(QByteArray::fromStdString(nom));
+      const QString chemin = dossier + u'/' + nom_affiche;
+      // Another temporary folder (a TMPDIR below /tmp) is emptied of its
+      // own entries, never taken whole.
+      if (tient_l_un_de(chemin, dossiers)) continue;
+      Examen examen{etat.st_dev, geteuid(), usages};
+      _examiner(fd, nom.c_str(), examen, 0);
+      examen.etat.age = static_cast<qint64>(maintenant - examen.plus_recent);
+      const SortTemporaire sort = sort_temporaire(nom_affiche, examen.etat);
+      // An entry of another file system than the home's would go to that
+      // file system's own trash, which the clean neither measures nor
+      // empties: moving it would free nothing, and it is not offered.
+      if (sort == SortTemporaire::deplacer) {
+        if (_partira_avec_la_corbeille(chemin)) entrees.a_deplacer.push_back({chemin, examen.octets});
+      } else {
+        compter_laissee(entrees.laissees, sort);
+      }
+    }
+    close(fd);
+  }
+  return entrees;
+}
+
+QStringList _points_de_montage() {
+  const QByteArray texte = _lire_proc(AT_FDCWD, "/proc/self/mountinfo");
+  QStringList points;
+  for (const QByteArray& ligne : texte.split('\n'))
+    if (const QString point = point_de_montage(ligne); !point.isEmpty() && point != u"/") points << point;
+  return points;
 }
 
 QString _dossier_corbeille() {
@@ -271,10 +512,15 @@ ResultatNettoyage vider_corbeille() {
   if (corbeille < 0) return errno == ENOENT ? ResultatNettoyage{1, 0, 0} : ResultatNettoyage{0, 0, 1};
 
   int erreurs = 0;
+  int montages = 0;
   qint64 liberes = 0;
   const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
+  struct stat etat_fichiers;
   if (fichiers < 0) {
     if (errno != ENOENT) ++erreurs;
+  } else if (fstat(fichiers, &etat_fichiers) != 0) {
+    ++erreurs;
+    close(fichiers);
   } else {
     // Only what is in the trash now goes: an entry put there meanwhile (by
     // this application or anything else) stays, with its restore record.
@@ -286,10 +532,12 @@ ResultatNettoyage vider_corbeille() {
       InodesVus vus;
       for (const std::string& nom : noms) {
         if (_interrompu()) break;
-        if (!_supprimer(fichiers, nom.c_str(), vus, liberes)) {
-          ++erreurs;
-          continue;
-        }
+        // What is mounted in a trashed folder is not the trash's: it stays,
+        // and so does the folder, with its record, so that it can still be
+        // restored.
+        const Issue issue = _supprimer(fichiers, nom.c_str(), etat_fichiers.st_dev, vus, liberes, montages);
+        if (issue == Issue::echec) ++erreurs;
+        if (issue != Issue::supprime) continue;
         // The record goes after its entry, so that an interruption never
         // leaves an entry that cannot be restored.
         if (info >= 0 && !_retirer(info, (nom + ".trashinfo").c_str(), 0)) ++erreurs;
@@ -302,7 +550,9 @@ ResultatNettoyage vider_corbeille() {
     close(fichiers);
   }
   close(corbeille);
-  return resultat_vidage_linux(erreurs, liberes, taille_corbeille());
+  ResultatNettoyage resultat = resultat_vidage_linux(erreurs, liberes, taille_corbeille());
+  resultat.sur_autre_systeme = montages;
+  return resultat;
 }
 
 }  // namespace sorvane

@@ -4,7 +4,9 @@
 #include "cleaning/nettoyage.h"
 #include "cleaning/nettoyage_detail.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -51,6 +53,33 @@ qint64 _taille_entrees(const QStringList& chemins) {
 }
 
 QString _dossier_corbeille() { return {}; }
+
+QStringList _dossiers_temporaires() {
+  const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+  return _retenir_dossiers_temporaires(
+      {qEnvironmentVariable("TEMP"), QDir::homePath() + QStringLiteral("/AppData/Local/Temp")},
+      [&home](const QString& dossier) { return dossier_temporaire_windows(dossier, home); });
+}
+
+EntreesTemporaires _entrees_temporaires() {
+  // Windows locks a file in use: it fails to move, and counts as an error.
+  EntreesTemporaires entrees;
+  for (const QString& dossier : _dossiers_temporaires()) {
+    const QFileInfoList liste = QDir(dossier).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& info : liste) {
+      if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+        ++entrees.laissees.ignores;
+        continue;
+      }
+      const QString chemin = info.absoluteFilePath();
+      entrees.a_deplacer.push_back({chemin, _taille(chemin)});
+    }
+  }
+  return entrees;
+}
+
+QStringList _points_de_montage() { return {}; }
 
 bool _envoyer_a_la_corbeille(const QString& chemin) { return !chemin.isEmpty() && QFile::moveToTrash(chemin); }
 

@@ -43,6 +43,16 @@ QPushButton* _bouton(const QString& nom_objet, const QString& libelle, const QSt
   return bouton;
 }
 
+// What was left in place and why, a line for each reason that applies: none
+// of it was freed, and none of it is the user's fault.
+QString _laisses_en_place(const ResultatNettoyage& resultat) {
+  QString lignes;
+  if (resultat.sur_autre_systeme > 0) lignes += t("nettoyage.laisses_autre_systeme", {{"n", resultat.sur_autre_systeme}});
+  if (resultat.en_usage > 0) lignes += t("nettoyage.laisses_en_usage", {{"n", resultat.en_usage}});
+  if (resultat.ignores > 0) lignes += t("nettoyage.laisses_ignores", {{"n", resultat.ignores}});
+  return lignes;
+}
+
 }  // namespace
 
 FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage operations)
@@ -201,7 +211,8 @@ void FenetreLibererPlace::_nettoyage_termine(const ResultatNettoyage& resultat) 
   // What is shown is what left the disk, measured; entries moved but not
   // freed do not count.
   nettoyage_auto_fait_ = resultat.octets_liberes > 0;
-  estimation_->setText(t("nettoyage.auto_libere", {{"taille", formater_octets(resultat.octets_liberes)}}));
+  estimation_->setText(t("nettoyage.auto_libere", {{"taille", formater_octets(resultat.octets_liberes)}}) +
+                       _laisses_en_place(resultat));
   estimation_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
   bouton_nettoyer_->setAccessibleDescription(estimation_->text());
   _libeller(bouton_nettoyer_, t("nettoyage.auto_fait"));
@@ -292,6 +303,7 @@ void FenetreLibererPlace::_envoi_termine(const ResultatNettoyage& resultat) {
   QString message = t("nettoyage.termine_message", {{"n", resultat.fichiers_supprimes},
                                                     {"taille", formater_octets(resultat.octets_liberes)}});
   if (resultat.erreurs > 0) message += t("nettoyage.termine_erreurs", {{"n", resultat.erreurs}});
+  message += _laisses_en_place(resultat);
   message += t("nettoyage.termine_rappel");
   const QPointer<FenetreLibererPlace> garde(this);
   avertir(this, t("nettoyage.termine_titre"), message);

@@ -2,22 +2,35 @@
 
 #include "cleaning/nettoyage.h"
 #include "cleaning/nettoyage_detail.h"
+#include "cleaning/racine_systeme.h"
 #include "support/environnement.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <ostream>
 
 namespace sorvane {
 
 inline void PrintTo(const ResultatNettoyage& r, std::ostream* flux) {
-  *flux << "{fichiers " << r.fichiers_supprimes << ", octets " << r.octets_liberes << ", erreurs " << r.erreurs << '}';
+  *flux << "{fichiers " << r.fichiers_supprimes << ", octets " << r.octets_liberes << ", erreurs " << r.erreurs
+        << ", autre systeme " << r.sur_autre_systeme << ", en usage " << r.en_usage << ", ignores " << r.ignores
+        << '}';
 }
 
 inline void PrintTo(const ElementVolumineux& e, std::ostream* flux) {
@@ -26,25 +39,31 @@ inline void PrintTo(const ElementVolumineux& e, std::ostream* flux) {
 
 inline constexpr qint64 MIO = 1024 * 1024;
 
-// The isolated home with only fake commands on PATH and TEMP unset; the home
-// trash is checked to lie inside the test's own folders before anything runs.
+// The isolated home with only fake commands on PATH, TEMP and TMPDIR unset,
+// and the system's folders (/tmp, /var/tmp) below the test's root; the home
+// trash and the temporary folders are checked to lie inside the test's own
+// folders before anything runs.
 class EnvironnementNettoyage : public EnvironnementCommandes {
  protected:
   void SetUp() override {
     EnvironnementCommandes::SetUp();
     path_des_seules_commandes();
-    ancien_temp_ = qgetenv("TEMP");
-    qunsetenv("TEMP");
+    variables_ = std::make_unique<Variables>();
+    variables_->definir("TEMP", std::nullopt);
+    variables_->definir("TMPDIR", std::nullopt);
+    variables_->definir("SORVANE_RACINE", racine());
     ASSERT_TRUE(corbeille().startsWith(home() + u'/')) << corbeille().toStdString();
+    ASSERT_EQ(QString::fromStdString(racine_systeme()), racine());
   }
 
   void TearDown() override {
-    if (ancien_temp_.isNull())
-      qunsetenv("TEMP");
-    else
-      qputenv("TEMP", ancien_temp_);
+    variables_.reset();
     EnvironnementCommandes::TearDown();
   }
+
+  // The system's temporary folders, below the test's root.
+  QString tmp() const { return racine() + "/tmp"; }
+  QString var_tmp() const { return racine() + "/var/tmp"; }
 
   static QString corbeille() { return detail::_dossier_corbeille(); }
 
@@ -66,6 +85,21 @@ class EnvironnementNettoyage : public EnvironnementCommandes {
            "[Trash Info]\nPath=/ailleurs/" + nom.toUtf8() + "\nDeletionDate=2026-01-02T03:04:05\n");
   }
 
+  // Sets back the times of an entry and of all it holds by two days: a
+  // leftover, as far as the temporary clean can tell.
+  static void vieillir(const QString& chemin) {
+    const timespec il_y_a_deux_jours{std::time(nullptr) - 2 * 24 * 3600, 0};
+    const timespec temps[2] = {il_y_a_deux_jours, il_y_a_deux_jours};
+    QStringList chemins;
+    QDirIterator parcours(chemin, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+    while (parcours.hasNext()) chemins << parcours.next();
+    chemins << chemin;
+    for (const QString& c : chemins)
+      ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(c).constData(), temps, AT_SYMLINK_NOFOLLOW), 0)
+          << c.toStdString();
+  }
+
   // The names in a folder, hidden ones included; empty when it is missing.
   static QSet<QString> noms(const QString& dossier) {
     const QStringList liste =
@@ -74,7 +108,69 @@ class EnvironnementNettoyage : public EnvironnementCommandes {
   }
 
  private:
-  QByteArray ancien_temp_;
+  std::unique_ptr<Variables> variables_;
+};
+
+// A real file system mounted for the life of the object: a fresh tmpfs, or a
+// bind mount of `source`. Mounting takes root; refused, the test is skipped.
+class Montage {
+ public:
+  explicit Montage(const QString& point, const QString& source = {}) : point_(QFile::encodeName(point)) {
+    QDir().mkpath(point);
+    const int retour = source.isEmpty()
+                           ? mount("sorvane-essai", point_.constData(), "tmpfs", 0, "size=8m")
+                           : mount(QFile::encodeName(source).constData(), point_.constData(), nullptr, MS_BIND, nullptr);
+    monte_ = retour == 0;
+    if (!monte_) erreur_ = std::strerror(errno);
+  }
+  ~Montage() {
+    if (monte_) umount2(point_.constData(), MNT_DETACH);
+  }
+  Montage(const Montage&) = delete;
+  Montage& operator=(const Montage&) = delete;
+
+  bool monte() const { return monte_; }
+  std::string erreur() const { return erreur_; }
+
+ private:
+  QByteArray point_;
+  bool monte_ = false;
+  std::string erreur_;
+};
+
+#define MONTER_OU_PASSER(montage)                                                                   \
+  if (!(montage).monte())                                                                          \
+  GTEST_SKIP() << "mounting a file system is refused here (it takes root): " << (montage).erreur()
+
+// A real program that holds `fichier` open (for writing when `ecriture`),
+// with `dossier` as its current folder, until the object goes.
+class Occupant {
+ public:
+  Occupant(const QString& dossier, const QString& fichier = {}, bool ecriture = false) {
+    processus_.setWorkingDirectory(dossier);
+    const QString ouvrir = fichier.isEmpty() ? QString{} : (ecriture ? QStringLiteral("exec 3>>\"$1\" && ")
+                                                                     : QStringLiteral("exec 3<\"$1\" && "));
+    processus_.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), ouvrir + QStringLiteral("exec /bin/sleep 60"), QStringLiteral("sh"), fichier});
+    pret_ = processus_.waitForStarted();
+    // Ready once it is the sleep, with the file open.
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(processus_.processId());
+    for (int i = 0; pret_ && i < 500 && QFileInfo(exe).canonicalFilePath() != QFileInfo("/bin/sleep").canonicalFilePath(); ++i)
+      QThread::msleep(10);
+    pret_ = pret_ && (fichier.isEmpty() || QFileInfo::exists(QStringLiteral("/proc/%1/fd/3").arg(processus_.processId())));
+  }
+  ~Occupant() {
+    processus_.kill();
+    processus_.waitForFinished();
+  }
+  Occupant(const Occupant&) = delete;
+  Occupant& operator=(const Occupant&) = delete;
+
+  bool pret() const { return pret_; }
+
+ private:
+  QProcess processus_;
+  bool pret_ = false;
 };
 
 }  // namespace sorvane

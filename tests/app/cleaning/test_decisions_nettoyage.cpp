@@ -110,6 +110,93 @@ TEST(DossierTemporaireAcceptable, JamaisLeHomeLaRacineNiLaCorbeille) {
     EXPECT_EQ(dossier_temporaire_acceptable(dossier, home, corbeille), attendu) << dossier;
 }
 
+// On Linux only the system's temporary folders; on Windows, under the home,
+// only AppData/Local/Temp.
+TEST(DossierTemporaire, LeSystemeSeulSousLinuxAppDataSeulSousLeHomeWindows) {
+  const QStringList systeme = {"/tmp", "/var/tmp"};
+  const std::pair<const char*, bool> linux_[] = {
+      {"/tmp", true},          {"/var/tmp", true},       {"/tmp/user-1000", true},
+      {"/tmpfiles", false},    {"/var/tmpx", false},     {"/home/alice/Documents", false},
+      {"/home/alice/.cache", false}, {"/var", false},    {"/", false},
+  };
+  for (const auto& [dossier, attendu] : linux_)
+    EXPECT_EQ(dossier_temporaire_du_systeme(dossier, systeme), attendu) << dossier;
+  EXPECT_FALSE(dossier_temporaire_du_systeme("/tmp", {}));
+
+  const QString home = "C:/Users/alice";
+  const std::pair<const char*, bool> windows[] = {
+      {"C:/Users/alice/AppData/Local/Temp", true}, {"C:/Users/alice/AppData/Local/Temp/2", true},
+      {"C:/Windows/Temp", true},                   {"D:/Temp", true},
+      {"C:/Users/alice/Documents", false},         {"C:/Users/alice/AppData/Local", false},
+      {"C:/Users/alice/.ssh", false},
+  };
+  for (const auto& [dossier, attendu] : windows) EXPECT_EQ(dossier_temporaire_windows(dossier, home), attendu) << dossier;
+}
+
+TEST(TientLUnDe, LeCheminLuiMemeOuCeQuIlContient) {
+  const QStringList points = {"/home/a/Downloads/Projet/cle", "/media/usb"};
+  EXPECT_TRUE(tient_l_un_de("/home/a/Downloads/Projet", points));
+  EXPECT_TRUE(tient_l_un_de("/home/a/Downloads/Projet/cle", points));
+  EXPECT_FALSE(tient_l_un_de("/home/a/Downloads/Projet/cle/sous", points));
+  EXPECT_FALSE(tient_l_un_de("/home/a/Downloads/Proj", points));
+  EXPECT_FALSE(tient_l_un_de("/home/a/Downloads/Projet", {}));
+}
+
+TEST(LignesDeProc, PointDeMontageEtFichierProjete) {
+  EXPECT_EQ(point_de_montage("36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw"), "/mnt/parent");
+  EXPECT_EQ(point_de_montage("40 28 0:45 / /home/a/Cl\\040USB\\011x rw - vfat /dev/sdb1 rw"),
+            QString::fromUtf8("/home/a/Cl USB\tx"));
+  EXPECT_EQ(point_de_montage("40 28 0:45 / /fin\\04"), "/fin\\04");  // an escape cut short stays as it is
+  EXPECT_EQ(point_de_montage("pas une ligne"), QString{});
+  EXPECT_EQ(point_de_montage(""), QString{});
+
+  EXPECT_EQ(fichier_projete("7f2c4a000000-7f2c4a022000 r--p 00000000 fd:01 1835 /usr/lib/libc.so.6"),
+            (FichierProjete{0xfd, 1, 1835}));
+  EXPECT_EQ(fichier_projete("55d0c000-55d0d000 rw-p 00000000 00:00 0   [heap]"), FichierProjete{});
+  EXPECT_EQ(fichier_projete("7f00-7f01 r--p 00000000 103:02 42 /tmp/a b (deleted)"), (FichierProjete{0x103, 2, 42}));
+  EXPECT_EQ(fichier_projete("7f00-7f01 r--p 00000000 zz:02 42"), FichierProjete{});
+  EXPECT_EQ(fichier_projete("court"), FichierProjete{});
+}
+
+TEST(NomDeSession, SocketsVerrousEtDossiersDesAgents) {
+  const std::pair<const char*, bool> cas[] = {
+      {".X11-unix", true},  {".ICE-unix", true}, {".X0-lock", true},   {"tmux-1000", true},
+      {"ssh-XXXXabcd", true}, {"pulse-PKdhtXMmr18n", true}, {"pipewire-0", true},
+      {"systemd-private-0123-colord.service-AbC", true}, {"krb5cc_1000", true}, {"app.lock", true},
+      {"serveur.pid", true}, {"installeur.tmp", false}, {"cache", false}, {"capture.png", false},
+      {"ssh", false}, {"lockfile-notes.txt", false},
+  };
+  for (const auto& [nom, attendu] : cas) EXPECT_EQ(nom_de_session(nom), attendu) << nom;
+}
+
+struct CasSort {
+  const char* nom;
+  EtatTemporaire etat;
+  SortTemporaire attendu;
+};
+
+// Another file system first, then use, then whether it is the clean's to
+// take at all.
+TEST(SortTemporaire, AutreSystemePuisUsagePuisAgeProprietaireEtType) {
+  constexpr qint64 JOUR = AGE_MINIMUM_TEMPORAIRE;
+  const CasSort cas[] = {
+      {"libre.tmp", {true, true, JOUR, false, false}, SortTemporaire::deplacer},
+      {"recent.tmp", {true, true, JOUR - 1, false, false}, SortTemporaire::ignore},
+      {"futur.tmp", {true, true, -50, false, false}, SortTemporaire::ignore},
+      {"a-un-autre", {true, false, 10 * JOUR, false, false}, SortTemporaire::ignore},
+      {"lien", {false, true, 10 * JOUR, false, false}, SortTemporaire::ignore},
+      {"ouvert.log", {true, true, 10 * JOUR, false, true}, SortTemporaire::en_usage},
+      {".X0-lock", {true, true, 10 * JOUR, false, false}, SortTemporaire::en_usage},
+      {"monte", {true, false, 0, true, true}, SortTemporaire::sur_autre_systeme},
+  };
+  ResultatNettoyage comptes;
+  for (const CasSort& c : cas) {
+    EXPECT_EQ(sort_temporaire(c.nom, c.etat), c.attendu) << c.nom;
+    compter_laissee(comptes, sort_temporaire(c.nom, c.etat));
+  }
+  EXPECT_EQ(comptes, (ResultatNettoyage{0, 0, 0, 1, 2, 4}));
+}
+
 TEST(NomTropLongPourLaCorbeille, CompteLesOctetsDuNomAvecSonCompteurEtSonExtension) {
   EXPECT_FALSE(nom_trop_long_pour_la_corbeille(QString(240, u'a')));
   EXPECT_TRUE(nom_trop_long_pour_la_corbeille(QString(241, u'a')));

@@ -104,6 +104,32 @@ TEST_F(GrosElements, UnDossierPersonnelQuiEstUnLienEstParcouru) {
   EXPECT_EQ(trouves(), (std::map<QString, std::pair<qint64, bool>>{{"Videos/film.mkv", {3000, false}}}));
 }
 
+// Moving a folder that holds a mount point would take the mounted disk into
+// the trash: neither it nor a mount point of its own is offered, and one
+// mounted in a chosen folder since the scan keeps the folder where it is.
+TEST_F(GrosElements, RienQuiTientUnPointDeMontageNEstProposeNiDeplace) {
+  fichier(perso("Downloads/Projet/gros.bin"), 5000);
+  const Montage cle(perso("Downloads/Projet/cle"));
+  MONTER_OU_PASSER(cle);
+  fichier(perso("Downloads/Projet/cle/film.mkv"), 9000);
+  const Montage disque(perso("Videos/Disque"));
+  MONTER_OU_PASSER(disque);
+  fichier(perso("Videos/Disque/serie.mkv"), 8000);
+  fichier(perso("Downloads/libre.iso"), 3000);
+  EXPECT_EQ(trouves(), (std::map<QString, std::pair<qint64, bool>>{{"Downloads/libre.iso", {3000, false}}}));
+
+  fichier(perso("Documents/Album/a.jpg"), 100);
+  const std::vector<ElementVolumineux> choisis = {{perso("Documents/Album"), 100, true},
+                                                  {perso("Downloads/libre.iso"), 3000, false}};
+  const Montage usb(perso("Documents/Album/usb"));
+  MONTER_OU_PASSER(usb);
+  ecrire(perso("Documents/Album/usb/photo.jpg"), "à garder");
+  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{1, 3000, 0, 1, 0, 0}));
+  EXPECT_EQ(lire(perso("Documents/Album/usb/photo.jpg")), "à garder");
+  EXPECT_EQ(QFileInfo(perso("Documents/Album/a.jpg")).size(), 100);
+  EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{"libre.iso"});
+}
+
 // Of three chosen items one has gone since the scan: the two others go to the
 // trash, restorable, with the scan's sizes; the one missing is an error; what
 // was not chosen stays.

@@ -18,8 +18,12 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -34,6 +38,7 @@ class Temporaires : public EnvironnementNettoyage {
     // own folder, where a clean started from there might look.
     ecrire(home() + "/Documents/lettre.odt", "chère Marie");
     ecrire(application() + "/sorvane_app", "programme");
+    vieillir(home());
   }
 
   void TearDown() override {
@@ -42,57 +47,64 @@ class Temporaires : public EnvironnementNettoyage {
     EnvironnementNettoyage::TearDown();
   }
 
-  QString appdata() const { return home() + "/AppData/Local/Temp"; }
-
-  // A file and a 3-file folder.
-  void remplir(const QString& dossier, qint64 fichier_seul, qint64 par_fichier) const {
+  // A file and a 3-file folder, untouched for two days.
+  static void remplir(const QString& dossier, qint64 fichier_seul, qint64 par_fichier) {
     fichier(dossier + "/installeur.tmp", fichier_seul);
     for (int i = 0; i < 3; ++i) fichier(dossier + QStringLiteral("/cache/morceau%1").arg(i), par_fichier);
+    vieillir(dossier + "/installeur.tmp");
+    vieillir(dossier + "/cache");
   }
 };
 
-enum class Temp { absent, autre_dossier, appdata, appdata_autrement_ecrit };
+enum class Temp { aucun, tmp, tmp_et_var_tmp, tmpdir_dans_tmp, temp_lien_vers_tmp };
 
 struct CasTemporaires {
   const char* nom;
   Temp temp;
-  bool avec_appdata;
   qint64 attendu_temporaires;
   int entrees_deplacees;
+  QSet<QString> restent_dans_tmp;
 };
 
 // 300 MiB in the trash and 50 MiB of temporary files announce 350 MiB, and a
 // full clean reports 350 MiB freed: the temporary files pass through the trash
-// and are counted there once, not 400.
-TEST_F(Temporaires, EstimationEgaleAuNettoyageQueTEMPSoitAbsentAilleursOuLeMemeDossier) {
+// and are counted there once, not 400. A TMPDIR below /tmp is emptied of its
+// entries, not taken whole; a folder named twice is emptied once.
+TEST_F(Temporaires, EstimationEgaleAuNettoyageDeTmpVarTmpEtDUnTMPDIRQuiEnDepend) {
   const CasTemporaires cas[] = {
-      {"TEMP absent, pas de dossier temporaire", Temp::absent, false, 0, 0},
-      {"TEMP absent, AppData/Local/Temp", Temp::absent, true, 50 * MIO, 2},
-      {"TEMP vers un autre dossier", Temp::autre_dossier, true, 80 * MIO, 4},
-      {"TEMP nomme AppData/Local/Temp", Temp::appdata, true, 50 * MIO, 2},
-      {"TEMP nomme AppData/Local/Temp par un lien", Temp::appdata_autrement_ecrit, true, 50 * MIO, 2},
+      {"ni /tmp ni /var/tmp", Temp::aucun, 0, 0, {}},
+      {"/tmp", Temp::tmp, 50 * MIO, 2, {}},
+      {"/tmp et /var/tmp", Temp::tmp_et_var_tmp, 80 * MIO, 4, {}},
+      {"TMPDIR dans /tmp", Temp::tmpdir_dans_tmp, 80 * MIO, 4, {"user-0"}},
+      {"TEMP nomme /tmp par un lien", Temp::temp_lien_vers_tmp, 50 * MIO, 2, {}},
   };
   for (const CasTemporaires& c : cas) {
     SCOPED_TRACE(c.nom);
-    QDir(home() + "/AppData").removeRecursively();
-    QDir(racine() + "/temp").removeRecursively();
+    QDir(tmp()).removeRecursively();
+    QDir(racine() + "/var").removeRecursively();
     QFile::remove(racine() + "/lien-temp");
+    qunsetenv("TEMP");
+    qunsetenv("TMPDIR");
     jeter("film.mkv", 200 * MIO);
     jeter("archives/2019.zip", 100 * MIO);
-    if (c.avec_appdata) remplir(appdata(), 20 * MIO, 10 * MIO);
     switch (c.temp) {
-      case Temp::absent:
-        qunsetenv("TEMP");
+      case Temp::aucun:
         break;
-      case Temp::autre_dossier:
-        remplir(racine() + "/temp", 15 * MIO, 5 * MIO);
-        qputenv("TEMP", (racine() + "/temp").toUtf8());
+      case Temp::tmp:
+        remplir(tmp(), 20 * MIO, 10 * MIO);
         break;
-      case Temp::appdata:
-        qputenv("TEMP", appdata().toUtf8());
+      case Temp::tmp_et_var_tmp:
+        remplir(tmp(), 20 * MIO, 10 * MIO);
+        remplir(var_tmp(), 15 * MIO, 5 * MIO);
         break;
-      case Temp::appdata_autrement_ecrit:
-        ASSERT_TRUE(QFile::link(appdata(), racine() + "/lien-temp"));
+      case Temp::tmpdir_dans_tmp:
+        remplir(tmp(), 20 * MIO, 10 * MIO);
+        remplir(tmp() + "/user-0", 15 * MIO, 5 * MIO);
+        qputenv("TMPDIR", (tmp() + "/user-0").toUtf8());
+        break;
+      case Temp::temp_lien_vers_tmp:
+        remplir(tmp(), 20 * MIO, 10 * MIO);
+        ASSERT_TRUE(QFile::link(tmp(), racine() + "/lien-temp"));
         qputenv("TEMP", (racine() + "/lien-temp/").toUtf8());
         break;
     }
@@ -105,63 +117,176 @@ TEST_F(Temporaires, EstimationEgaleAuNettoyageQueTEMPSoitAbsentAilleursOuLeMemeD
     EXPECT_EQ(nettoyage_automatique(), (ResultatNettoyage{c.entrees_deplacees + 1, estimation, 0}));
     EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
     EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{});
-    EXPECT_EQ(noms(appdata()), QSet<QString>{});
-    EXPECT_EQ(noms(racine() + "/temp"), QSet<QString>{});
-    if (c.temp == Temp::appdata_autrement_ecrit) {
+    EXPECT_EQ(noms(tmp()), c.restent_dans_tmp);
+    EXPECT_EQ(noms(var_tmp()), QSet<QString>{});
+    if (c.temp == Temp::tmpdir_dans_tmp) {
+      EXPECT_EQ(noms(tmp() + "/user-0"), QSet<QString>{});
+    }
+    if (c.temp == Temp::temp_lien_vers_tmp) {
       EXPECT_TRUE(QFileInfo(racine() + "/lien-temp").isSymLink());
     }
   }
 }
 
 TEST_F(Temporaires, UneEntreeQuiNePeutAllerALaCorbeilleEstUneErreurEtResteEnPlace) {
-  remplir(appdata(), 1000, 100);
+  remplir(tmp(), 1000, 100);
   // Too long a name for the trash's record: Qt would never return from it.
-  const QString long_nom = appdata() + u'/' + QString(250, u'x');
+  const QString long_nom = tmp() + u'/' + QString(250, u'x');
   fichier(long_nom, 7);
+  vieillir(long_nom);
 
   EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{2, 1300, 1}));
   EXPECT_TRUE(QFileInfo::exists(long_nom));
-  EXPECT_EQ(noms(appdata()), QSet<QString>{QString(250, u'x')});
+  EXPECT_EQ(noms(tmp()), QSet<QString>{QString(250, u'x')});
   // The moved entries can be restored: each has its record, naming where it was.
   EXPECT_EQ(noms(corbeille() + "/files"), (QSet<QString>{"installeur.tmp", "cache"}));
   const QByteArray record = lire(corbeille() + "/info/cache.trashinfo");
-  EXPECT_TRUE(record.contains("Path=" + QFile::encodeName(appdata()) + "/cache\n")) << record.toStdString();
+  EXPECT_TRUE(record.contains("Path=" + QFile::encodeName(tmp()) + "/cache\n")) << record.toStdString();
 }
 
-// Whatever TEMP names, the clean empties the trash afterwards: a TEMP naming
-// the home, or what holds it or the trash, would end in losing all of it.
-TEST_F(Temporaires, UnTEMPQuiNommeLeHomeOuCeQuiLeContientNEstJamaisVide) {
+// Whatever TEMP or TMPDIR names, the clean empties the trash afterwards: a
+// personal folder named there (the documents, the keys, the home itself, or
+// what holds it or the trash) would be lost for good. Only the system's
+// temporary folders are ever emptied.
+TEST_F(Temporaires, UnTEMPOuTMPDIRQuiNommeUnDossierPersonnelNEstJamaisVide) {
   jeter("vieux.iso", 4000);
   fichier(home() + "/Photos/mariage.jpg", 3000);
-  const QString dangereux[] = {home(),      home() + "/", racine(), "/", corbeille(), QFileInfo(corbeille()).path(),
-                               corbeille() + "/files", "AppData", "."};
+  fichier(home() + "/.ssh/id_ed25519", 400);
+  fichier(home() + "/AppData/Local/Temp/setup.exe", 500);
+  fichier(home() + "/.cache/tmp/vignette.png", 600);
+  vieillir(home());
+  const QString dangereux[] = {home() + "/Documents",
+                               home() + "/.ssh",
+                               home() + "/AppData/Local/Temp",
+                               home() + "/.cache/tmp",
+                               home(),
+                               home() + "/",
+                               racine(),
+                               "/",
+                               corbeille(),
+                               QFileInfo(corbeille()).path(),
+                               corbeille() + "/files",
+                               "AppData",
+                               "."};
   const QString dossier_courant = QDir::currentPath();
   QDir::setCurrent(home());
-  for (const QString& temp : dangereux) {
-    SCOPED_TRACE(temp.toStdString());
-    qputenv("TEMP", temp.toUtf8());
-    EXPECT_EQ(taille_fichiers_temporaires(), 0);
-    EXPECT_EQ(vider_fichiers_temporaires(), ResultatNettoyage{});
+  for (const char* variable : {"TEMP", "TMPDIR"}) {
+    for (const QString& temp : dangereux) {
+      SCOPED_TRACE(std::string(variable) + "=" + temp.toStdString());
+      qputenv(variable, temp.toUtf8());
+      EXPECT_EQ(taille_fichiers_temporaires(), 0);
+      EXPECT_EQ(vider_fichiers_temporaires(), ResultatNettoyage{});
+    }
+    qunsetenv(variable);
   }
   QDir::setCurrent(dossier_courant);
   EXPECT_EQ(lire(home() + "/Photos/mariage.jpg").size(), 3000);
+  EXPECT_EQ(lire(home() + "/.ssh/id_ed25519").size(), 400);
+  EXPECT_EQ(lire(home() + "/AppData/Local/Temp/setup.exe").size(), 500);
+  EXPECT_EQ(lire(home() + "/.cache/tmp/vignette.png").size(), 600);
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{"vieux.iso"});
 }
 
 // A socket or a pipe holds no bytes; moving it would cut off the program that
-// listens on it. A link goes as a link: its target is neither counted nor
-// moved.
-TEST_F(Temporaires, TubesLaissesLiensDeplacesSansLeurCible) {
+// listens on it. A link alone frees nothing: it stays, and so does its target.
+TEST_F(Temporaires, TubesEtLiensRestentSeulsFichiersEtDossiersPartent) {
   fichier(racine() + "/ailleurs/gros.bin", 5000);
-  ASSERT_TRUE(QDir().mkpath(appdata()));
-  ASSERT_EQ(mkfifo(QFile::encodeName(appdata() + "/tube").constData(), 0600), 0);
-  ASSERT_TRUE(QFile::link(racine() + "/ailleurs/gros.bin", appdata() + "/lien"));
-  fichier(appdata() + "/note.tmp", 10);
+  ASSERT_TRUE(QDir().mkpath(tmp()));
+  ASSERT_EQ(mkfifo(QFile::encodeName(tmp() + "/tube").constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(racine() + "/ailleurs/gros.bin", tmp() + "/lien"));
+  fichier(tmp() + "/note.tmp", 10);
+  vieillir(tmp());
 
   EXPECT_EQ(taille_fichiers_temporaires(), 10);
-  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{2, 10, 0}));
-  EXPECT_EQ(noms(appdata()), QSet<QString>{"tube"});
+  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 10, 0, 0, 1, 1}));
+  EXPECT_EQ(noms(tmp()), (QSet<QString>{"tube", "lien"}));
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/gros.bin").size(), 5000);
+}
+
+// Real programs: one reads a file, one writes deep inside a folder, one works
+// in a sub-folder. None of theirs moves, however old it looks; what nobody
+// uses goes.
+TEST_F(Temporaires, CeQuUnProgrammeEnCoursOuvreOuHabiteResteEnPlace) {
+  fichier(tmp() + "/ouvert.log", 100);
+  fichier(tmp() + "/build/obj/sortie.o", 200);
+  fichier(tmp() + "/projet/src/main.c", 300);
+  fichier(tmp() + "/libre.tmp", 10);
+  vieillir(tmp());
+  const Occupant lecteur(racine(), tmp() + "/ouvert.log");
+  const Occupant redacteur(racine(), tmp() + "/build/obj/sortie.o", true);
+  const Occupant resident(tmp() + "/projet/src");
+  ASSERT_TRUE(lecteur.pret() && redacteur.pret() && resident.pret());
+
+  EXPECT_EQ(taille_fichiers_temporaires(), 10);
+  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 10, 0, 0, 3, 0}));
+  EXPECT_EQ(noms(tmp()), (QSet<QString>{"ouvert.log", "build", "projet"}));
+  EXPECT_EQ(QFileInfo(tmp() + "/build/obj/sortie.o").size(), 200);
+}
+
+// What a session keeps there (its display's sockets and locks, its agents'
+// folders), what changed within the day (a folder counts by its newest
+// content), and what is another user's stay, each counted by its reason.
+TEST_F(Temporaires, SessionsRecentsEtAutresUtilisateursRestent) {
+  fichier(tmp() + "/vieux.tmp", 10);
+  fichier(tmp() + "/.X0-lock", 11);
+  fichier(tmp() + "/systemd-private-abc-colord.service-x/tmp/f", 5);
+  fichier(tmp() + "/pulse-PKdhtXMmr18n/pid", 3);
+  fichier(tmp() + "/a-un-autre.tmp", 30);
+  fichier(tmp() + "/partage/mien.txt", 5);
+  fichier(tmp() + "/partage/sien.txt", 5);
+  if (chown(QFile::encodeName(tmp() + "/a-un-autre.tmp").constData(), 65534, 65534) != 0 ||
+      chown(QFile::encodeName(tmp() + "/partage/sien.txt").constData(), 65534, 65534) != 0)
+    GTEST_SKIP() << "giving a file to another user takes root";
+  std::vector<int> prises;
+  for (const QString& socket : {tmp() + "/.X11-unix/X0", tmp() + "/tmux-0/default", tmp() + "/ssh-AbC/agent.42"}) {
+    QDir().mkpath(QFileInfo(socket).path());
+    const int prise = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    const QByteArray natif = QFile::encodeName(socket);
+    ASSERT_LT(static_cast<std::size_t>(natif.size()), sizeof adresse.sun_path);
+    std::memcpy(adresse.sun_path, natif.constData(), static_cast<std::size_t>(natif.size()));
+    ASSERT_EQ(bind(prise, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0) << socket.toStdString();
+    prises.push_back(prise);
+  }
+  vieillir(tmp());
+  fichier(tmp() + "/recent.tmp", 20);
+  // Rewritten in place: only the file deep inside is new.
+  fichier(tmp() + "/vieux-dossier/ancien.txt", 40);
+  fichier(tmp() + "/vieux-dossier/sous/frais.txt", 1);
+  vieillir(tmp() + "/vieux-dossier");
+  ecrire(tmp() + "/vieux-dossier/sous/frais.txt", "x");
+
+  EXPECT_EQ(taille_fichiers_temporaires(), 10);
+  // In use: .X0-lock, .X11-unix, tmux-0, ssh-AbC, systemd-private-…,
+  // pulse-…; not the clean's: recent.tmp, vieux-dossier, a-un-autre.tmp,
+  // partage.
+  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 10, 0, 0, 6, 4}));
+  EXPECT_EQ(noms(tmp()), (QSet<QString>{".X0-lock", ".X11-unix", "tmux-0", "ssh-AbC",
+                                        "systemd-private-abc-colord.service-x", "pulse-PKdhtXMmr18n", "recent.tmp",
+                                        "vieux-dossier", "a-un-autre.tmp", "partage"}));
+  EXPECT_EQ(noms(tmp() + "/partage"), (QSet<QString>{"mien.txt", "sien.txt"}));
+  for (const int prise : prises) close(prise);
+}
+
+// A disk mounted inside an old folder, and one mounted as an entry of its
+// own: neither moves, nor does anything on them.
+TEST_F(Temporaires, RienNePartParUnPointDeMontage) {
+  fichier(tmp() + "/ancien/notes.txt", 10);
+  const Montage cle(tmp() + "/ancien/cle-usb");
+  MONTER_OU_PASSER(cle);
+  ecrire(tmp() + "/ancien/cle-usb/rapport.odt", "à garder");
+  const Montage partage(tmp() + "/partage-monte");
+  MONTER_OU_PASSER(partage);
+  ecrire(tmp() + "/partage-monte/film.mkv", "à garder aussi");
+  fichier(tmp() + "/vieux.tmp", 7);
+  vieillir(tmp());
+
+  EXPECT_EQ(taille_fichiers_temporaires(), 7);
+  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 7, 0, 2, 0, 0}));
+  EXPECT_EQ(lire(tmp() + "/ancien/cle-usb/rapport.odt"), "à garder");
+  EXPECT_EQ(lire(tmp() + "/ancien/notes.txt").size(), 10);
+  EXPECT_EQ(lire(tmp() + "/partage-monte/film.mkv"), "à garder aussi");
 }
 
 class Corbeille : public EnvironnementNettoyage {};
@@ -261,6 +386,33 @@ TEST_F(Corbeille, UnLienPartSeulEtUnFichierADeuxNomsCompteUneFois) {
   EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1000, 0}));
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/precieux/photo.jpg").size(), 777);
+}
+
+// A disk, a share or a bind mount attached inside a trashed folder is not the
+// trash's: the emptying never goes into it, and the folder stays with its
+// record so that it can still be restored. It is no failure; the rest of the
+// folder goes, and the size shown beforehand is what leaves.
+TEST_F(Corbeille, UnSystemeMonteDansUnDossierJeteGardeSesFichiers) {
+  for (const bool lie : {false, true}) {
+    SCOPED_TRACE(lie ? "montage lié d'un dossier du même disque" : "tmpfs");
+    {
+      jeter("projet/code.c", 1000);
+      fichier(racine() + "/ailleurs/precieux/photo.jpg", 777);
+      const Montage montage(corbeille() + "/files/projet/disque", lie ? racine() + "/ailleurs/precieux" : QString{});
+      MONTER_OU_PASSER(montage);
+      if (!lie) fichier(corbeille() + "/files/projet/disque/photo.jpg", 777);
+
+      EXPECT_EQ(taille_corbeille(), 1000);
+      EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1000, 0, 1, 0, 0}));
+      EXPECT_EQ(QFileInfo(corbeille() + "/files/projet/disque/photo.jpg").size(), 777);
+      EXPECT_EQ(noms(corbeille() + "/files/projet"), QSet<QString>{"disque"});
+      EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{"projet.trashinfo"});
+      EXPECT_EQ(taille_corbeille(), 0);
+    }
+    EXPECT_EQ(QFileInfo(racine() + "/ailleurs/precieux/photo.jpg").size(), 777);
+    QDir(corbeille()).removeRecursively();
+    QDir(racine() + "/ailleurs").removeRecursively();
+  }
 }
 
 // Folders made read-only (a module cache, a copied disc) lose their entries

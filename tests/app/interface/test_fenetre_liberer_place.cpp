@@ -346,6 +346,13 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
        "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
        "élément d'un clic droit.",
        QDialog::Rejected},
+      // A disk mounted in a chosen folder since the scan: the folder stays,
+      // said plainly, and is no failure.
+      {"un élément devenu un point de montage", {2, 8 * GIO, 0, 1, 0, 0},
+       "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) laissé(s) en place : ils se trouvent "
+       "sur un autre disque ou partage, branché à cet endroit.\n\nUn regret ? Ouvrez la Corbeille dans votre "
+       "gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
+       QDialog::Accepted},
   };
   for (const CasEnvoi& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -396,6 +403,15 @@ TEST_F(FenetreLibererPlaceTest, LaFermetureDitSiQuelqueChoseAEteLibere) {
       {"sans nettoyage", false, {}, "", QDialog::Rejected},
       {"nettoyage qui libère", true, {3, 350 * MIO, 0}, "✓  350 Mo libérés.", QDialog::Accepted},
       {"nettoyage qui ne libère rien", true, {0, 0, 1}, "✓  0 o libérés.", QDialog::Rejected},
+      // What was left in place is said, reason by reason, after what was
+      // freed; never as freed, never as a failure.
+      {"nettoyage qui laisse des éléments en place", true, {2, 350 * MIO, 0, 1, 2, 4},
+       "✓  350 Mo libérés.\n1 élément(s) laissé(s) en place : ils se trouvent sur un autre disque ou partage, "
+       "branché à cet endroit.\n2 élément(s) laissé(s) en place : un programme ouvert s'en sert encore.\n4 "
+       "élément(s) laissé(s) en place : trop récents, ou qui ne sont pas à vous.",
+       QDialog::Accepted},
+      {"nettoyage qui laisse tout en place", true, {0, 0, 0, 0, 3, 0},
+       "✓  0 o libérés.\n3 élément(s) laissé(s) en place : un programme ouvert s'en sert encore.", QDialog::Rejected},
   };
   const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> manieres[] = {
       {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
