@@ -37,14 +37,17 @@ for nom in "${harnais[@]}"; do
   appris="$construction/corpus/$nom"
   reproducteurs="tests/fuzz/crashes/$nom"
   journal="$construction/journaux/$nom.log"
+  # The files the harness writes at every input, in memory where there is some.
+  brouillon=$(mktemp -d /dev/shm/sorvane-fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
   mkdir -p "$appris" "$reproducteurs" "$(dirname "$journal")"
   echo "== $nom: ${secondes} s, -max_len=${LONGUEUR[$nom]}"
   statut=0
   # One harness at a time, below the other work of the machine.
-  nice -n 10 "$construction/tests/fuzz/fuzz_$nom" "$appris" "tests/fuzz/corpus/$nom" \
+  TMPDIR="$brouillon" nice -n 10 "$construction/tests/fuzz/fuzz_$nom" "$appris" "tests/fuzz/corpus/$nom" \
     -max_total_time="$secondes" -max_len="${LONGUEUR[$nom]}" -timeout=10 -rss_limit_mb=2048 \
     -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$reproducteurs/" \
     >"$journal" 2>&1 || statut=$?
+  rm -rf "$brouillon"
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$journal" | tail -1)
   if [ "$statut" -ne 0 ]; then
     plantages=$((plantages + 1))

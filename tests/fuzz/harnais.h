@@ -53,13 +53,18 @@ inline std::optional<Choix> choisir(const std::uint8_t* donnees, std::size_t tai
   return Choix{donnees[0] % nb_modes, texte(donnees + 1, taille - 1)};
 }
 
-// One folder per process, in memory where the system has it: the harnesses
-// write files at every input. Never destroyed, so that it is still there for
-// the removal at exit.
+// One folder per process, in TMPDIR when it is set, else in memory where the
+// system has it: the harnesses write files at every input. Never destroyed, so
+// that it is still there for the removal at exit (a fuzzer that stops on a
+// crash or at its time limit leaves it behind: scripts/fuzz.sh gives each run a
+// TMPDIR of its own and empties it).
 inline const std::filesystem::path& dossier_de_travail() {
   static const std::filesystem::path* const dossier = [] {
-    std::string modele = (::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
-                         "/sorvane-fuzz-XXXXXX";
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string parent = tmpdir != nullptr && *tmpdir != '\0' ? std::string(tmpdir)
+                               : ::access("/dev/shm", W_OK) == 0    ? std::string("/dev/shm")
+                                                                    : std::string("/tmp");
+    std::string modele = parent + "/sorvane-fuzz-XXXXXX";
     if (::mkdtemp(modele.data()) == nullptr) std::abort();
     const auto* chemin = new std::filesystem::path(modele);
     std::atexit([] {
