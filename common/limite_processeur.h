@@ -51,7 +51,9 @@ inline std::optional<int> lire_pourcentage_limite(std::string_view texte) {
 // The cap of a policy at `pourcentage` of its hardware maximum, rounded down to
 // the kHz, never below the hardware minimum; 100 is the maximum itself.
 inline long long plafond_khz(const PolitiqueFrequence& politique, int pourcentage) {
-  const long long plafond = politique.max_materiel * pourcentage / 100;
+  // In two parts, so that no maximum sysfs may show overflows the product.
+  const long long plafond = politique.max_materiel / 100 * pourcentage +
+                            politique.max_materiel % 100 * pourcentage / 100;
   return std::min(politique.max_materiel, std::max(plafond, politique.min_materiel));
 }
 

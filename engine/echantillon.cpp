@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -37,7 +38,10 @@ std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view
   if (champs.size() < 13) return std::nullopt;
   const auto utime = lire_entier(champs[11]);
   const auto stime = lire_entier(champs[12]);
-  if (!utime || !stime) return std::nullopt;
+  // The kernel writes unsigned counts: a sign or a sum past the type is not its line.
+  if (!utime || !stime || *utime < 0 || *stime < 0 ||
+      *utime > std::numeric_limits<long long>::max() - *stime)
+    return std::nullopt;
   // A ")" without its "(" still gives the times, under an empty name.
   return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
 }

@@ -13,6 +13,7 @@
 
 #include "common/lecture.h"
 #include "common/navigateurs.h"
+#include "bornes.h"
 #include "nombres.h"
 #include "regle_navigateur_detail.h"
 #include "sondes.h"
@@ -280,7 +281,7 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     long long ko = 0;
     int pages = 0;
     for (const auto* p : siens) {
-      ko += detail::_memoire_ko(p->dossier);
+      ko = somme_bornee(ko, detail::_memoire_ko(p->dossier));
       if (detail::_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
     }
     MesureNavigateur m;

@@ -8,6 +8,7 @@
 #include "commande.h"
 #include "disques.h"
 #include "common/lecture.h"
+#include "bornes.h"
 #include "nombres.h"
 #include "progres.h"
 #include "regles_materiel_detail.h"
@@ -110,7 +111,7 @@ ResultatBatterie juger_batteries(const std::vector<ReleveBatterie>& batteries) {
   };
   auto somme = [&](auto champ) {
     long long total = 0;
-    for (const auto& b : batteries) total += (b.*champ).value_or(0);
+    for (const auto& b : batteries) total = somme_bornee(total, (b.*champ).value_or(0));
     return total;
   };
   ReleveBatterie ensemble;
@@ -125,7 +126,7 @@ ResultatBatterie juger_batteries(const std::vector<ReleveBatterie>& batteries) {
   int nb_charges = 0;
   for (const auto& b : batteries)
     if (b.capacite) {
-      charges += *b.capacite;
+      charges = somme_bornee(charges, *b.capacite);
       ++nb_charges;
     }
   if (nb_charges > 0)

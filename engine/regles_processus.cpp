@@ -7,6 +7,7 @@
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 #include "common/ligne_processus.h"
+#include "bornes.h"
 #include "nombres.h"
 #include "regles_processus_detail.h"
 #include "sondes.h"
@@ -99,11 +100,13 @@ EtatMemoire _analyser_memoire(std::string_view meminfo, std::string_view swaps) 
     if (champs.size() < 4) continue;
     const auto taille = lire_entier(champs[2]);
     const auto utilise = lire_entier(champs[3]);
-    if (!taille || !utilise) continue;
+    if (!taille || !utilise || *taille < 0 || *utilise < 0) continue;
     // zram keeps its pages in memory, compressed: only the other devices are disks.
     const bool zram = champs[0].find("zram") != std::string::npos;
-    (zram ? etat.zram_taille_ko : etat.echange_disque_taille_ko) += *taille;
-    (zram ? etat.zram_utilise_ko : etat.echange_disque_utilise_ko) += *utilise;
+    long long& total_taille = zram ? etat.zram_taille_ko : etat.echange_disque_taille_ko;
+    long long& total_utilise = zram ? etat.zram_utilise_ko : etat.echange_disque_utilise_ko;
+    total_taille = somme_bornee(total_taille, *taille);
+    total_utilise = somme_bornee(total_utilise, *utilise);
   }
   return etat;
 }

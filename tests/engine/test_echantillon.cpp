@@ -31,6 +31,9 @@ TEST(AnalyserStat, NomEtTicks) {
       {"6 sans parenthese S 1 1 1 0 -1 0 0 0 0 0 1 2 0 0", std::nullopt},
       {"7 (x) S 1 1 1 0 -1 0 0 0 0 0 un deux 0 0", std::nullopt},
       {"8 (fin)", std::nullopt},
+      // Times the kernel cannot write: signed, or past the type once added.
+      {ligne_stat("9", "signe", -5, 3), std::nullopt},
+      {ligne_stat("10", "enorme", 9223372036854775807LL, 1), std::nullopt},
   };
   for (const auto& c : cas) EXPECT_EQ(_analyser_stat(c.ligne), c.attendu) << c.ligne;
 }

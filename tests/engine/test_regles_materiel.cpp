@@ -205,6 +205,13 @@ TEST(JugerBatteries, EnsembleDesBatteries) {
        std::nullopt,
        3,
        "capacite actuelle 4%, statut Discharging, usure non mesurable"},
+      // Capacities past the type once summed stay at its bound: no wear, no overflow.
+      {"sum past the type",
+       {releve(9223372036854775807LL, {}, 9223372036854775807LL, {}),
+        releve(9223372036854775807LL, {}, 9223372036854775807LL, {})},
+       0.0,
+       0,
+       ""},
       {"either charging",
        {releve({}, {}, {}, {}, 3, "Discharging"), releve({}, {}, {}, {}, 3, "Charging")},
        std::nullopt,

@@ -212,6 +212,17 @@ TEST(AnalyserMemoire, EchangeSurPartitionEtFichier) {
   EXPECT_EQ(e.zram_taille_ko, 0);
 }
 
+TEST(AnalyserMemoire, TaillesHorsBornes) {
+  // Summed, sizes past the type stay at its bound; a signed one is no size.
+  const auto e = _analyser_memoire(
+      "", "Filename Type Size Used Priority\n"
+          "/a partition 9223372036854775807 1 -2\n"
+          "/b partition 9223372036854775807 1 -2\n"
+          "/c partition -5 -5 -2\n");
+  EXPECT_EQ(e.echange_disque_taille_ko, std::numeric_limits<long long>::max());
+  EXPECT_EQ(e.echange_disque_utilise_ko, 2);
+}
+
 TEST(AnalyserVmstat, CompteursDEchange) {
   const auto c = _analyser_vmstat(
       "nr_free_pages 1000000\npgpgin 7142961\npgpgout 7986576\npswpin 1203\npswpout 88412\n"

@@ -80,6 +80,7 @@ TEST(DecisionsLimiteLinux, PlafondDUnePolitique) {
       {3333333, 400000, 60, 1999999},  // rounded down to the kHz
       {2000000, 1200000, 50, 1200000},  // never below what the hardware allows
       {1800000, 1800000, 50, 1800000},  // a fixed speed stays fixed
+      {9223372036854775807LL, 0, 50, 4611686018427387903LL},  // any maximum sysfs shows
   };
   for (const Cas& c : cas) EXPECT_EQ(plafond_khz(politique(c.max, c.min), c.pourcentage), c.plafond) << c.max;
 }
