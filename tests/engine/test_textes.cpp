@@ -11,8 +11,8 @@ using namespace sorvane::moteur;
 
 using Catalogue = essais::EtatDeRun;
 
-TEST_F(Catalogue, TientCentVingtTroisTextesCompletsDansLesDeuxLangues) {
-  EXPECT_EQ(table_textes().size(), 123u);
+TEST_F(Catalogue, TientCentVingtQuatreTextesCompletsDansLesDeuxLangues) {
+  EXPECT_EQ(table_textes().size(), 124u);
   for (const auto& [cle, paire] : table_textes()) {
     EXPECT_FALSE(paire.fr.empty()) << cle;
     EXPECT_FALSE(paire.en.empty()) << cle;

@@ -38,7 +38,9 @@ def configurer(source: pathlib.Path, construction: pathlib.Path, entetes_qt: str
     json_seul.mkdir(parents=True, exist_ok=True)
     lien = json_seul / "nlohmann"
     if not lien.is_symlink():
-        lien.symlink_to(pathlib.Path(entetes_json) / "nlohmann")
+        # CMake hands over the target's include folders as a list.
+        dossiers = [pathlib.Path(d) for d in entetes_json.split(";") if d]
+        lien.symlink_to(next((d / "nlohmann" for d in dossiers if (d / "nlohmann").is_dir()), dossiers[0] / "nlohmann"))
     environnement = {k: v for k, v in os.environ.items() if not k.startswith("CMAKE_")}
     commande = [
         "cmake", "-S", str(source), "-B", str(construction / "windows"), "-G", "Unix Makefiles",

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace sorvane {
 namespace {
 
@@ -14,7 +17,10 @@ namespace {
 QString pwsh() {
   const QString trouve = QStandardPaths::findExecutable(QStringLiteral("pwsh"));
   if (!trouve.isEmpty()) return trouve;
-  const QString outil = QDir::home().filePath(QStringLiteral(".dotnet/tools/pwsh"));
+  // The account's own home: the test's HOME is a scratch folder by then.
+  const passwd* compte = getpwuid(getuid());
+  if (!compte) return {};
+  const QString outil = QDir(QString::fromLocal8Bit(compte->pw_dir)).filePath(QStringLiteral(".dotnet/tools/pwsh"));
   return QFileInfo(outil).isExecutable() ? outil : QString();
 }
 

@@ -224,14 +224,14 @@ TEST_F(Fermeture, UnProgrammeDejaPartiOuRemplaceCompteCommeFerme) {
   // card shows it closed, with nothing to click.
   CarteConstat remplace(constat("R1-gros-consommateur", "ASSISTEE", technique("firefox")));
   attendu_marque(bouton_de(remplace), "Fermé");
-  EXPECT_TRUE(cliquer(bouton_de(remplace), {true}).empty());
+  EXPECT_TRUE(cliquer(bouton_de(remplace)).empty());
   EXPECT_TRUE(vivant()) << "another program's number is left alone";
 
   // Ended while the card stood: no question, no error.
   CarteConstat parti(constat("R1-gros-consommateur", "ASSISTEE", technique("sleep")));
   attendu_intact(bouton_de(parti), "Voir comment faire");
   ASSERT_TRUE(enfant_.arreter());
-  EXPECT_TRUE(cliquer(bouton_de(parti), {true}).empty());
+  EXPECT_TRUE(cliquer(bouton_de(parti)).empty());
   attendu_marque(bouton_de(parti), "Fermé");
 }
 
@@ -258,7 +258,8 @@ TEST_F(Fermeture, UnNomQuiImiteLeNumeroNeFermeQueLuiMeme) {
     ASSERT_EQ(boites.size(), 1u);
     EXPECT_EQ(boites[0].message, "Fermer le programme « " + ecrit + " » ?\n\n" + PRECISION_TRAVAIL_EN_COURS);
     attendu_ferme(bouton_de(carte));
-    EXPECT_TRUE(imposteur.waitForFinished(5000));
+    // The card's own wait may already have seen it end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imposteur.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(imposteur.exitCode(), SIGTERM);
     EXPECT_FALSE(victime.fini(300)) << "the other program was closed";
   }
@@ -272,7 +273,7 @@ TEST_F(Fermeture, UnNumeroReprisApresLAnalyseNEstJamaisSignale) {
   c.date_analyse = QDateTime::currentSecsSinceEpoch() - 3600;
   CarteConstat carte(c);
   attendu_marque(bouton_de(carte), "Fermé");
-  EXPECT_TRUE(cliquer(bouton_de(carte), {true}).empty());
+  EXPECT_TRUE(cliquer(bouton_de(carte)).empty());
   EXPECT_EQ(fermer_programme("sleep", enfant_.pid(), c.date_analyse).en_attente, std::nullopt);
   EXPECT_TRUE(vivant());
 
