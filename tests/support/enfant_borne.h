@@ -51,6 +51,8 @@ inline bool dans_un_enfant(const std::function<bool()>& etape, unsigned secondes
     const rlim_t plafond = static_cast<rlim_t>(espace_adresses() + memoire);
     const rlimit limite{plafond, plafond};
     ::setrlimit(RLIMIT_AS, &limite);
+#else
+    static_cast<void>(memoire);
 #endif
     bool reussi = false;
     try {
