@@ -17,7 +17,7 @@ construction=build-fuzz
 # output, a report document. The length also bounds how deep a JSON text nests.
 declare -A LONGUEUR=(
   [noyau]=8192 [sysfs]=16384 [journal]=16384 [navigateur]=16384 [sorties_commandes]=8192
-  [ligne_commande]=512 [entree_bureau]=8192 [rapport]=8192 [reglages]=4096 [progres]=4096
+  [ligne_commande]=512 [entree_bureau]=8192 [rapport]=65536 [reglages]=4096 [progres]=4096
 )
 harnais=("$@")
 if [ ${#harnais[@]} -eq 0 ]; then
