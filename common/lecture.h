@@ -41,23 +41,29 @@ inline std::optional<std::string_view> nom_dans_stat(std::string_view ligne) {
   return ligne.substr(ouvrante + 1, fermante - ouvrante - 1);
 }
 
-// The VmRSS line of a /proc/<pid>/status text, in KiB; nothing without one.
-inline std::optional<long long> vmrss_ko(std::string_view status) {
-  constexpr std::string_view cle = "VmRSS:";
+// What follows KEY on the first line that starts with it, in a text of
+// "KEY value" lines such as /proc/<pid>/status or /proc/stat; nothing when no
+// line does.
+inline std::optional<std::string_view> apres_cle(std::string_view texte, std::string_view cle) {
   std::size_t debut = 0;
-  while (debut < status.size()) {
-    auto fin = status.find('\n', debut);
-    if (fin == std::string_view::npos) fin = status.size();
-    const std::string_view ligne = status.substr(debut, fin - debut);
+  while (debut < texte.size()) {
+    auto fin = texte.find('\n', debut);
+    if (fin == std::string_view::npos) fin = texte.size();
+    const std::string_view ligne = texte.substr(debut, fin - debut);
     debut = fin + 1;
-    if (ligne.substr(0, cle.size()) != cle) continue;
-    std::string_view reste = ligne.substr(cle.size());
-    const auto chiffres = reste.find_first_not_of(" \t");
-    if (chiffres == std::string_view::npos) return std::nullopt;
-    reste = reste.substr(chiffres);
-    return lire_entier(reste.substr(0, reste.find_first_of(" \t\r")));
+    if (ligne.starts_with(cle)) return ligne.substr(cle.size());
   }
   return std::nullopt;
+}
+
+// The VmRSS line of a /proc/<pid>/status text, in KiB; nothing without one.
+inline std::optional<long long> vmrss_ko(std::string_view status) {
+  auto reste = apres_cle(status, "VmRSS:");
+  if (!reste) return std::nullopt;
+  const auto chiffres = reste->find_first_not_of(" \t");
+  if (chiffres == std::string_view::npos) return std::nullopt;
+  const auto valeur = reste->substr(chiffres);
+  return lire_entier(valeur.substr(0, valeur.find_first_of(" \t\r")));
 }
 
 }  // namespace sorvane

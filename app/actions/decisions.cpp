@@ -238,18 +238,11 @@ VerdictFermeture juger_fermeture(const QString& nom, const ProcessusObserve& obs
 }
 
 std::optional<qint64> lire_btime(std::string_view stat) {
-  std::size_t debut = 0;
-  while (debut < stat.size()) {
-    auto fin = stat.find('\n', debut);
-    if (fin == std::string_view::npos) fin = stat.size();
-    const std::string_view ligne = stat.substr(debut, fin - debut);
-    debut = fin + 1;
-    if (!ligne.starts_with("btime ")) continue;
-    const auto secondes = lire_entier_souple(ligne.substr(6));
-    if (!secondes || *secondes <= 0) return std::nullopt;
-    return *secondes;
-  }
-  return std::nullopt;
+  const auto valeur = apres_cle(stat, "btime ");
+  if (!valeur) return std::nullopt;
+  const auto secondes = lire_entier_souple(*valeur);
+  if (!secondes || *secondes <= 0) return std::nullopt;
+  return *secondes;
 }
 
 qint64 demarrage_en_secondes(quint64 ticks, qint64 btime, long ticks_par_seconde) {
