@@ -34,6 +34,9 @@ inline const std::vector<CleControle> CLES_CONTROLE = {
     {"demarrage_auto", {"R8-"}, {"R8-"}},
     {"paquets", {}, {"R11-"}},
     {"charge_globale", {}, {}},
+    // Its state comes from the shares measured: a wait that an earlier rule
+    // already explains leads to that rule's card.
+    {"attente", {}, {"R12-", "R2-memoire-saturee", "R1-processus-bloque", "R1-gros-consommateur"}},
     // The Windows engine's names for the restart and file-integrity lines.
     {"redemarrages", {"R3-"}, {"R3-"}},
     {"fichiers", {"R11-"}, {"R11-"}},

@@ -129,6 +129,15 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("paquets", "bilan.paquets.point", "NON EVALUE", T("bilan.paquets.impossible"));
   ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
           T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
+  const MesureAttente& attente = r.attente;
+  if (attente.raison == RaisonSansPression::absente)
+    ajouter("attente", "bilan.attente.point", "NON EVALUE", T("bilan.attente.absente"));
+  else if (attente.raison == RaisonSansPression::desactivee)
+    ajouter("attente", "bilan.attente.point", "NON EVALUE", T("bilan.attente.desactivee"));
+  else
+    ajouter("attente", "bilan.attente.point",
+            attente_excessive(attente) ? "ALERTE" : "OK",
+            T("bilan.attente.mesure", {attente.processeur_some, attente.memoire_some, attente.disque_some}));
   return lignes;
 }
 
@@ -204,9 +213,21 @@ void identifier(Analyse& a) {
 }
 
 void mesurer_processus(Analyse& a) {
-  // The sampling wait is also the time over which swapping is watched.
+  // The sampling wait is also the time over which swapping and waiting are
+  // watched.
   const auto echanges_avant = lire_compteurs_echange();
+  const auto pression_avant = lire_pression();
+  const auto groupes_avant = lire_groupes();
+  const auto horloge_avant = std::chrono::steady_clock::now();
   auto resultat = regle_processus(a.releves.duree_echantillon);
+  const auto pression_apres = lire_pression();
+  const auto duree_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - horloge_avant)
+                            .count();
+  a.releves.attente = mesurer_attente(pression_avant, pression_apres, groupes_avant, lire_groupes(),
+                                      static_cast<long long>(duree_us));
+  if (a.releves.attente.raison != RaisonSansPression::aucune && pression_desactivee())
+    a.releves.attente.raison = RaisonSansPression::desactivee;
   a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
   a.releves.charge_totale_pct = charge_totale(a.releves.mesures, a.coeurs);
@@ -284,6 +305,13 @@ void verifier_paquets(Analyse& a) {
 }
 
 void dresser_bilan(Analyse& a) {
+  // Rule R12 crosses the wait with what the earlier rules found; its findings
+  // come before the first check line like every other.
+  MesureAttente& attente = a.releves.attente;
+  if (attente.raison == RaisonSansPression::aucune && attente.disque_some >= SEUIL_DISQUE_ATTENTE_PCT)
+    attente.disque_rotatif = disque_racine_rotatif();
+  auto constats = juger_attente(attente, contexte_attente(a.constats));
+  garder(a, constats);
   a.controles = construire_controles(a.releves, a.constats);
 }
 

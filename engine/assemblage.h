@@ -11,6 +11,7 @@
 #include "constats.h"
 #include "echantillon.h"
 #include "journal_systeme.h"
+#include "regle_attente.h"
 #include "regle_navigateur.h"
 #include "sondes.h"
 
@@ -40,6 +41,7 @@ struct Releves {
   int nb_demarrage = 0;
   std::string etat_paquets = "non_evalue";
   int nb_paquets_alteres = 0;
+  MesureAttente attente;
 };
 
 double charge_totale(const std::vector<MesureProcessus>& mesures, int coeurs);

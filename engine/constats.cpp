@@ -9,6 +9,8 @@ const PaireTextes OU_MONITEUR_MEMOIRE{"Moniteur systeme, colonne Memoire.",
                                       "System monitor, Memory column."};
 const PaireTextes OU_REDEMARRAGE{"Menu de session, ou `systemctl reboot`.",
                                  "Session menu, or `systemctl reboot`."};
+const PaireTextes OU_MONITEUR{"Ouvrez le moniteur systeme pour voir ce qui consomme.",
+                              "Open the system monitor to see what is using resources."};
 const PaireTextes OU_CORBEILLE{"Gestionnaire de fichiers > Corbeille.", "File manager > Trash."};
 }  // namespace
 
@@ -16,10 +18,7 @@ const std::map<std::string, Traitement> CATALOGUE = {
     {"R1-processus-bloque",
      {"AUTO", "kill -9 <pid>", true,
       {"Moniteur systeme, ou depuis l'application.", "System monitor, or from the app."}}},
-    {"R1-gros-consommateur",
-     {"ASSISTEE", "moniteur-systeme", false,
-      {"Ouvrez le moniteur systeme pour voir ce qui consomme.",
-       "Open the system monitor to see what is using resources."}}},
+    {"R1-gros-consommateur", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR}},
     {"R1-activite-normale", {"RIEN A FAIRE", "", false, {}}},
     {"R2-memoire-saturee", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
     {"R2-swap-actif", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
@@ -52,6 +51,9 @@ const std::map<std::string, Traitement> CATALOGUE = {
     {"R11-paquets-abimes",
      {"ASSISTEE", "reinstaller-paquets", false,
       {"Terminal : voir la commande dans l'action.", "Terminal: see the command in the action."}}},
+    {"R12-memoire-bloquee", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
+    {"R12-disque-attente", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR}},
+    {"R12-processeur-sature", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR}},
 };
 
 std::string etat_pour(const std::vector<std::string_view>& prefixes,

@@ -265,6 +265,48 @@ TableTextes construire_table() {
   ajouter_texte(table, "R11.action",
                 "Reinstallez les paquets concernes pour restaurer les fichiers d'origine : {0}",
                 "Reinstall the affected packages to restore the original files: {0}");
+  ajouter_texte(table, "R12.memoire.titre",
+                "Les programmes ont ete figes faute de memoire",
+                "Programs were frozen for lack of memory");
+  ajouter_texte(table, "R12.memoire.explication",
+                "Pendant la mesure, tous vos programmes ont ete bloques {0} % du temps en attendant de la memoire : l'ordinateur manque de memoire vive.{1}",
+                "During the measurement, all your programs were held up {0} % of the time waiting for memory: the computer is short of working memory (RAM).{1}");
+  ajouter_texte(table, "R12.memoire.application",
+                " C'est {0} qui en occupe le plus ({1} Go).",
+                " {0} is the application using the most ({1} GB).");
+  ajouter_texte(table, "R12.memoire.action",
+                "Fermez les programmes et les onglets dont vous ne vous servez pas. Si cela arrive souvent, ajouter de la memoire vive a l'ordinateur est la vraie solution.",
+                "Close the programs and tabs you are not using. If this happens often, adding working memory (RAM) to the computer is the real fix.");
+  ajouter_texte(table, "R12.disque.titre",
+                "Les programmes ont attendu le disque",
+                "Programs were waiting for the disk");
+  ajouter_texte(table, "R12.disque.explication",
+                "Pendant la mesure, des programmes ont attendu le disque {0} % du temps.{1}{2}",
+                "During the measurement, programs were waiting for the disk {0} % of the time.{1}{2}");
+  ajouter_texte(table, "R12.disque.application",
+                " C'est {0} qui l'a le plus lu et ecrit ({1} Mo).",
+                " {0} is the application that read and wrote it most ({1} MB).");
+  ajouter_texte(table, "R12.disque.rotatif",
+                " Ce disque est un disque dur a plateaux, lent par nature.",
+                " This drive is a spinning hard disk, slow by nature.");
+  ajouter_texte(table, "R12.disque.action",
+                "Si une mise a jour, une sauvegarde ou l'indexation de vos fichiers est en cours, laissez-la se terminer : l'ordinateur redeviendra rapide ensuite. Sinon, le moniteur systeme montre quel programme occupe le disque.",
+                "If an update, a backup or the indexing of your files is running, let it finish: the computer will be fast again afterwards. Otherwise, the system monitor shows which program is keeping the disk busy.");
+  ajouter_texte(table, "R12.disque.action_rotatif",
+                "Si une mise a jour, une sauvegarde ou l'indexation de vos fichiers est en cours, laissez-la se terminer. Remplacer ce disque dur par un SSD rendrait l'ordinateur nettement plus rapide.",
+                "If an update, a backup or the indexing of your files is running, let it finish. Replacing this hard disk with an SSD would make the computer much faster.");
+  ajouter_texte(table, "R12.processeur.titre",
+                "Trop de programmes se partagent le processeur",
+                "Too many programs are sharing the processor");
+  ajouter_texte(table, "R12.processeur.explication",
+                "Pendant la mesure, des programmes ont attendu leur tour pour le processeur {0} % du temps, sans qu'un seul en soit responsable.{1}",
+                "During the measurement, programs were waiting for their turn on the processor {0} % of the time, with no single one to blame.{1}");
+  ajouter_texte(table, "R12.processeur.application",
+                " C'est {0} qui l'a le plus occupe ({1} s de calcul, tous ses processus reunis).",
+                " {0} is the application that kept it busiest ({1} s of computing, all its processes together).");
+  ajouter_texte(table, "R12.processeur.action",
+                "Fermez les programmes et les onglets dont vous ne vous servez pas ; le moniteur systeme montre ce qui consomme.",
+                "Close the programs and tabs you are not using; the system monitor shows what is using resources.");
   ajouter_texte(table, "bilan.programmes.point",
                 "Programmes qui s'emballent",
                 "Runaway programs");
@@ -379,6 +421,18 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.charge_globale.mesure",
                 "{0}% pendant les {1} secondes de mesure",
                 "{0}% over the {1} seconds of measurement");
+  ajouter_texte(table, "bilan.attente.point",
+                "Temps d'attente",
+                "Waiting time");
+  ajouter_texte(table, "bilan.attente.mesure",
+                "processeur {0} %, mémoire {1} %, disque {2} %",
+                "processor {0} %, memory {1} %, disk {2} %");
+  ajouter_texte(table, "bilan.attente.absente",
+                "le noyau de ce systeme ne fournit pas ces compteurs (/proc/pressure absent)",
+                "this system's kernel does not provide these counters (no /proc/pressure)");
+  ajouter_texte(table, "bilan.attente.desactivee",
+                "compteurs d'attente desactives au demarrage du systeme (option psi=0 du noyau)",
+                "waiting counters switched off at system start (kernel option psi=0)");
   return table;
 }
 

@@ -55,6 +55,9 @@ inline constexpr CoupleTexte ACTIONS[] = {
     {"R10-navigateur-gourmand", "reglages_navigateur"},
     {"R4-frequence-basse", "plan_alimentation"},
     {"R4-bridage-thermique", "limiter_cpu"},
+    {"R12-memoire-bloquee", "ouvrir_gestionnaire_taches"},
+    {"R12-disque-attente", "ouvrir_gestionnaire_taches"},
+    {"R12-processeur-sature", "ouvrir_gestionnaire_taches"},
 };
 
 // Action to its button label: fixed French texts, the same in both languages.

@@ -47,7 +47,7 @@ const std::array<GroupeBandeau, 4>& groupes_bandeau() {
       {"place", "bandeau.place", {"disque_espace", "disque_sante"}},
       {"memoire", "bandeau.memoire", {"memoire", "navigateur", "programmes", "eco_navigateur"}},
       {"demarrage", "bandeau.demarrage", {"demarrage_auto", "redemarrages", "redemarrage"}},
-      {"systeme", "bandeau.systeme", {"arrets", "chaleur", "batterie", "fichiers", "paquets", "charge_globale"}},
+      {"systeme", "bandeau.systeme", {"arrets", "chaleur", "batterie", "fichiers", "paquets", "charge_globale", "attente"}},
   }};
   return groupes;
 }

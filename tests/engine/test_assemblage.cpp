@@ -28,6 +28,9 @@ Releves releves_sains() {
   r.etat_sante_disque = "ok";
   r.nb_demarrage = 4;
   r.etat_paquets = "ok";
+  r.attente.raison = RaisonSansPression::aucune;
+  r.attente.processeur_some = 3.1;
+  r.attente.disque_some = 1.2;
   return r;
 }
 
@@ -54,7 +57,8 @@ TEST_F(Controles, MachineSaineEnAnglais) {
                 "batterie|Battery|SANS OBJET|desktop computer (no battery detected)",
                 "demarrage_auto|Programs launched at login|OK|4 active entry/entries",
                 "paquets|System package integrity|OK|no altered file detected",
-                "charge_globale|Overall machine load|INFO|12.4% over the 8 seconds of measurement"}));
+                "charge_globale|Overall machine load|INFO|12.4% over the 8 seconds of measurement",
+                "attente|Waiting time|OK|processor 3.1 %, memory 0.0 %, disk 1.2 %"}));
 }
 
 TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
@@ -100,7 +104,8 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                 "active(s)",
                 "paquets|Integrite des paquets systeme|ALERTE|4 fichier(s) altere(s)",
                 "charge_globale|Charge globale de la machine|INFO|0.0% pendant les 8 secondes de "
-                "mesure"}));
+                "mesure",
+                "attente|Temps d'attente|OK|processeur 3.1 %, mémoire 0.0 %, disque 1.2 %"}));
 }
 
 TEST_F(Controles, CasLimitesDesLignes) {
@@ -115,7 +120,7 @@ TEST_F(Controles, CasLimitesDesLignes) {
   // The nearly-empty battery finding does not turn an unmeasured wear into an alert.
   const auto c = construire_controles(r, {constat(2, "R10-navigateur-gourmand"),
                                           constat(3, "R7-batterie-usee")});
-  ASSERT_EQ(c.size(), 13u);
+  ASSERT_EQ(c.size(), 14u);
   EXPECT_EQ(c[2].etat, "ALERTE");
   // The journal could not be read: no count of thermal events claimed.
   EXPECT_EQ(c[5].cle, "chaleur");
@@ -292,7 +297,7 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(s["Bridages14j"], 0);
   EXPECT_EQ(s["ChargeTotalePct"].dump(), "0.0");
   EXPECT_EQ(s["EtatPaquets"], "non_evalue");
-  EXPECT_EQ(d["Controles"].size(), 12u);
+  EXPECT_EQ(d["Controles"].size(), 13u);
   EXPECT_EQ(d["Controles"][4]["Etat"], "NON EVALUE");  // no journalctl: chaleur
   EXPECT_EQ(d["Controles"][5]["Etat"], "NON EVALUE");
   EXPECT_EQ(d["Controles"][7]["Etat"], "NON EVALUE");  // no smartctl

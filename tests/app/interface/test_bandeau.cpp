@@ -53,10 +53,11 @@ TEST(Bandeau, EtatDUneTuile) {
 TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   const std::vector<Controle> controles{ligne("redemarrage", "ALERTE"), ligne("paquets", "NON EVALUE"),
                                         ligne("redemarrages", "OK"), ligne("fichiers", "OK"),
-                                        ligne("inconnue", "ALERTE")};
+                                        ligne("inconnue", "ALERTE"), ligne("attente", "ALERTE")};
   const auto& groupes = groupes_bandeau();
   EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
-  EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 2u);
+  // The waiting-time line, which older engines do not write, counts in the system tile.
+  EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 3u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());
 }
 

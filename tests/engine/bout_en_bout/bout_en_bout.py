@@ -1236,6 +1236,13 @@ def gnome_debian(banc, debs, portable_, maintenant):
     ecrire(r, "/proc/sys/kernel/osrelease", "6.1.0-28-amd64\n")
     os.makedirs(os.path.join(r, "usr/lib/modules/6.1.0-28-amd64/kernel"))
     ecrire(r, "/etc/os-release", 'PRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n')
+    # Debian's kernel keeps pressure accounting on; an idle machine's counters.
+    ecrire(r, "/proc/pressure/cpu", "some avg10=0.00 avg60=0.12 avg300=0.31 total=48211637\n"
+                                    "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n")
+    ecrire(r, "/proc/pressure/memory", "some avg10=0.00 avg60=0.00 avg300=0.00 total=1310\n"
+                                       "full avg10=0.00 avg60=0.00 avg300=0.00 total=1020\n")
+    ecrire(r, "/proc/pressure/io", "some avg10=0.00 avg60=0.02 avg300=0.04 total=9811201\n"
+                                   "full avg10=0.00 avg60=0.00 avg300=0.00 total=7703382\n")
     processus(r, 1, "systemd", [b"/sbin/init"], 12000)
     processus(r, 900, "gnome-shell", [b"/usr/bin/gnome-shell"], 250000)
     sysfs.processeur_au_repos(r)
@@ -1301,6 +1308,7 @@ def groupe_gnome(moteur, portable_):
             "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"),
             "disque_sante": ("OK", "no fault reported by SMART"),
             "paquets": ("OK", "no altered file detected"),
+            "attente": ("OK", "processor 0.0 %, memory 0.0 %, disk 0.0 %"),
         }
         obtenues = {cle: ligne(doc, cle) for cle in attendues}
         verifier(obtenues == attendues, f"lignes :\n{obtenues}\nattendu :\n{attendues}")
@@ -1379,6 +1387,72 @@ def groupe_dossier_bureau(moteur):
         banc.fermer()
 
 
+def total_pression(ressource):
+    with open(f"/proc/pressure/{ressource}") as f:
+        return int(f.readline().split("total=")[1])
+
+
+def groupe_attente_reelle(moteur):
+    """The waiting-time line on this machine's own kernel, run as an ordinary
+    account while stress-ng keeps more workers busy than there are processors:
+    the engine's share beside what /proc/pressure shows over the same seconds."""
+    try:
+        total_pression("cpu")
+    except (OSError, IndexError, ValueError) as e:
+        print(f"pas de compteurs d'attente sur ce noyau ({e}) : cas non evalue")
+        return SAUTE
+    stress = shutil.which("stress-ng") or ("/usr/bin/stress-ng" if os.path.exists("/usr/bin/stress-ng") else None)
+    if stress is None:
+        print("stress-ng absent : cas non evalue")
+        return SAUTE
+    banc = Banc()
+    try:
+        # An ordinary account runs its own copy, in folders it may reach.
+        copie = os.path.join(banc.dossier, "sorvane_linux")
+        shutil.copy(moteur, copie)
+        os.chmod(copie, 0o755)
+        os.chmod(banc.dossier, 0o755)
+        os.chmod(banc.maison, 0o777)
+        os.makedirs(banc.sortie, exist_ok=True)
+        os.chmod(banc.sortie, 0o777)
+        devant = []
+        if os.geteuid() == 0:
+            devant = [shutil.which("setpriv") or "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                      "--clear-groups"]
+        travail = subprocess.Popen([stress, "--cpu", str(2 * (os.cpu_count() or 1)), "--timeout", "60s",
+                                    "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            time.sleep(1.0)
+            avant, t0 = total_pression("cpu"), time.monotonic()
+            debut = time.time()
+            r = subprocess.run(devant + [copie, "--duree-echantillon", "2", "--sans-pause", "--dossier-sortie",
+                                         banc.sortie, "--langue", "en"],
+                               env=banc.environnement(racine=False), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60)
+            part_noyau = 100 * (total_pression("cpu") - avant) / ((time.monotonic() - t0) * 1e6)
+        finally:
+            os.killpg(travail.pid, signal.SIGKILL)
+            travail.wait()
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+        etat, mesure = ligne(doc, "attente")
+        m = re.fullmatch(r"processor ([0-9.]+) %, memory ([0-9.]+) %, disk ([0-9.]+) %", mesure)
+        verifier(m is not None, f"mesure {mesure!r}")
+        processeur = float(m.group(1))
+        print(f"processeur : {processeur} % selon le moteur, {part_noyau:.1f} % selon /proc/pressure "
+              f"sur toute la duree du moteur")
+        verifier(processeur >= 50 and part_noyau >= 50, f"processeur {processeur} %, noyau {part_noyau:.1f} %")
+        verifier(etat == "ALERTE", f"ligne {etat} {mesure}")
+        # Either the workers are named one by one (R1), or the wait is told as a whole.
+        causes = [c["Regle"] for c in doc["Constats"]
+                  if c["Regle"] == "R12-processeur-sature" or (c["Regle"].startswith("R1-") and c["Gravite"] >= 2)]
+        verifier(causes, f"aucune cause dite : {regles(doc)}")
+        return 0
+    finally:
+        banc.fermer()
+
+
 GROUPES = {
     "portable_fr": lambda m: groupe_scenario(m, "portable", "fr"),
     "portable_en": lambda m: groupe_scenario(m, "portable", "en"),
@@ -1392,6 +1466,7 @@ GROUPES = {
     "gnome_fixe": lambda m: groupe_gnome(m, False),
     "navigateurs_emballes": groupe_navigateurs_emballes,
     "dossier_bureau": groupe_dossier_bureau,
+    "attente_reelle": groupe_attente_reelle,
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
