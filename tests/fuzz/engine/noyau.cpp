@@ -1,13 +1,15 @@
 // The readings of /proc and /sys texts, and of the files beside them that the
 // engine reads as text: numbers, stat and status lines, meminfo and swaps,
 // vmstat, os-release, cpuinfo, the firmware's date, user-dirs.dirs, the
-// battery's properties. The first byte picks the reading.
+// battery's properties, the pressure-stall counters and the cgroup files
+// beside them. The first byte picks the reading.
 
 #include <chrono>
 
 #include "common/lecture.h"
 #include "common/limite_processeur.h"
 #include "engine/echantillon_detail.h"
+#include "engine/regle_attente_detail.h"
 #include "engine/regles_processus.h"
 #include "engine/regles_processus_detail.h"
 #include "engine/sondes_detail.h"
@@ -18,7 +20,7 @@ using namespace sorvane;
 using namespace sorvane::moteur;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-  const auto choix = fuzz::choisir(donnees, taille, 10);
+  const auto choix = fuzz::choisir(donnees, taille, 11);
   if (!choix) return 0;
   const std::string_view reste = choix->reste;
   switch (choix->mode) {
@@ -77,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       lire_decimal(reste, valeur);
       break;
     }
+    case 10:
+      detail::_lire_compteurs_pression(reste);
+      detail::_usage_processeur(reste);
+      detail::_octets_io_stat(reste);
+      detail::_application_de_unite(reste);
+      break;
   }
   return 0;
 }
