@@ -454,6 +454,11 @@ TEST(TexteMasque, HiddenDansLeBonGroupe) {
                "--new-window\n"},
            Cas{"[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\n",
                "[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\nHidden=true\n"},
+           // The last line keeps, or gets, its line feed wherever the mark goes.
+           Cas{"[Desktop Entry]\nExec=a\nHidden=false", "[Desktop Entry]\nExec=a\nHidden=true\n"},
+           Cas{"[Desktop Entry]\nExec=a\n[Desktop Action x]\nExec=b",
+               "[Desktop Entry]\nExec=a\nHidden=true\n[Desktop Action x]\nExec=b\n"},
+           Cas{"[Desktop Entry]\r\nExec=a\r\n", "[Desktop Entry]\r\nExec=a\r\nHidden=true\n"},
            Cas{"", "[Desktop Entry]\nHidden=true\n"},
            Cas{"Name=sans groupe", "Name=sans groupe\n[Desktop Entry]\nHidden=true\n"},
        }) {
