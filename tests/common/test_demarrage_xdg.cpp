@@ -507,8 +507,11 @@ TEST_P(EntreesDebian, UnBureauDOrigineNeLancePresqueRien) {
   const auto entrees = lister_demarrage_xdg(contexte(c.paquets, c.bureau, "/nulle-part"));
   EXPECT_GE(entrees.size(), c.au_moins);
   EXPECT_EQ(lancees(entrees), c.comptees);
-  // Nothing a desktop ships switched off is a program of the user's either.
-  EXPECT_EQ(eteintes(entrees), std::set<std::string>{});
+  // What a desktop ships switched off is no part of it: XFCE's clipboard
+  // manager, which the user may be shown as not starting.
+  EXPECT_EQ(eteintes(entrees), std::string(c.paquets) == "XFCE"
+                                   ? std::set<std::string>{"xfce4-clipman-plugin-autostart.desktop"}
+                                   : std::set<std::string>{});
   EXPECT_LT(compter_lancees(entrees), 8);
   for (const auto& e : entrees) {
     EXPECT_NE(e.raison, R::entree_invalide) << e.fichier;
@@ -582,7 +585,7 @@ TEST_F(AvecDebian, LesEntreesDeLUtilisateurComptent) {
       EXPECT_EQ(e.raison, R::masquee);
     }
   }
-  EXPECT_EQ(eteintes(xfce), std::set<std::string>{});
+  EXPECT_EQ(eteintes(xfce), std::set<std::string>{"xfce4-clipman-plugin-autostart.desktop"});
 
   // Switched off by the user: shown as a program that no longer starts, under
   // the system entry's name.
