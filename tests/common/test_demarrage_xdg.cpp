@@ -365,8 +365,8 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
       // Switched off, a part of the desktop stays one.
       {"phase.desktop", OrigineEntree::utilisateur, "phase", false, R::desactivee, false},
       {"xiccd.desktop", OrigineEntree::utilisateur, "xiccd", false, R::masquee, false},
-      // A desktop's own choice is no switch of the user's.
-      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee, false},
+      // Shipped switched off: a program the user is shown as not starting.
+      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee, true},
   };
   for (std::size_t i = 0; i < entrees.size(); ++i) {
     EXPECT_EQ(entrees[i].fichier, attendus[i].fichier);

@@ -389,6 +389,13 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
   }
 }
 
+// The three ways a user leaves the window.
+const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> MANIERES_DE_FERMER[] = {
+    {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
+    {"Échap", [](FenetreLibererPlace& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+    {"barre de titre", [](FenetreLibererPlace& f) { f.close(); }},
+};
+
 struct CasFermeture {
   const char* nom;
   bool nettoyer;
@@ -416,13 +423,8 @@ TEST_F(FenetreLibererPlaceTest, LaFermetureDitSiQuelqueChoseAEteLibere) {
       {"nettoyage qui laisse tout en place", true, {0, 0, 0, 0, 3, 0},
        "✓  0 o libérés.\n3 élément(s) laissé(s) en place : un programme ouvert s'en sert encore.", QDialog::Rejected},
   };
-  const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> manieres[] = {
-      {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
-      {"Échap", [](FenetreLibererPlace& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
-      {"barre de titre", [](FenetreLibererPlace& f) { f.close(); }},
-  };
   for (const CasFermeture& c : cas) {
-    for (const auto& [maniere, fermer] : manieres) {
+    for (const auto& [maniere, fermer] : MANIERES_DE_FERMER) {
       SCOPED_TRACE(std::string(c.nom) + ", " + maniere);
       Operations ops = ops_;
       ops.nettoyage = std::make_shared<Porte>();
@@ -510,13 +512,8 @@ TEST_F(FenetreLibererPlaceTest, FermerPendantLeNettoyageAttendEtDitCeQuiAEteFait
        "élément d'un clic droit.",
        QDialog::Accepted},
   };
-  const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> manieres[] = {
-      {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
-      {"Échap", [](FenetreLibererPlace& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
-      {"barre de titre", [](FenetreLibererPlace& f) { f.close(); }},
-  };
   for (const CasFermetureEnCours& c : cas) {
-    for (const auto& [maniere, fermer] : manieres) {
+    for (const auto& [maniere, fermer] : MANIERES_DE_FERMER) {
       SCOPED_TRACE(std::string(c.nom) + ", " + maniere);
       Operations ops = ops_;
       ops.nettoyage = std::make_shared<Porte>();
