@@ -58,9 +58,9 @@ struct EntreeDemarrage {
   std::string programme;  // what Exec starts: "nm-applet", "/usr/libexec/gsd-power"
   bool lancee = true;     // started at login as a program of the user's: counted
   RaisonNonLancee raison = RaisonNonLancee::aucune;
-  // Switched off in the user's folder (Hidden, X-GNOME-Autostart-enabled=false)
-  // and counted but for that: a program the user may be shown as not starting,
-  // never a part of the desktop, nor one its desktop ships switched off.
+  // Switched off (Hidden, X-GNOME-Autostart-enabled=false), by the user or as
+  // shipped, and counted but for that: a program the user may be shown as not
+  // starting, never a part of the desktop.
   bool eteinte = false;
 };
 
@@ -477,7 +477,7 @@ inline std::vector<EntreeDemarrage> lister_demarrage_xdg(const ContexteDemarrage
         EntreeBureauLue lue = lire_entree_bureau(texte);
         entree.raison = juger_entree(lue, contexte.bureaux, contexte.programme_installe);
         entree.lancee = entree.raison == RaisonNonLancee::aucune;
-        if (origine == OrigineEntree::utilisateur && detail_xdg::eteinte_seulement(entree.raison)) {
+        if (detail_xdg::eteinte_seulement(entree.raison)) {
           if (auto rallumee = detail_xdg::entree_rallumee(lue, entree, contexte)) {
             entree.eteinte = juger_entree(*rallumee, contexte.bureaux,
                                           contexte.programme_installe) == RaisonNonLancee::aucune;
@@ -532,8 +532,10 @@ inline std::string texte_masque(std::string_view texte) {
     resultat.append(ligne);
     if (!derniere) resultat += '\n';
   }
+  // Every line written ends with a line feed, the last one too, wherever the
+  // mark went: a file that had its final line feed keeps it.
+  if (!resultat.empty() && resultat.back() != '\n') resultat += '\n';
   if (!ecrit) {
-    if (!resultat.empty() && resultat.back() != '\n') resultat += '\n';
     if (!dans_groupe) resultat += "[Desktop Entry]\n";
     ajouter_masque();
   }

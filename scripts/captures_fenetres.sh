@@ -5,8 +5,9 @@
 #
 #   scripts/captures_fenetres.sh [output folder] [build folder]
 #
-# Writes demarrage-fr.png, limite-fr.png, limite-active-fr.png and the same in
-# English. Builds the preview program when it is missing. Needs xvfb-run,
+# Writes demarrage-fr.png, limite-fr.png, limite-active-fr.png,
+# limite-inchangee-fr.png (100 % applied with no limit in force: the notice over
+# the window) and the same in English. Builds the preview program when it is missing. Needs xvfb-run,
 # xdotool and ImageMagick's import (installed by scripts/installer.sh).
 set -euo pipefail
 
@@ -32,12 +33,18 @@ capturer() {
   done
   [ -n "$id" ] || { echo "la fenêtre $quoi ne s'est pas montrée" >&2; kill "$pid" 2>/dev/null || true; return 1; }
   sleep 1
-  import -window "$id" "$sortie/$quoi-$langue.png"
+  if [ "$quoi" = limite-inchangee ]; then
+    # The notice is a window of its own, over the first: the screen, cut to both.
+    sleep 1
+    import -window root -trim +repage "$sortie/$quoi-$langue.png"
+  else
+    import -window "$id" "$sortie/$quoi-$langue.png"
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
 for langue in fr en; do
-  for quoi in demarrage limite limite-active; do capturer "$quoi" "$langue"; done
+  for quoi in demarrage limite limite-active limite-inchangee; do capturer "$quoi" "$langue"; done
 done
 ls "$sortie"

@@ -29,7 +29,7 @@ OperationsSurveillance _operations() {
 
 OperationsSurveillance operations_systeme() {
   return {[] { return est_active(); }, [] { return activer(); }, [] { return desactiver(); },
-          [] { return derniere_erreur(); }};
+          [] { return derniere_erreur(); }, [] { return etat_enregistre(); }};
 }
 
 DemandeSurveillance::DemandeSurveillance(Geste geste, OperationsSurveillance operations)
@@ -37,19 +37,14 @@ DemandeSurveillance::DemandeSurveillance(Geste geste, OperationsSurveillance ope
 
 void DemandeSurveillance::run() {
   ReponseSurveillance reponse;
-  switch (geste_) {
-    case Geste::activer:
-      if (!operations_.activer()) {
-        reponse.echec_activation = true;
-        reponse.detail = operations_.derniere_erreur();
-      }
-      break;
-    case Geste::desactiver:
+  if (geste_ == Geste::basculer) {
+    if (operations_.est_active()) {
       // Its result is the state asked below, whatever it says.
       operations_.desactiver();
-      break;
-    case Geste::lire:
-      break;
+    } else if (!operations_.activer()) {
+      reponse.echec_activation = true;
+      reponse.detail = operations_.derniere_erreur();
+    }
   }
   reponse.active = operations_.est_active();
   emit repondu(reponse);
@@ -78,6 +73,10 @@ CarteSurveillance::CarteSurveillance(QWidget* parent) : QFrame(parent) {
   connect(bouton_surveillance_, &QPushButton::clicked, this, &CarteSurveillance::_basculer_surveillance);
   ligne->addWidget(bouton_surveillance_, 0, Qt::AlignVCenter);
 
+  // The first frame already shows the state the disk records; the system's
+  // answer confirms it, or corrects it, a moment later.
+  if (const OperationsSurveillance operations = _operations(); operations.etat_enregistre)
+    active_ = operations.etat_enregistre();
   _afficher();
   _rafraichir_surveillance();
 }
@@ -98,32 +97,39 @@ void CarteSurveillance::annoncer_fermeture(QWidget* fenetre) {
 }
 
 void CarteSurveillance::_rafraichir_surveillance() {
-  // The answer on its way will show the state of now.
-  if (!occupee_) _demander(DemandeSurveillance::Geste::lire);
+  // The switch on its way will show the state of now.
+  if (!basculement_) _demander(DemandeSurveillance::Geste::lire);
 }
 
 void CarteSurveillance::_basculer_surveillance() {
-  if (occupee_ || !active_) return;
-  _demander(*active_ ? DemandeSurveillance::Geste::desactiver : DemandeSurveillance::Geste::activer);
+  if (basculement_ || !active_) return;
+  _demander(DemandeSurveillance::Geste::basculer);
 }
 
 void CarteSurveillance::_demander(DemandeSurveillance::Geste geste) {
-  // The button is disabled meanwhile, which takes the keyboard focus away
-  // from it: it gets it back with the answer.
-  rendre_focus_ = bouton_surveillance_->hasFocus();
-  occupee_ = true;
+  if (geste == DemandeSurveillance::Geste::basculer) {
+    // The button is disabled meanwhile, which takes the keyboard focus away
+    // from it: it gets it back with the answer.
+    rendre_focus_ = bouton_surveillance_->hasFocus();
+    basculement_ = true;
+  }
+  ++demandes_en_cours_;
+  const int numero = ++derniere_demande_;
   _afficher();
   auto* demande = new DemandeSurveillance(geste, _operations());
-  connect(demande, &DemandeSurveillance::repondu, this, &CarteSurveillance::_recevoir);
+  connect(demande, &DemandeSurveillance::repondu, this,
+          [this, numero, geste](const ReponseSurveillance& reponse) { _recevoir(numero, geste, reponse); });
   garder_en_vie(demande);
   demande->start();
 }
 
-void CarteSurveillance::_recevoir(const ReponseSurveillance& reponse) {
-  occupee_ = false;
-  active_ = reponse.active;
+void CarteSurveillance::_recevoir(int numero, DemandeSurveillance::Geste geste, const ReponseSurveillance& reponse) {
+  --demandes_en_cours_;
+  if (geste == DemandeSurveillance::Geste::basculer) basculement_ = false;
+  // A question asked before a switch answers for the time before it.
+  if (numero == derniere_demande_) active_ = reponse.active;
   _afficher();
-  if (std::exchange(rendre_focus_, false)) bouton_surveillance_->setFocus();
+  if (!basculement_ && std::exchange(rendre_focus_, false)) bouton_surveillance_->setFocus();
   if (reponse.echec_activation) {
     QString message = t("surveillance.indisponible_message");
     if (!reponse.detail.isEmpty()) message += QStringLiteral("\n\n") + reponse.detail;
@@ -133,14 +139,14 @@ void CarteSurveillance::_recevoir(const ReponseSurveillance& reponse) {
 }
 
 void CarteSurveillance::_afficher() {
-  // Until the system has answered, the card shows what monitoring does and
-  // offers nothing.
+  // Until the state is known, the card shows what monitoring does and offers
+  // nothing.
   const bool active = active_.value_or(false);
   detail_surveillance_->setText(active ? t("surveillance.active") : t("surveillance.disponible"));
   bouton_surveillance_->setText(active ? t("surveillance.bouton_desactiver") : t("surveillance.bouton_activer"));
   bouton_surveillance_->setStyleSheet(active ? theme::bouton_discret() + theme::focus_bouton_discret()
                                              : theme::bouton_action() + theme::focus_bouton_action());
-  bouton_surveillance_->setEnabled(active_.has_value() && !occupee_);
+  bouton_surveillance_->setEnabled(active_.has_value() && !basculement_);
   bouton_surveillance_->setAccessibleName(bouton_surveillance_->text());
   bouton_surveillance_->setAccessibleDescription(detail_surveillance_->text());
   setAccessibleName(titre_surveillance_->text());

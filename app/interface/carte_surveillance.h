@@ -19,6 +19,9 @@ struct OperationsSurveillance {
   std::function<bool()> activer;  // with the default interval
   std::function<bool()> desactiver;
   std::function<QString()> derniere_erreur;
+  // What the files on disk record, read on the interface thread; empty, or
+  // answering none, where only the system knows.
+  std::function<std::optional<bool>()> etat_enregistre;
 };
 
 // The scheduler of the platform being built.
@@ -37,7 +40,9 @@ class DemandeSurveillance : public QThread {
   Q_OBJECT
 
  public:
-  enum class Geste { lire, activer, desactiver };
+  // A toggle asks the system first and acts on its answer, never on what the
+  // card last showed.
+  enum class Geste { lire, basculer };
 
   DemandeSurveillance(Geste geste, OperationsSurveillance operations);
 
@@ -53,8 +58,9 @@ class DemandeSurveillance : public QThread {
 };
 
 // The discreet card that switches the background monitoring on and off. It
-// keeps no state of its own beyond what the system last answered: it asks
-// again when built, after every switch and after a language switch.
+// keeps no state of its own beyond what the system last answered: it opens on
+// what the files on disk record, asks the system at once to confirm, and asks
+// again after every switch and after a language switch.
 class CarteSurveillance : public QFrame {
   Q_OBJECT
 
@@ -72,10 +78,11 @@ class CarteSurveillance : public QFrame {
   QLabel* titre() const { return titre_surveillance_; }
   QLabel* detail() const { return detail_surveillance_; }
   QPushButton* bouton() const { return bouton_surveillance_; }
-  // The state last answered; none before the first answer.
+  // The state shown: the system's last answer, or before it what the disk
+  // records; none when neither is known.
   std::optional<bool> active() const { return active_; }
   // A question or a switch is on its way.
-  bool occupee() const { return occupee_; }
+  bool occupee() const { return demandes_en_cours_ > 0; }
 
   // Tests put their own operations in place; empty functions go back to the
   // system's.
@@ -89,14 +96,16 @@ class CarteSurveillance : public QFrame {
   void _rafraichir_surveillance();
   void _basculer_surveillance();
   void _demander(DemandeSurveillance::Geste geste);
-  void _recevoir(const ReponseSurveillance& reponse);
+  void _recevoir(int numero, DemandeSurveillance::Geste geste, const ReponseSurveillance& reponse);
   void _afficher();
 
   QLabel* titre_surveillance_;
   QLabel* detail_surveillance_;
   QPushButton* bouton_surveillance_;
   std::optional<bool> active_;
-  bool occupee_ = false;
+  int demandes_en_cours_ = 0;
+  int derniere_demande_ = 0;  // only the latest answer is shown
+  bool basculement_ = false;  // a switch is on its way: the button waits for it
   bool rendre_focus_ = false;
 };
 

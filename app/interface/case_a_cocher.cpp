@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
+
+#include <utility>
 
 namespace sorvane {
 
@@ -53,6 +56,17 @@ void CaseACocher::paintEvent(QPaintEvent*) {
   peintre.setPen(QPen(QColor(theme::BLANC), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   peintre.setBrush(Qt::NoBrush);
   peintre.drawPath(coche);
+}
+
+void sur_changement(QAbstractButton* controle, QObject* contexte, std::function<void(bool)> geste) {
+  QObject::connect(controle, &QAbstractButton::toggled, contexte, std::move(geste));
+}
+
+void remettre(QAbstractButton* controle, bool cochee) {
+  // The accessible state change goes out all the same: Qt sends it itself,
+  // not through the blocked signal.
+  const QSignalBlocker bloqueur(controle);
+  controle->setChecked(cochee);
 }
 
 }  // namespace sorvane

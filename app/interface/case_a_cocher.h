@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 
+#include <functional>
+
 namespace sorvane {
 
 // A check box drawn in the charter's colours: the style's own is a dark square
@@ -22,5 +24,15 @@ class CaseACocher : public QCheckBox {
   void paintEvent(QPaintEvent* evenement) override;
   bool hitButton(const QPoint& position) const override;
 };
+
+// Runs `geste` with the new state each time the user changes a checkable
+// control, however it was reached: a click, Space, or an assistive
+// technology's Toggle action (switch access, voice control), which Qt carries
+// out as toggle() and which `clicked` never reports. `contexte` ends the link.
+void sur_changement(QAbstractButton* controle, QObject* contexte, std::function<void(bool)> geste);
+
+// Puts a control back in a state the program chose: no change of the user's,
+// so nothing linked by sur_changement runs.
+void remettre(QAbstractButton* controle, bool cochee);
 
 }  // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "interface/boites_carte.h"
+#include "interface/case_a_cocher.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -86,10 +87,10 @@ QWidget* FenetreDemarrage::_ligne(std::size_t indice) {
   case_a_cocher->setAccessibleName(application.nom);
   case_a_cocher->setAccessibleDescription(application.commande);
   case_a_cocher->setToolTip(infobulle(application.commande));
-  // `clicked` comes from the user alone, mouse or keyboard: putting a box
-  // back from here emits nothing.
-  connect(case_a_cocher, &QCheckBox::clicked, this,
-          [this, case_a_cocher, indice](bool cochee) { _changer(case_a_cocher, indice, cochee); });
+  // A click, Space and an assistive technology's Toggle all come here, the
+  // last one being no click at all.
+  sur_changement(case_a_cocher, this,
+                 [this, case_a_cocher, indice](bool cochee) { _changer(case_a_cocher, indice, cochee); });
   rangee->addWidget(case_a_cocher);
   return ligne;
 }
@@ -98,12 +99,12 @@ void FenetreDemarrage::_changer(QCheckBox* case_a_cocher, std::size_t indice, bo
   ApplicationDemarrage& application = applications_[indice];
   if (cochee) {
     avertir(this, t("demarrage.reactivation_titre"), t("demarrage.reactivation_message", {{"nom", application.nom}}));
-    case_a_cocher->setChecked(false);
+    remettre(case_a_cocher, false);
     return;
   }
   if (!desactiver_demarrage(application)) {
     avertir(this, t("demarrage.echec_titre"), t("demarrage.echec_message", {{"nom", application.nom}}));
-    case_a_cocher->setChecked(true);
+    remettre(case_a_cocher, true);
     return;
   }
   application.active = false;

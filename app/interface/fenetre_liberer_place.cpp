@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "bridge/travaux.h"
 #include "interface/boites_carte.h"
+#include "interface/case_a_cocher.h"
 #include "interface/fenetre_confirmation_suppression.h"
 #include "interface/interface.h"
 #include "interface/ligne_element.h"
@@ -21,10 +22,6 @@
 namespace sorvane {
 
 namespace {
-
-QString _style_texte(const char* couleur) {
-  return QStringLiteral("color: %1; background: transparent;").arg(couleur);
-}
 
 // A button's text is what a screen reader says of it; the two go together.
 void _libeller(QPushButton* bouton, const QString& libelle) {
@@ -53,6 +50,14 @@ QString _laisses_en_place(const ResultatNettoyage& resultat) {
   return lignes;
 }
 
+// What the automatic clean did: the bytes that left the disk, what failed,
+// what stayed in place.
+QString _bilan_nettoyage(const ResultatNettoyage& resultat) {
+  QString bilan = t("nettoyage.auto_libere", {{"taille", formater_octets(resultat.octets_liberes)}});
+  if (resultat.erreurs > 0) bilan += t("nettoyage.termine_erreurs", {{"n", resultat.erreurs}});
+  return bilan + _laisses_en_place(resultat);
+}
+
 }  // namespace
 
 FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage operations)
@@ -73,8 +78,8 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
 
   auto* carte_auto = new QFrame;
   carte_auto->setObjectName(QStringLiteral("carteAuto"));
+  // Flat: the window holds nothing else for it to stand out from.
   carte_auto->setStyleSheet(theme::carte(carte_auto->objectName()));
-  ombrer(carte_auto);
   auto* rangee_auto = new QHBoxLayout(carte_auto);
   rangee_auto->setContentsMargins(18, 14, 18, 14);
   rangee_auto->setSpacing(14);
@@ -163,7 +168,18 @@ FenetreLibererPlace::~FenetreLibererPlace() {
 }
 
 void FenetreLibererPlace::done(int) {
-  // The workers go on alone; what they find goes nowhere.
+  if (_occupe()) {
+    // The clean or the move would go on unseen, and what it freed or failed
+    // to free would never be told: the window waits for it, saying so, and
+    // closes once the user has read its outcome.
+    if (!fermeture_demandee_) {
+      fermeture_demandee_ = true;
+      _libeller(bouton_fermer_, t("nettoyage.auto_en_cours"));
+      bouton_fermer_->setEnabled(false);
+    }
+    return;
+  }
+  // The estimate and the scan go on alone; what they find goes nowhere.
   ferme_ = true;
   detacher(thread_estimation_);
   detacher(thread_);
@@ -178,9 +194,6 @@ bool FenetreLibererPlace::_occupe() const { return nettoyage_en_cours_ || envoi_
 
 void FenetreLibererPlace::_estimation_recue(qint64 octets) {
   if (ferme_) return;
-  // The waiting text was a hint; the answer carries meaning, in a readable
-  // colour.
-  estimation_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
   if (octets <= 0) {
     estimation_->setText(t("nettoyage.auto_rien"));
   } else {
@@ -211,13 +224,16 @@ void FenetreLibererPlace::_nettoyage_termine(const ResultatNettoyage& resultat) 
   // What is shown is what left the disk, measured; entries moved but not
   // freed do not count.
   nettoyage_auto_fait_ = resultat.octets_liberes > 0;
-  estimation_->setText(t("nettoyage.auto_libere", {{"taille", formater_octets(resultat.octets_liberes)}}) +
-                       _laisses_en_place(resultat));
-  estimation_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
+  estimation_->setText(_bilan_nettoyage(resultat));
   bouton_nettoyer_->setAccessibleDescription(estimation_->text());
   _libeller(bouton_nettoyer_, t("nettoyage.auto_fait"));
   bouton_nettoyer_->setEnabled(false);
   _mettre_a_jour_selection();
+  if (!fermeture_demandee_) return;
+  // Asked to close meanwhile: the outcome is told before the window goes.
+  const QPointer<FenetreLibererPlace> garde(this);
+  avertir(this, t("nettoyage.termine_titre"), _bilan_nettoyage(resultat));
+  if (garde && !ferme_) done(QDialog::Accepted);
 }
 
 void FenetreLibererPlace::_elements_recus(const std::vector<ElementVolumineux>& elements) {
@@ -233,7 +249,7 @@ void FenetreLibererPlace::_elements_recus(const std::vector<ElementVolumineux>& 
   for (const ElementVolumineux& element : elements) {
     auto* ligne = new LigneElement(element, contenu_liste_);
     ligne->case_a_cocher()->setEnabled(!envoi_en_cours_);
-    connect(ligne->case_a_cocher(), &QCheckBox::toggled, this, &FenetreLibererPlace::_mettre_a_jour_selection);
+    sur_changement(ligne->case_a_cocher(), this, [this](bool) { _mettre_a_jour_selection(); });
     // Before the free space that closes the list.
     liste_->insertWidget(liste_->count() - 1, ligne);
     lignes_.push_back(ligne);
@@ -260,13 +276,9 @@ void FenetreLibererPlace::_mettre_a_jour_selection() {
     ++nombre;
     total += ligne->element().octets;
   }
-  if (nombre == 0) {
-    selection_->setText(t("nettoyage.rien_selectionne"));
-    selection_->setStyleSheet(_style_texte(theme::TEXTE_DISCRET));
-  } else {
-    selection_->setText(t("nettoyage.n_elements_selectionnes", {{"n", nombre}, {"taille", formater_octets(total)}}));
-    selection_->setStyleSheet(_style_texte(theme::TEXTE_DOUX));
-  }
+  selection_->setText(nombre == 0 ? t("nettoyage.rien_selectionne")
+                                  : t("nettoyage.n_elements_selectionnes",
+                                      {{"n", nombre}, {"taille", formater_octets(total)}}));
   bouton_envoyer_->setAccessibleDescription(selection_->text());
   // The trash is never emptied while something is on its way into it.
   bouton_envoyer_->setEnabled(nombre > 0 && !_occupe());

@@ -23,8 +23,10 @@ class LigneElement;
 //
 // The estimate, the scan, the clean and the moves all run on workers: the
 // window opens at once and never freezes. It ends accepted only when something
-// was really freed, whichever way it is closed; closing never waits for a
-// worker, whose result then goes nowhere.
+// was really freed, whichever way it is closed. Closing never waits for the
+// estimate or the scan, whose results then go nowhere; closed during a clean or
+// a move, it waits for it, its Close button saying so, tells what it did and
+// then closes.
 class FenetreLibererPlace : public QDialog {
   Q_OBJECT
 
@@ -56,6 +58,7 @@ class FenetreLibererPlace : public QDialog {
   bool nettoyage_lance_ = false;      // the clean runs once per opening
   bool nettoyage_en_cours_ = false;
   bool envoi_en_cours_ = false;
+  bool fermeture_demandee_ = false;   // closed during a clean or a move: ends with it
   bool ferme_ = false;                // results arriving after the close change nothing
 
   QPointer<EstimationAutoThread> thread_estimation_;

@@ -76,6 +76,10 @@ QString dossier_unites_utilisateur(const QString& xdg_config_home, const QString
   return QDir(base).filePath(QStringLiteral("systemd/user"));
 }
 
+QString lien_activation_minuterie(const QString& dossier_unites) {
+  return QDir(dossier_unites).filePath(QStringLiteral("timers.target.wants/") + NOM_UNITE + QStringLiteral(".timer"));
+}
+
 bool executable_accepte_par_systemd(const QString& chemin) {
   for (const QChar c : chemin)
     if (c == u'"' || c == u'\'' || c == u'\\' || _caractere_de_controle(c.unicode())) return false;

@@ -24,6 +24,10 @@ inline const QString NOM_VEILLEUR_LINUX = QStringLiteral("Surveillance-Linux");
 // under ~/.config.
 QString dossier_unites_utilisateur(const QString& xdg_config_home, const QString& home);
 
+// The link that enabling the timer makes in the unit folder, and disabling
+// removes.
+QString lien_activation_minuterie(const QString& dossier_unites);
+
 // systemd runs no executable whose path holds a quote, an apostrophe, a
 // backslash or a control character, however it is quoted; such a watcher is
 // started through env, which takes its path as an argument.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace sorvane {
 
@@ -25,6 +26,13 @@ QString chemin_veilleur();
 
 // Installed and active.
 bool est_active();
+
+// What the files on disk record, read without running any command, so that
+// it can be shown at once: on Linux, whether the timer is enabled (its link in
+// timers.target.wants, which enabling makes and disabling removes). None where
+// only the system can tell (Windows' scheduled tasks). est_active() has the
+// last word: a timer enabled but stopped reads as on here.
+std::optional<bool> etat_enregistre();
 
 // Installs and starts the periodic start; false when that failed, with
 // derniere_erreur() telling why where the backend knows.

@@ -52,6 +52,12 @@ bool est_active() {
   return !systemctl.isEmpty() && _est_active(systemctl);
 }
 
+std::optional<bool> etat_enregistre() {
+  const QString dossier = dossier_unites_utilisateur(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+  // The link followed: one left behind by a removed timer enables nothing.
+  return QFileInfo(lien_activation_minuterie(dossier)).isFile();
+}
+
 bool activer(int intervalle_minutes) {
   const QString systemctl = _systemctl();
   if (systemctl.isEmpty()) return false;

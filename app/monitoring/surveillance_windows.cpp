@@ -153,6 +153,9 @@ bool desactiver() {
   return !est_active();
 }
 
+// Only schtasks knows, and asking it takes a process and a log line.
+std::optional<bool> etat_enregistre() { return std::nullopt; }
+
 QString derniere_erreur() {
   std::lock_guard verrou(_verrou);
   return _derniere_erreur;

@@ -365,8 +365,8 @@ TEST_F(Lister, LeDossierLePlusImportantCacheLesAutres) {
       // Switched off, a part of the desktop stays one.
       {"phase.desktop", OrigineEntree::utilisateur, "phase", false, R::desactivee, false},
       {"xiccd.desktop", OrigineEntree::utilisateur, "xiccd", false, R::masquee, false},
-      // A desktop's own choice is no switch of the user's.
-      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee, false},
+      // Shipped switched off: a program the user is shown as not starting.
+      {"a.desktop", OrigineEntree::systeme, "A ubuntu", false, R::masquee, true},
   };
   for (std::size_t i = 0; i < entrees.size(); ++i) {
     EXPECT_EQ(entrees[i].fichier, attendus[i].fichier);
@@ -454,6 +454,11 @@ TEST(TexteMasque, HiddenDansLeBonGroupe) {
                "--new-window\n"},
            Cas{"[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\n",
                "[Desktop Action x]\nHidden=false\n[Desktop Entry]\nExec=a\nHidden=true\n"},
+           // The last line keeps, or gets, its line feed wherever the mark goes.
+           Cas{"[Desktop Entry]\nExec=a\nHidden=false", "[Desktop Entry]\nExec=a\nHidden=true\n"},
+           Cas{"[Desktop Entry]\nExec=a\n[Desktop Action x]\nExec=b",
+               "[Desktop Entry]\nExec=a\nHidden=true\n[Desktop Action x]\nExec=b\n"},
+           Cas{"[Desktop Entry]\r\nExec=a\r\n", "[Desktop Entry]\r\nExec=a\r\nHidden=true\n"},
            Cas{"", "[Desktop Entry]\nHidden=true\n"},
            Cas{"Name=sans groupe", "Name=sans groupe\n[Desktop Entry]\nHidden=true\n"},
        }) {
@@ -502,8 +507,11 @@ TEST_P(EntreesDebian, UnBureauDOrigineNeLancePresqueRien) {
   const auto entrees = lister_demarrage_xdg(contexte(c.paquets, c.bureau, "/nulle-part"));
   EXPECT_GE(entrees.size(), c.au_moins);
   EXPECT_EQ(lancees(entrees), c.comptees);
-  // Nothing a desktop ships switched off is a program of the user's either.
-  EXPECT_EQ(eteintes(entrees), std::set<std::string>{});
+  // What a desktop ships switched off is no part of it: XFCE's clipboard
+  // manager, which the user may be shown as not starting.
+  EXPECT_EQ(eteintes(entrees), std::string(c.paquets) == "XFCE"
+                                   ? std::set<std::string>{"xfce4-clipman-plugin-autostart.desktop"}
+                                   : std::set<std::string>{});
   EXPECT_LT(compter_lancees(entrees), 8);
   for (const auto& e : entrees) {
     EXPECT_NE(e.raison, R::entree_invalide) << e.fichier;
@@ -577,7 +585,7 @@ TEST_F(AvecDebian, LesEntreesDeLUtilisateurComptent) {
       EXPECT_EQ(e.raison, R::masquee);
     }
   }
-  EXPECT_EQ(eteintes(xfce), std::set<std::string>{});
+  EXPECT_EQ(eteintes(xfce), std::set<std::string>{"xfce4-clipman-plugin-autostart.desktop"});
 
   // Switched off by the user: shown as a program that no longer starts, under
   // the system entry's name.

@@ -53,13 +53,13 @@ TEST_F(Demarrage, CeQueVoitLUtilisateur) {
   systeme("kde.desktop", "[Desktop Entry]\nName=KDE\nExec=kde\nOnlyShowIn=KDE;\n");
   systeme("systemd.desktop", "[Desktop Entry]\nName=Unite\nExec=unite\nX-GNOME-HiddenUnderSystemd=true\n");
   systeme("absent.desktop", "[Desktop Entry]\nName=Absent\nExec=absent\nTryExec=absent\n");
-  // A desktop that ships an entry switched off has chosen for the user.
+  // A program its package ships switched off: shown, as not starting.
   systeme("livre.desktop", "[Desktop Entry]\nName=Livre\nExec=livre\nHidden=true\n");
 
   const Liste liste = lister_demarrage();
   QStringList noms;
   for (const auto& a : liste) noms << a.nom;
-  EXPECT_EQ(noms, (QStringList{"Cache", "Utilisateur", "Eteint", "sans-nom", "Visible", "Seul"}));
+  EXPECT_EQ(noms, (QStringList{"Cache", "Utilisateur", "Eteint", "sans-nom", "Visible", "Livre", "Seul"}));
 
   const ApplicationDemarrage double_ = une(liste, "Utilisateur");
   EXPECT_EQ(double_.commande, "double --moi");
@@ -68,6 +68,7 @@ TEST_F(Demarrage, CeQueVoitLUtilisateur) {
   EXPECT_EQ(une(liste, "Seul")._chemin, autostart_systeme() + "/seul.desktop");
   EXPECT_FALSE(une(liste, "Cache").active);
   EXPECT_FALSE(une(liste, "Eteint").active);
+  EXPECT_FALSE(une(liste, "Livre").active);
   EXPECT_TRUE(une(liste, "Visible").active);
   EXPECT_TRUE(une(liste, "sans-nom").active);
 }
@@ -256,7 +257,15 @@ TEST_F(DemarrageDebian, UnBureauDOrigineNOffreRienAEteindre) {
     session(c.paquets, c.bureau);
     const Liste liste = lister_demarrage();
     EXPECT_EQ(actives(liste), c.offertes);
-    EXPECT_EQ(static_cast<int>(liste.size()), compte_du_moteur());
+    // What starts is what the engine counts; XFCE's clipboard manager, shipped
+    // switched off, is listed besides, unticked.
+    EXPECT_EQ(static_cast<int>(actives(liste).size()), compte_du_moteur());
+    QStringList eteintes;
+    for (const auto& a : liste)
+      if (!a.active) eteintes << QFileInfo(a._chemin).fileName();
+    EXPECT_EQ(eteintes, std::string(c.bureau) == "XFCE" && std::string(c.paquets) == "XFCE"
+                            ? QStringList{"xfce4-clipman-plugin-autostart.desktop"}
+                            : QStringList{});
   }
   // The stock GNOME session installs many entries: its settings daemons, the
   // keyring, the accessibility bus. None of them is the user's to switch off.

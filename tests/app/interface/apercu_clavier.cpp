@@ -1,7 +1,12 @@
 // The main window with the keyboard's focus on each kind of control in turn,
 // saved as pictures, to see that the focus shows on the dark page; not a test.
 //
-//   apercu_clavier DOSSIER [fr|en]
+//   apercu_clavier DOSSIER [fr|en] [surveillance]
+//
+// With "surveillance", monitoring is on instead (its timer enabled in the
+// units on disk, a service manager that takes two seconds to say so): the
+// main window's first frame and the one after the answer are saved, as
+// surveillance-premiere-image.png and surveillance-confirmee.png.
 
 #include "bridge/i18n.h"
 #include "bridge/stockage.h"
@@ -10,6 +15,7 @@
 #include "interface/fenetre_principale.h"
 #include "interface/theme.h"
 #include "interface/tuile_bandeau.h"
+#include "monitoring/surveillance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +25,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -58,8 +65,32 @@ int main(int argc, char** argv) {
   QApplication::setPalette(theme::palette_sombre());
   const QString sortie = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   definir_langue(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("fr"));
+  if (argc > 3 && QString::fromLocal8Bit(argv[3]) == u"surveillance") {
+    const QString unites = dossier.path() + "/config/systemd/user";
+    QDir().mkpath(unites + "/timers.target.wants");
+    QFile minuterie(unites + "/sorvane-surveillance.timer");
+    if (minuterie.open(QIODevice::WriteOnly)) minuterie.write("[Timer]\n");
+    minuterie.close();
+    QFile::link(unites + "/sorvane-surveillance.timer", unites + "/timers.target.wants/sorvane-surveillance.timer");
+    CarteSurveillance::definir_operations({[] {
+                                             QThread::msleep(2000);
+                                             return true;
+                                           },
+                                           [] { return true; }, [] { return false; }, [] { return QString(); },
+                                           [] { return etat_enregistre(); }});
+    FenetrePrincipale fenetre;
+    fenetre.show();
+    (void)QTest::qWaitForWindowExposed(&fenetre, 2000);
+    QTest::qWait(50);
+    fenetre.screen()->grabWindow(fenetre.winId()).save(sortie + "/surveillance-premiere-image.png");
+    (void)QTest::qWaitFor([&] { return !fenetre.carte_surveillance()->occupee(); }, 10000);
+    QTest::qWait(100);
+    fenetre.screen()->grabWindow(fenetre.winId()).save(sortie + "/surveillance-confirmee.png");
+    return 0;
+  }
   CarteSurveillance::definir_operations(
-      {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); }});
+      {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
+       [] { return std::optional<bool>(false); }});
 
   FenetrePrincipale fenetre;
   fenetre.show();

@@ -1,7 +1,10 @@
 // The autostart and processor-limit windows on a sample session, to look at
 // them as a user would; not a test.
 //
-//   apercu_fenetres demarrage|limite|limite-active [fr|en]
+//   apercu_fenetres demarrage|limite|limite-active|limite-inchangee [fr|en]
+//
+// limite-inchangee applies 100 % where no limit is in force: the window says
+// that nothing changed.
 //
 // The session lives in a temporary folder: a few programs that start at login
 // (one already switched off), a processor with two cpufreq policies.
@@ -16,7 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -79,6 +85,11 @@ int main(int argc, char** argv) {
     fenetre = std::make_unique<FenetreLimiteCpu>();
   fenetre->setModal(false);
   fenetre->show();
+  if (quoi == u"limite-inchangee")
+    QTimer::singleShot(500, fenetre.get(), [f = fenetre.get()] {
+      f->findChild<QSlider*>(QStringLiteral("curseur"))->setValue(100);
+      f->findChild<QPushButton*>(QStringLiteral("boutonAppliquer"))->click();
+    });
   QObject::connect(fenetre.get(), &QDialog::finished, &application, &QApplication::quit);
   return application.exec();
 }

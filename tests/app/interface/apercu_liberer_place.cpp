@@ -2,12 +2,16 @@
 // would; not a test. It saves what is on screen and quits:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" apercu_liberer_place OUT.png [--langue en]
-//       [--coche | --confirmation | --termine | --nettoye | --clavier]
+//       [--coche | --confirmation | --termine | --nettoye | --clavier | --laisses | --ferme-pendant |
+//        --ferme-apres]
 //
 // --coche ticks three items, --confirmation opens the confirmation for them,
 // --termine sends them and shows the closing message, --nettoye runs the
 // automatic clean, --clavier leaves the keyboard focus on the second row (with
-// --confirmation, on the confirmation's list).
+// --confirmation, on the confirmation's list). The last three run a clean of
+// a few seconds that leaves things in place and fails once: --laisses shows
+// its outcome in the window; --ferme-pendant closes the window while it runs
+// and shows the wait, --ferme-apres the outcome told once it has ended.
 
 #include "bridge/i18n.h"
 #include "cleaning/nettoyage_detail.h"
@@ -26,6 +30,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -58,10 +64,12 @@ void peupler(const QString& home) {
   fichier(corbeille + "/info/vieux-film.mkv.trashinfo", 0);
 }
 
-// Saves the screen under the widget's window, then ends every event loop.
-void capturer(QWidget* fenetre, const QString& sortie) {
+// Saves the screen under the widget's window, and under `aussi`'s, then ends
+// every event loop.
+void capturer(QWidget* fenetre, const QString& sortie, QWidget* aussi = nullptr) {
   QWidget* haut = fenetre->window();
-  const QRect cadre = haut->frameGeometry();
+  QRect cadre = haut->frameGeometry();
+  if (aussi) cadre = cadre.united(aussi->window()->frameGeometry());
   const QPixmap image = haut->screen()->grabWindow(0, cadre.x(), cadre.y(), cadre.width(), cadre.height());
   std::printf("%s: %s (%dx%d)\n", image.save(sortie) ? "enregistré" : "échec", qPrintable(sortie), image.width(),
               image.height());
@@ -106,7 +114,16 @@ int main(int argc, char** argv) {
   if (langue > 0 && langue + 1 < arguments.size()) definir_langue(arguments.at(langue + 1));
   peupler(home);
 
-  FenetreLibererPlace fenetre;
+  const bool lent = arguments.contains(QStringLiteral("--laisses")) ||
+                    arguments.contains(QStringLiteral("--ferme-pendant")) ||
+                    arguments.contains(QStringLiteral("--ferme-apres"));
+  OperationsNettoyage operations;
+  if (lent)
+    operations.nettoyer = [] {
+      QThread::sleep(3);
+      return ResultatNettoyage{2, 1240 * MIO, 1, 1, 2, 0};
+    };
+  FenetreLibererPlace fenetre(nullptr, operations);
   fenetre.move(40, 40);
   fenetre.show();
   const auto prete = [&fenetre] {
@@ -134,6 +151,23 @@ int main(int argc, char** argv) {
               [&] { plus_tard(600, [&] { capturer(QApplication::activeModalWidget(), sortie); }); });
       });
       fenetre.findChild<QPushButton*>("boutonEnvoyer")->click();
+    });
+  } else if (lent) {
+    quand(prete, [&] {
+      fenetre.findChild<QPushButton*>("boutonNettoyer")->click();
+      if (arguments.contains(QStringLiteral("--laisses"))) {
+        quand([&] { return fenetre.findChild<QPushButton*>("boutonNettoyer")->text() == t("nettoyage.auto_fait"); },
+              [&] { plus_tard(600, [&] { capturer(&fenetre, sortie); }); });
+        return;
+      }
+      // Closed as a user would, by Escape, while the clean runs.
+      plus_tard(300, [&] { fenetre.reject(); });
+      if (arguments.contains(QStringLiteral("--ferme-pendant"))) {
+        plus_tard(900, [&] { capturer(&fenetre, sortie); });
+        return;
+      }
+      quand([&fenetre] { return QApplication::activeModalWidget() && QApplication::activeModalWidget() != &fenetre; },
+            [&] { plus_tard(600, [&] { capturer(&fenetre, sortie, QApplication::activeModalWidget()); }); });
     });
   } else {
     quand(prete, [&] {

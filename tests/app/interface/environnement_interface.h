@@ -92,7 +92,8 @@ inline void tous_atteints_et_nommes(QWidget& fenetre) {
 // Monitoring off, answered at once: no window of a test asks the machine's
 // own service manager.
 inline OperationsSurveillance surveillance_eteinte() {
-  return {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); }};
+  return {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
+          [] { return std::optional<bool>(false); }};
 }
 
 // The isolated folders, with the interface always starting in French and

@@ -9,6 +9,8 @@
 #include "interface/fenetre_principale.h"
 #include "interface/theme.h"
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +33,7 @@ struct FauxSysteme {
   std::atomic<int> questions{0};
   std::atomic<int> activations{0};
   std::atomic<int> desactivations{0};
+  std::atomic<int> enregistre{-1};  // what the disk records: -1 nothing, 0 off, 1 on
   QString detail;  // set before the card asks
 };
 
@@ -75,7 +78,8 @@ class CarteSurveillanceEssai : public EnvironnementUi {
            if (s->desactivation_reussie) s->active = false;
            return !s->active;
          },
-         [s] { return s->detail; }});
+         [s] { return s->detail; },
+         [s] { return s->enregistre < 0 ? std::nullopt : std::optional<bool>(s->enregistre == 1); }});
   }
 
   void TearDown() override {
@@ -123,6 +127,46 @@ TEST_F(CarteSurveillanceEssai, SOuvreDansLEtatDuSysteme) {
     ASSERT_TRUE(repondue(c));
     attendu(c, active);
   }
+}
+
+// With monitoring on, the very first frame shows it on, from what the disk
+// records, while the system is still being asked; its answer confirms it, or
+// corrects a record gone stale.
+TEST_F(CarteSurveillanceEssai, LaPremiereImageMontreLEtatEnregistre) {
+  for (const bool systeme_actif : {true, false}) {
+    SCOPED_TRACE(systeme_actif ? "confirmé" : "corrigé");
+    systeme_.active = systeme_actif;
+    systeme_.enregistre = 1;
+    systeme_.retenir = true;
+    CarteSurveillance c;
+    c.show();
+    const QImage premiere = c.grab().toImage();
+    EXPECT_TRUE(c.occupee());
+    attendu(c, true);
+    // The discreet button, not the accent's action button, is what is drawn.
+    const QColor fond_bouton = premiere.pixelColor(c.bouton()->geometry().center());
+    EXPECT_NE(fond_bouton, QColor(theme::ACCENT_BOUTON));
+    systeme_.retenir = false;
+    ASSERT_TRUE(repondue(c));
+    attendu(c, systeme_actif);
+  }
+}
+
+// A toggle asks the system what it is now and acts on that, not on what the
+// card shows: here a record that says off while the timer runs.
+TEST_F(CarteSurveillanceEssai, UnBasculementRedemandeAuSysteme) {
+  systeme_.active = true;
+  systeme_.enregistre = 0;
+  systeme_.retenir = true;
+  CarteSurveillance c;
+  attendu(c, false);
+  c.bouton()->click();
+  EXPECT_FALSE(c.bouton()->isEnabled());
+  systeme_.retenir = false;
+  ASSERT_TRUE(repondue(c));
+  EXPECT_EQ(systeme_.activations, 0);
+  EXPECT_EQ(systeme_.desactivations, 1);
+  attendu(c, false);
 }
 
 TEST_F(CarteSurveillanceEssai, ActiverPuisDesactiver) {

@@ -24,10 +24,16 @@ class FenetreDemarrageTest : public EnvironnementFenetres {
     entree_systeme("skype.desktop", "[Desktop Entry]\nType=Application\nName=Skype\nExec=skypeforlinux\n");
     // Already switched off by the user.
     ecrire(autostart_utilisateur() + "/conky.desktop", "[Desktop Entry]\nName=Conky\nExec=conky\nHidden=true\n");
-    // A part of the desktop: never shown.
+    // A part of the desktop: never shown, even shipped switched off.
     entree_systeme("gsd-power.desktop",
                    "[Desktop Entry]\nName=Power\nExec=/usr/libexec/gsd-power\n"
                    "X-GNOME-Autostart-Phase=Initialization\n");
+    entree_systeme("gsd-a11y.desktop",
+                   "[Desktop Entry]\nName=Accessibility\nExec=/usr/libexec/gsd-a11y\nHidden=true\n"
+                   "X-GNOME-Autostart-Phase=Initialization\n");
+    // Programs their package ships switched off: shown unticked.
+    entree_systeme("orage.desktop", "[Desktop Entry]\nName=Orage\nExec=orage\nX-GNOME-Autostart-enabled=false\n");
+    entree_systeme("tracker.desktop", "[Desktop Entry]\nName=Tracker\nExec=tracker daemon\nHidden=True\n");
   }
 
   static QList<QCheckBox*> cases(const FenetreDemarrage& fenetre) {
@@ -46,7 +52,7 @@ TEST_F(FenetreDemarrageTest, UneCaseParProgrammeCocheeSIlDemarre) {
   EXPECT_EQ(fenetre.windowTitle(), "Programmes au démarrage");
   QStringList noms;
   for (QCheckBox* c : cases(fenetre)) noms << c->text() + (c->isChecked() ? " [x]" : " [ ]");
-  EXPECT_EQ(noms, (QStringList{"Conky [ ]", "Dropbox [x]", "Skype [x]"}));
+  EXPECT_EQ(noms, (QStringList{"Conky [ ]", "Dropbox [x]", "Orage [ ]", "Skype [x]", "Tracker [ ]"}));
   // Linux words it as Linux does: nothing about Windows.
   QStringList textes;
   for (QLabel* l : fenetre.findChildren<QLabel*>()) textes << l->text();
@@ -139,7 +145,8 @@ TEST_F(FenetreDemarrageTest, AuClavierSeul) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     parcours << QApplication::focusWidget()->accessibleName();
   }
-  EXPECT_TRUE(parcours.join(',').contains("Conky,Dropbox,Skype,Fermer")) << parcours.join(',').toStdString();
+  EXPECT_TRUE(parcours.join(',').contains("Conky,Dropbox,Orage,Skype,Tracker,Fermer"))
+      << parcours.join(',').toStdString();
   while (QApplication::focusWidget() != case_de(fenetre, "Dropbox"))
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

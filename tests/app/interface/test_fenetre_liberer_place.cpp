@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -388,6 +389,13 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
   }
 }
 
+// The three ways a user leaves the window.
+const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> MANIERES_DE_FERMER[] = {
+    {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
+    {"Échap", [](FenetreLibererPlace& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+    {"barre de titre", [](FenetreLibererPlace& f) { f.close(); }},
+};
+
 struct CasFermeture {
   const char* nom;
   bool nettoyer;
@@ -402,7 +410,9 @@ TEST_F(FenetreLibererPlaceTest, LaFermetureDitSiQuelqueChoseAEteLibere) {
   const CasFermeture cas[] = {
       {"sans nettoyage", false, {}, "", QDialog::Rejected},
       {"nettoyage qui libère", true, {3, 350 * MIO, 0}, "✓  350 Mo libérés.", QDialog::Accepted},
-      {"nettoyage qui ne libère rien", true, {0, 0, 1}, "✓  0 o libérés.", QDialog::Rejected},
+      // What failed is said too.
+      {"nettoyage qui ne libère rien", true, {0, 0, 1}, "✓  0 o libérés.\n1 élément(s) n'ont pas pu être supprimés.",
+       QDialog::Rejected},
       // What was left in place is said, reason by reason, after what was
       // freed; never as freed, never as a failure.
       {"nettoyage qui laisse des éléments en place", true, {2, 350 * MIO, 0, 1, 2, 4},
@@ -413,13 +423,8 @@ TEST_F(FenetreLibererPlaceTest, LaFermetureDitSiQuelqueChoseAEteLibere) {
       {"nettoyage qui laisse tout en place", true, {0, 0, 0, 0, 3, 0},
        "✓  0 o libérés.\n3 élément(s) laissé(s) en place : un programme ouvert s'en sert encore.", QDialog::Rejected},
   };
-  const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> manieres[] = {
-      {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
-      {"Échap", [](FenetreLibererPlace& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
-      {"barre de titre", [](FenetreLibererPlace& f) { f.close(); }},
-  };
   for (const CasFermeture& c : cas) {
-    for (const auto& [maniere, fermer] : manieres) {
+    for (const auto& [maniere, fermer] : MANIERES_DE_FERMER) {
       SCOPED_TRACE(std::string(c.nom) + ", " + maniere);
       Operations ops = ops_;
       ops.nettoyage = std::make_shared<Porte>();
@@ -469,17 +474,112 @@ TEST_F(FenetreLibererPlaceTest, FermerPendantQueLesTravauxTournent) {
     EXPECT_EQ(texte_de(fenetre, "estimation"), "Calcul de ce qui peut être libéré…");
     EXPECT_TRUE(fenetre.lignes().empty());
   }
-  // A clean still running when the window closes: its bytes are not claimed.
+  // A window destroyed while its clean runs (the application quitting): the
+  // worker ends alone.
   Operations ops = ops_;
   ops.nettoyage = std::make_shared<Porte>();
   auto fenetre = std::make_unique<FenetreLibererPlace>(nullptr, ops.pour_la_fenetre());
   remplir(*fenetre);
   bouton(*fenetre, "boutonNettoyer")->click();
-  fenetre->close();
-  EXPECT_EQ(fenetre->result(), QDialog::Rejected);
-  fenetre.reset();  // and gone altogether before the worker ends
+  fenetre.reset();
   ops.nettoyage->ouvrir();
   EXPECT_TRUE(attendre([] { return travaux_en_cours() == 0; }));
+}
+
+struct CasFermetureEnCours {
+  const char* nom;
+  bool envoi;  // the move of chosen items, else the automatic clean
+  ResultatNettoyage resultat;
+  const char* message;
+  int fin;
+};
+
+// Closed while the clean or a move runs, however, the window stays with its
+// progress in sight and its Close button saying so; when the work ends, the
+// user reads what it freed and what failed, and the window ends accepted
+// exactly when something was freed.
+TEST_F(FenetreLibererPlaceTest, FermerPendantLeNettoyageAttendEtDitCeQuiAEteFait) {
+  const CasFermetureEnCours cas[] = {
+      {"nettoyage qui libère", false, {3, 350 * MIO, 1, 0, 2, 0},
+       "✓  350 Mo libérés.\n1 élément(s) n'ont pas pu être supprimés.\n2 élément(s) laissé(s) en place : un "
+       "programme ouvert s'en sert encore.",
+       QDialog::Accepted},
+      {"nettoyage qui ne libère rien", false, {0, 0, 1}, "✓  0 o libérés.\n1 élément(s) n'ont pas pu être supprimés.",
+       QDialog::Rejected},
+      {"envoi", true, {2, 8 * GIO, 1},
+       "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) n'ont pas pu être supprimés.\n\nUn "
+       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+       "élément d'un clic droit.",
+       QDialog::Accepted},
+  };
+  for (const CasFermetureEnCours& c : cas) {
+    for (const auto& [maniere, fermer] : MANIERES_DE_FERMER) {
+      SCOPED_TRACE(std::string(c.nom) + ", " + maniere);
+      Operations ops = ops_;
+      ops.nettoyage = std::make_shared<Porte>();
+      ops.envoi = std::make_shared<Porte>();
+      ops.envois = std::make_shared<std::vector<std::vector<ElementVolumineux>>>();
+      (c.envoi ? ops.resultat_envoi : ops.resultat_nettoyage) = c.resultat;
+      boites_.clear();
+      FenetreLibererPlace fenetre(nullptr, ops.pour_la_fenetre());
+      QSignalSpy fin(&fenetre, &QDialog::finished);
+      fenetre.show();
+      remplir(fenetre);
+      if (c.envoi) {
+        cocher(fenetre, {0, 1});
+        repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonEnvoyer")->click(); });
+        bouton(fenetre, "boutonEnvoyer")->click();
+        ASSERT_TRUE(attendre([&] { return ops.envois->size() == 1; }));
+      } else {
+        bouton(fenetre, "boutonNettoyer")->click();
+      }
+
+      fermer(fenetre);
+      fermer(fenetre);  // twice: still one wait, one outcome
+      QTest::qWait(20);
+      EXPECT_TRUE(fin.isEmpty());
+      EXPECT_TRUE(fenetre.isVisible());
+      QPushButton* fermeture = bouton(fenetre, "boutonFermer");
+      EXPECT_EQ(fermeture->text(), "Nettoyage en cours…");
+      EXPECT_EQ(fermeture->accessibleName(), "Nettoyage en cours…");
+      EXPECT_FALSE(fermeture->isEnabled());
+      EXPECT_TRUE(boites_.empty());
+
+      (c.envoi ? ops.envoi : ops.nettoyage)->ouvrir();
+      ASSERT_TRUE(attendre([&] { return !fin.isEmpty(); }));
+      ASSERT_EQ(boites_.size(), 1u);
+      EXPECT_EQ(boites_[0].titre, "Terminé");
+      EXPECT_EQ(boites_[0].message, QString::fromUtf8(c.message));
+      EXPECT_EQ(fin.size(), 1);
+      EXPECT_EQ(fin.front().front().toInt(), c.fin);
+      EXPECT_FALSE(fenetre.isVisible());
+      ops.tout_ouvrir();
+    }
+  }
+}
+
+// The free-space window draws its hints and its card as the rest of the
+// application does: the estimate and the selection stay discreet, whatever
+// they say, and the card is flat.
+TEST_F(FenetreLibererPlaceTest, IndicationsDiscretesEtCarteSansOmbre) {
+  FenetreLibererPlace fenetre(nullptr, ops_.pour_la_fenetre());
+  fenetre.show();
+  const auto discrets = [&] {
+    for (const char* nom : {"estimation", "selection"}) {
+      const QString style = fenetre.findChild<QLabel*>(nom)->styleSheet();
+      EXPECT_TRUE(style.contains(theme::TEXTE_DISCRET)) << nom << ' ' << style.toStdString();
+      EXPECT_FALSE(style.contains(theme::TEXTE_DOUX)) << nom;
+    }
+  };
+  discrets();
+  EXPECT_EQ(fenetre.findChild<QFrame*>("carteAuto")->graphicsEffect(), nullptr);
+  remplir(fenetre);
+  cocher(fenetre, {0});
+  discrets();
+  bouton(fenetre, "boutonNettoyer")->click();
+  ops_.nettoyage->ouvrir();
+  ASSERT_TRUE(attendre([&] { return bouton(fenetre, "boutonNettoyer")->text() == "Fait"; }));
+  discrets();
 }
 
 // A screen reader hears each row's name and size, and the keyboard reaches

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Monitoring off, whatever this machine's service manager says.
   CarteSurveillance::definir_operations(
-      {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); }});
+      {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
+       [] { return std::optional<bool>(false); }});
   int code = 0;
   QElapsedTimer chrono;
   {

@@ -178,6 +178,27 @@ TEST_F(SurveillanceLinux, DesactiverArreteRechargeEtLaisseLesUnites) {
   EXPECT_FALSE(desactiver());
 }
 
+// What the disk records, read without a command: on exactly when the timer
+// is enabled, that is when enabling's link leads to the timer file.
+TEST_F(SurveillanceLinux, LEtatEnregistreSeLitSurLeDisque) {
+  systemctl("active");
+  EXPECT_EQ(etat_enregistre(), false);
+  veilleur(application());
+  ASSERT_TRUE(activer());
+  // The fake systemctl enables nothing: the units alone are no sign of it.
+  EXPECT_EQ(etat_enregistre(), false);
+  const QString lien = unites() + "/timers.target.wants/" + MINUTERIE;
+  EXPECT_EQ(lien, lien_activation_minuterie(unites()));
+  ASSERT_TRUE(QDir().mkpath(unites() + "/timers.target.wants"));
+  ASSERT_TRUE(QFile::link(unites() + "/" + MINUTERIE, lien));
+  QFile::remove(journal());
+  EXPECT_EQ(etat_enregistre(), true);
+  EXPECT_TRUE(appels().empty());
+  // A link left behind by a timer file removed by hand enables nothing.
+  QFile::remove(unites() + "/" + MINUTERIE);
+  EXPECT_EQ(etat_enregistre(), false);
+}
+
 // The units as written for application folders whose names systemd would
 // otherwise read another way, checked by systemd itself: its verification
 // loads them as the user's manager does, and fails on an executable that does

@@ -1,0 +1,76 @@
+// The autostart window and the free-space window, shown on a real display for
+// a client of the accessibility bus to drive (cases_atspi.py). The session is
+// the one the environment names (HOME, XDG_CONFIG_HOME, SORVANE_RACINE...);
+// the free-space window's slow work is replaced by three items answered at
+// once. Each box a window would open is printed instead, one line:
+//
+//   BOITE|title|message
+//
+// "PRET" is printed once both windows are up; the program ends when its
+// standard input closes.
+
+#include "bridge/i18n.h"
+#include "bridge/travaux.h"
+#include "interface/boites_carte.h"
+#include "interface/fenetre_demarrage.h"
+#include "interface/fenetre_liberer_place.h"
+#include "interface/theme.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  using namespace sorvane;
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(theme::palette_sombre());
+  definir_langue(QStringLiteral("fr"));
+  repondre_aux_boites_carte([](const BoiteCarte& boite) {
+    QString ligne = QStringLiteral("BOITE|%1|%2").arg(boite.titre, boite.message);
+    ligne.replace(u'\n', QStringLiteral("\\n"));
+    std::printf("%s\n", ligne.toUtf8().constData());
+    std::fflush(stdout);
+    return false;
+  });
+
+  FenetreDemarrage demarrage;
+  demarrage.setModal(false);
+  demarrage.move(0, 0);
+  demarrage.show();
+
+  const QString home = qEnvironmentVariable("HOME");
+  OperationsNettoyage operations;
+  operations.estimer = [] { return qint64(350) * 1024 * 1024; };
+  operations.analyser = [home](int) {
+    return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
+                                          {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
+  };
+  operations.nettoyer = [] { return ResultatNettoyage{}; };
+  operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
+  FenetreLibererPlace liberer(nullptr, operations);
+  liberer.setModal(false);
+  liberer.move(600, 0);
+  liberer.show();
+
+  QSocketNotifier entree(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&entree, &QSocketNotifier::activated, &application, [&entree] {
+    char octet;
+    if (::read(STDIN_FILENO, &octet, 1) <= 0) {
+      entree.setEnabled(false);
+      QApplication::quit();
+    }
+  });
+  QMetaObject::invokeMethod(
+      &application,
+      [] {
+        std::printf("PRET\n");
+        std::fflush(stdout);
+      },
+      Qt::QueuedConnection);
+  const int code = QApplication::exec();
+  arreter_travaux();
+  return code;
+}
