@@ -643,6 +643,35 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+def groupe_charge_machine(moteur):
+    """Every processor kept busy by programs that each live a fraction of a second, as a
+    build keeps a machine busy with compilers: none is alive at both ends of the wait,
+    yet the machine was busy all along, and the load line says so."""
+    banc = Banc()
+    coeurs = os.cpu_count() or 1
+    # Each child counts for about a tenth of a second, then the next one starts.
+    court = "i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done"
+    generateurs = [subprocess.Popen(["/bin/sh", "-c", f"while :; do /bin/sh -c '{court}'; done"],
+                                    start_new_session=True) for _ in range(coeurs)]
+    try:
+        time.sleep(0.5)
+        debut = time.time()
+        r = lancer(moteur, ["--duree-echantillon", "2", "--sans-pause", "--dossier-sortie", banc.sortie,
+                            "--langue", "en"], banc.environnement(racine=False))
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+    finally:
+        for g in generateurs:
+            os.killpg(g.pid, signal.SIGKILL)
+            g.wait()
+        banc.fermer()
+    charge = doc["Systeme"]["ChargeTotalePct"]
+    verifier(charge >= 70, f"charge {charge} % sur {coeurs} processeurs tous occupes")
+    verifier(controle(doc, "charge_globale")["Mesure"] == f"{charge}% over the 2 seconds of measurement",
+             f"ligne de charge {controle(doc, 'charge_globale')}")
+    return 0
+
+
 # ---------------------------------------------------------------- large browser settings
 
 def groupe_navigateur_lourd(moteur):
@@ -1475,6 +1504,7 @@ GROUPES = {
     "fixe_en": lambda m: groupe_scenario(m, "fixe", "en"),
     "ligne_commande": groupe_ligne_commande,
     "composants_bureau": groupe_composants,
+    "charge_machine": groupe_charge_machine,
     "navigateur_lourd": groupe_navigateur_lourd,
     "nom_hote": groupe_nom_hote,
     "autostart_debian": groupe_autostart_debian,
