@@ -881,15 +881,19 @@ def journal_deux_redemarrages(dossier, outils, maintenant):
             "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"), "appels": 3}
 
 
-def journal_illisible(dossier, outils, maintenant):
-    """A desktop user outside the journal's reader groups: their own messages only."""
+def journal_ferme(dossier, maintenant, lecteur):
+    """A month of the system's journal closed to `lecteur`, who reads only their own."""
     systeme = journal_mois(None, None, maintenant, ecrire=False)
-    lecteur = 65534
     moi = journaux.Journal()
     moi.demarrage(maintenant - 1800, boot_id=systeme.demarrages[-1].boot_id, amorcage=False).programme(
         30, "gnome-shell", "Window manager warning: last_user_time ahead", uid=lecteur)
     journaux.journal_illisible(dossier, systeme, moi, lecteur)
-    journaux.journalctl_factice(outils, dossier, lecteur=lecteur)
+
+
+def journal_illisible(dossier, outils, maintenant):
+    """A desktop user outside the journal's reader groups: their own messages only."""
+    journal_ferme(dossier, maintenant, 65534)
+    journaux.journalctl_factice(outils, dossier, lecteur=65534)
     return {"Bridages14j": 0, "Plantages30j": None, "regles": [],
             # The engine runs as root here, its journalctl as the user: an answer that
             # lacks the system's messages.
@@ -1058,11 +1062,7 @@ def groupe_sans_journal(moteur):
                 connexions.registre(os.path.join(banc.racine, "var/log/wtmp"),
                                     [(n, maintenant + j * 86400) for n, j in registre])
             dossier = os.path.join(banc.dossier, "journal")
-            systeme = journal_mois(None, None, maintenant, ecrire=False)
-            moi = journaux.Journal()
-            moi.demarrage(maintenant - 1800, boot_id=systeme.demarrages[-1].boot_id, amorcage=False).programme(
-                30, "gnome-shell", "Window manager warning: last_user_time ahead", uid=65534)
-            journaux.journal_illisible(dossier, systeme, moi, 65534)
+            journal_ferme(dossier, maintenant, 65534)
             # The engine itself runs as that account: so does the journalctl it starts.
             journaux.journalctl_factice(banc.outils, dossier)
             ouvrir_au_compte(banc)
