@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,10 +212,18 @@ inline bool fichier_regulier(const std::filesystem::path& chemin) {
 inline bool lire_debut(const std::filesystem::path& chemin, std::string& texte) {
   std::ifstream flux(chemin, std::ios::binary);
   if (!flux) return false;
-  texte.assign(TAILLE_MAX_ENTREE, '\0');
-  flux.read(texte.data(), static_cast<std::streamsize>(texte.size()));
-  if (flux.bad()) return false;
-  texte.resize(static_cast<std::size_t>(flux.gcount()));
+  texte.clear();
+  // Grown by what the file holds: a buffer of the whole bound, filled up front, was
+  // half of the engine's memory for entries of a few hundred bytes.
+  std::array<char, 16384> morceau{};
+  while (texte.size() < TAILLE_MAX_ENTREE) {
+    const std::size_t voulu = std::min(morceau.size(), TAILLE_MAX_ENTREE - texte.size());
+    flux.read(morceau.data(), static_cast<std::streamsize>(voulu));
+    if (flux.bad()) return false;
+    const auto lu = static_cast<std::size_t>(flux.gcount());
+    texte.append(morceau.data(), lu);
+    if (lu < voulu) break;
+  }
   return true;
 }
 

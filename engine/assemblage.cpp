@@ -35,6 +35,18 @@ const std::vector<std::string_view>& prefixes_alerte(std::string_view cle) {
   return entree != nullptr ? entree->prefixes_alerte : AUCUN;
 }
 
+// Why the journal could not count, and what would let it, in the run's language.
+std::string raison_journal(RaisonJournal raison) {
+  switch (raison) {
+    case RaisonJournal::absent: return T("raison_journal.absent");
+    case RaisonJournal::droits: return T("raison_journal.droits");
+    case RaisonJournal::incomplet: return T("raison_journal.incomplet");
+    case RaisonJournal::lisible:
+    case RaisonJournal::echec: break;
+  }
+  return T("raison_journal.echec");
+}
+
 bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
   for (const auto& c : constats)
     if (c.regle == regle) return true;
@@ -86,16 +98,29 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));
-  // A speed cap still alerts the line when the journal could not be read.
+  // A speed cap still alerts the line when nothing counted the throttling.
   const std::string etat_chaleur = selon_constats("chaleur");
   if (r.bridages_erreur)
     ajouter("chaleur", "bilan.chaleur.point", etat_chaleur == "ALERTE" ? etat_chaleur : "NON EVALUE",
-            T("bilan.chaleur.indetermine"));
+            T("bilan.chaleur.non_compte", {raison_journal(r.raison_bridages)}));
+  else if (r.bridages_depuis_demarrage)
+    ajouter("chaleur", "bilan.chaleur.point", etat_chaleur,
+            T("bilan.chaleur.depuis_demarrage", {r.nb_bridages, r.jours_uptime}));
   else
     ajouter("chaleur", "bilan.chaleur.point", etat_chaleur,
             T("bilan.chaleur.mesure", {r.nb_bridages}));
   if (r.plantages_erreur)
-    ajouter("arrets", "bilan.arrets.point", "NON EVALUE", T("bilan.arrets.indetermine"));
+    ajouter("arrets", "bilan.arrets.point", "NON EVALUE",
+            T("bilan.arrets.non_compte", {raison_journal(r.raison_plantages)}));
+  else if (r.plantages_registre && r.plantages_registre->depuis_s)
+    ajouter("arrets", "bilan.arrets.point", selon_constats("arrets"),
+            T("bilan.arrets.registre_depuis",
+              {r.nb_plantages.value_or(0),
+               date_jour(Instant(std::chrono::duration_cast<Instant::duration>(
+                   std::chrono::seconds(*r.plantages_registre->depuis_s))))}));
+  else if (r.plantages_registre)
+    ajouter("arrets", "bilan.arrets.point", selon_constats("arrets"),
+            T("bilan.arrets.registre", {r.nb_plantages.value_or(0)}));
   else
     ajouter("arrets", "bilan.arrets.point", selon_constats("arrets"),
             T("bilan.arrets.mesure", {r.nb_plantages.value_or(0)}));
@@ -230,7 +255,10 @@ void mesurer_processus(Analyse& a) {
     a.releves.attente.raison = RaisonSansPression::desactivee;
   a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
-  a.releves.charge_totale_pct = charge_totale(a.releves.mesures, a.coeurs);
+  // Processes that start and end within the wait are in the machine's own counters,
+  // not in the two snapshots: the sum of the processes is only the fallback.
+  a.releves.charge_totale_pct =
+      resultat.charge_machine_pct.value_or(charge_totale(a.releves.mesures, a.coeurs));
   garder(a, resultat.constats);
 }
 
@@ -255,17 +283,21 @@ void verifier_redemarrage(Analyse& a) {
 
 void chercher_bridages(Analyse& a) {
   const auto maintenant = std::chrono::system_clock::now();
-  a.journal = lire_journal(maintenant);
-  auto resultat = regle_bridage(a.journal, maintenant);
+  a.journal = lire_journal(maintenant, a.raison_journal);
+  auto resultat = regle_bridage(a.journal, maintenant, a.raison_journal);
   a.releves.nb_bridages = resultat.nb_bridages;
-  a.releves.bridages_erreur = resultat.journal_illisible;
+  a.releves.bridages_erreur = resultat.journal_illisible && !resultat.depuis_demarrage;
+  a.releves.bridages_depuis_demarrage = resultat.depuis_demarrage;
+  a.releves.raison_bridages = resultat.raison;
   garder(a, resultat.constats);
 }
 
 void chercher_arrets(Analyse& a) {
-  auto resultat = regle_arrets(a.journal, std::chrono::system_clock::now());
+  auto resultat = regle_arrets(a.journal, std::chrono::system_clock::now(), a.raison_journal);
   a.releves.nb_plantages = resultat.nb_plantages;
   a.releves.plantages_erreur = resultat.journal_illisible;
+  a.releves.plantages_registre = resultat.registre;
+  a.releves.raison_plantages = resultat.raison;
   garder(a, resultat.constats);
 }
 
@@ -293,7 +325,7 @@ void compter_demarrage(Analyse& a) {
 void croiser_chaleur_et_charge(Analyse& a) {
   const Releves& r = a.releves;
   auto constats = regle_refroidissement(r.nb_bridages, r.nb_plantages, r.charge_totale_pct,
-                                        a.age_machine, a.constats);
+                                        a.age_machine, a.constats, r.bridages_depuis_demarrage);
   garder(a, constats);
 }
 

@@ -13,6 +13,7 @@
 #include "journal_systeme.h"
 #include "regle_attente.h"
 #include "regle_navigateur.h"
+#include "regles_journal.h"
 #include "sondes.h"
 
 namespace sorvane::moteur {
@@ -29,9 +30,15 @@ struct Releves {
   std::vector<MesureNavigateur> navigateurs;
   double jours_uptime = 0.0;
   int nb_bridages = 0;
-  bool bridages_erreur = false;  // the journal could not be read: not counted
+  bool bridages_erreur = false;  // neither the journal nor the processor counted them
+  bool bridages_depuis_demarrage = false;  // the processor's count since the start
   std::optional<int> nb_plantages;
-  bool plantages_erreur = false;
+  bool plantages_erreur = false;  // neither the journal nor the login records told
+  // Counted from the login records; since when, when not the whole 30 days.
+  std::optional<PeriodeRegistre> plantages_registre;
+  // Why the journal gave no count, for the lines left unmeasured.
+  RaisonJournal raison_bridages = RaisonJournal::lisible;
+  RaisonJournal raison_plantages = RaisonJournal::lisible;
   double disque_go = 0.0;
   double disque_pct = 0.0;
   bool disque_pct_entier = false;
@@ -44,6 +51,8 @@ struct Releves {
   MesureAttente attente;
 };
 
+// The load from the processes alive at both ends of the wait, where the machine's own
+// counters cannot be read.
 double charge_totale(const std::vector<MesureProcessus>& mesures, int coeurs);
 
 // The check lines, derived from the complete list of findings.
@@ -58,6 +67,7 @@ struct Analyse {
   std::optional<double> age_machine;
   long long pages_echangees = 0;  // swapped in or out during the sampling wait
   std::optional<ReleveJournal> journal;  // the month, read once for R4 and R5
+  RaisonJournal raison_journal = RaisonJournal::lisible;  // why `journal` is empty
   Document machine;
   Releves releves;
   std::vector<Constat> constats;  // in the order the rules found them

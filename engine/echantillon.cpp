@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,42 @@ std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view
     return std::nullopt;
   // A ")" without its "(" still gives the times, under an empty name.
   return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
+}
+
+std::optional<TempsMachine> _analyser_stat_machine(std::string_view proc_stat) {
+  const auto premiere = lignes(proc_stat);
+  if (premiere.empty()) return std::nullopt;
+  const auto champs = mots(premiere.front());
+  // user nice system idle, then iowait irq softirq steal on any kernel since 2.6.11;
+  // guest and guest_nice, after them, are already counted in user and nice.
+  if (champs.size() < 5 || champs[0] != "cpu") return std::nullopt;
+  TempsMachine temps;
+  for (std::size_t i = 1; i < champs.size() && i <= 8; ++i) {
+    const auto valeur = lire_entier(champs[i]);
+    if (!valeur || *valeur < 0 || *valeur > std::numeric_limits<long long>::max() - temps.total)
+      return std::nullopt;
+    temps.total += *valeur;
+    if (i != 4 && i != 5) temps.occupe += *valeur;  // idle, iowait
+  }
+  return temps;
+}
+
+std::optional<TempsMachine> _lire_stat_machine(const std::string& chemin) {
+  // One line of 11 numbers; a read of the head spares the interrupt counters.
+  std::array<char, 512> tampon{};
+  // Never waited on: a fifo in its place is no file of the kernel's.
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat infos {};
+  const ssize_t lu = ::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode)
+                         ? ::read(fd, tampon.data(), tampon.size())
+                         : -1;
+  ::close(fd);
+  if (lu <= 0) return std::nullopt;
+  const std::string_view tete(tampon.data(), static_cast<std::size_t>(lu));
+  // A first line longer than the head is no aggregate line.
+  if (tete.find('\n') == std::string_view::npos) return std::nullopt;
+  return _analyser_stat_machine(tete);
 }
 
 Instantane _echantillon_cpu(const std::string& dossier_proc) {
@@ -107,16 +144,33 @@ std::vector<MesureProcessus> calculer_mesures(const Instantane& a, const Instant
   return mesures;
 }
 
-std::vector<MesureProcessus> echantillonner_processeur(int duree) {
+std::optional<double> charge_machine(const std::optional<TempsMachine>& avant,
+                                     const std::optional<TempsMachine>& apres) {
+  if (!avant || !apres) return std::nullopt;
+  const long long total = apres->total - avant->total;
+  const long long occupe = apres->occupe - avant->occupe;
+  // The counters only grow: anything else is not two readings of one machine.
+  if (total <= 0 || occupe < 0 || occupe > total) return std::nullopt;
+  return arrondir(100.0 * static_cast<double>(occupe) / static_cast<double>(total), 1);
+}
+
+ResultatEchantillon echantillonner(int duree) {
   if (duree < 0) throw std::invalid_argument("sleep length must be non-negative");
   const std::string proc = chemin_systeme("/proc");
+  const auto machine_avant = detail::_lire_stat_machine(proc + "/stat");
   const Instantane a = detail::_echantillon_cpu(proc);
   const auto t1 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(duree));
   const Instantane b = detail::_echantillon_cpu(proc);
   const auto t2 = std::chrono::steady_clock::now();
+  const auto machine_apres = detail::_lire_stat_machine(proc + "/stat");
   const double ecoule = std::chrono::duration<double>(t2 - t1).count();
-  return calculer_mesures(a, b, ecoule, _clk_tck(), nb_coeurs());
+  return {calculer_mesures(a, b, ecoule, _clk_tck(), nb_coeurs()),
+          charge_machine(machine_avant, machine_apres)};
+}
+
+std::vector<MesureProcessus> echantillonner_processeur(int duree) {
+  return echantillonner(duree).mesures;
 }
 
 }  // namespace sorvane::moteur

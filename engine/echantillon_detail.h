@@ -13,6 +13,12 @@ namespace sorvane::moteur::detail {
 // Short name and ticks from one /proc/<pid>/stat line; nothing for a malformed line.
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne);
 
+// The aggregate "cpu" line at the head of /proc/stat; nothing for any other text.
+std::optional<TempsMachine> _analyser_stat_machine(std::string_view proc_stat);
+// The head of a /proc/stat file: the aggregate line comes first, before the long
+// interrupt lines.
+std::optional<TempsMachine> _lire_stat_machine(const std::string& chemin);
+
 // Every process of a procfs folder, ordered by identifier.
 Instantane _echantillon_cpu(const std::string& dossier_proc);
 

@@ -150,12 +150,25 @@ bool couvre(const ReleveJournal& journal, double depuis_us) {
 }
 
 std::optional<ReleveJournal> lire_journal(Instant maintenant) {
+  RaisonJournal raison = RaisonJournal::lisible;
+  return lire_journal(maintenant, raison);
+}
+
+std::optional<ReleveJournal> lire_journal(Instant maintenant, RaisonJournal& raison) {
+  raison = RaisonJournal::absent;
   if (!programme_trouve("journalctl")) return std::nullopt;
   // Cheap, from the end of the journal: PID 1 writes at every start and often after.
   const auto essai = executer_commande({"journalctl", "-q", "--no-pager", "-n", "1", "-o", "json",
                                         "--output-fields=_PID", "_PID=1"},
                                        10);
-  if (!detail::_journal_lisible(essai)) return std::nullopt;
+  if (!detail::_journal_lisible(essai)) {
+    // A clean answer without the system's messages is what an account outside the
+    // reader groups gets; the administrator reads everything there is.
+    raison = essai && essai->statut == 0 && !est_admin() ? RaisonJournal::droits
+                                                         : RaisonJournal::echec;
+    return std::nullopt;
+  }
+  raison = RaisonJournal::echec;
 
   const long long depuis =
       std::chrono::duration_cast<std::chrono::seconds>(maintenant.time_since_epoch()).count() -
@@ -175,6 +188,7 @@ std::optional<ReleveJournal> lire_journal(Instant maintenant) {
   // A journal kept in memory holds the running start alone.
   releve->persistant = est_dossier(chemin_systeme("/var/log/journal")) ||
                        (releve->demarrages && releve->demarrages->size() > 1);
+  raison = RaisonJournal::lisible;
   return releve;
 }
 

@@ -56,11 +56,22 @@ struct ReleveJournal {
 // or its oldest start began before then.
 bool couvre(const ReleveJournal& journal, double depuis_us);
 
+// Why the journal told nothing, for the line that stays unmeasured.
+enum class RaisonJournal {
+  lisible,
+  absent,     // no journalctl: a system without systemd's journal
+  droits,     // the account sees only its own messages (outside adm and systemd-journal)
+  echec,      // a question failed or overran
+  incomplet,  // kept in memory, since the running start only: shorter than the period
+};
+
 // Three questions to the journal, whatever the number of starts: whether PID 1's
 // messages can be read, the whole month in one query whose entries carry their boot
 // id, and the list of starts. Nothing when the system's own messages cannot be read:
 // no journalctl, no journal, a user outside the journal's reader groups (who sees only
 // their own messages), or a month's query that failed or overran.
+// `raison` says why nothing came back.
+std::optional<ReleveJournal> lire_journal(Instant maintenant, RaisonJournal& raison);
 std::optional<ReleveJournal> lire_journal(Instant maintenant);
 
 }  // namespace sorvane::moteur

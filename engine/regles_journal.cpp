@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "commande.h"
 #include "common/lecture.h"
 #include "nombres.h"
+#include "registre_connexions.h"
 #include "regles_journal_detail.h"
 #include "sondes.h"
 #include "texte.h"
@@ -19,6 +21,10 @@ namespace {
 bool existe(std::string_view absolu) {
   struct stat infos {};
   return ::stat(chemin_systeme(absolu).c_str(), &infos) == 0;
+}
+
+Instant instant_de(long long secondes) {
+  return Instant(std::chrono::duration_cast<Instant::duration>(std::chrono::seconds(secondes)));
 }
 
 long long microsecondes(Instant instant) {
@@ -84,14 +90,26 @@ std::vector<Constat> regle_redemarrage(double jours_uptime) {
 }
 
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
-                                   const std::optional<Frequence>& frequence) {
+                                   const std::optional<Frequence>& frequence,
+                                   std::optional<double> depuis_demarrage_jours) {
   std::vector<Constat> constats;
-  if (nb_bridages && *nb_bridages >= 5)
-    constats.push_back({2, "R4-bridage-thermique", T("R4.bridage.titre"),
-                        T("R4.bridage.explication", {*nb_bridages}), T("R4.bridage.action"),
-                        "journal noyau, motif thermique : " + std::to_string(*nb_bridages) +
-                            " sur 14 j",
-                        {}});
+  if (nb_bridages && *nb_bridages >= 5) {
+    if (depuis_demarrage_jours)
+      constats.push_back({2, "R4-bridage-thermique", T("R4.bridage.titre"),
+                          T("R4.bridage.explication_compteurs",
+                            {*nb_bridages, *depuis_demarrage_jours}),
+                          T("R4.bridage.action"),
+                          "compteurs thermal_throttle : " + std::to_string(*nb_bridages) +
+                              " depuis le demarrage (" + ecrire_decimal(*depuis_demarrage_jours) +
+                              " j)",
+                          {}});
+    else
+      constats.push_back({2, "R4-bridage-thermique", T("R4.bridage.titre"),
+                          T("R4.bridage.explication", {*nb_bridages}), T("R4.bridage.action"),
+                          "journal noyau, motif thermique : " + std::to_string(*nb_bridages) +
+                              " sur 14 j",
+                          {}});
+  }
   const auto plafond = frequence ? lire_entier(frequence->plafond) : std::nullopt;
   const auto maximale = frequence ? lire_entier(frequence->maximale) : std::nullopt;
   if (plafond && maximale && *maximale != 0) {
@@ -150,29 +168,68 @@ int compter_episodes(std::vector<long long> instants_us, long long depuis_us) {
   return episodes;
 }
 
-ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant) {
+std::optional<long long> compteurs_bridage(const std::string& dossier_cpu) {
+  std::optional<long long> plus_haut;
+  for (const auto& nom : lister_dossier(dossier_cpu)) {
+    if (!commence_par(nom, "cpu") || nom.size() == 3 ||
+        !std::all_of(nom.begin() + 3, nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    for (const char* compteur : {"core_throttle_count", "package_throttle_count"}) {
+      const auto texte = lire_fichier(dossier_cpu + "/" + nom + "/thermal_throttle/" + compteur);
+      const auto valeur = texte ? lire_entier(*texte) : std::nullopt;
+      if (valeur && *valeur >= 0 && (!plus_haut || *valeur > *plus_haut)) plus_haut = *valeur;
+    }
+  }
+  return plus_haut;
+}
+
+ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant,
+                              RaisonJournal raison) {
+  ResultatBridage r;
   const long long depuis = microsecondes(maintenant) - 14LL * 86400 * 1000000;
   std::optional<int> nb_bridages;
   // A journal that holds only a part of the 14 days would claim a clean record it
   // cannot know.
   if (journal && couvre(*journal, static_cast<double>(depuis)))
     nb_bridages = compter_episodes(journal->bridages_us, depuis);
+  else
+    r.raison = journal ? RaisonJournal::incomplet : raison;
+  r.journal_illisible = !nb_bridages;
+  std::optional<double> depuis_demarrage_jours;
+  // Without the journal, the processor's own counters, which anyone may read: they
+  // start again at each start.
+  if (!nb_bridages)
+    if (const auto compte = compteurs_bridage(chemin_systeme("/sys/devices/system/cpu"))) {
+      nb_bridages = static_cast<int>(std::min<long long>(*compte, std::numeric_limits<int>::max()));
+      depuis_demarrage_jours = arrondir(uptime_secondes() / 86400.0, 2);
+      r.depuis_demarrage = true;
+    }
   // A cap holds whatever the present load, unlike the present speed, which an idle
   // processor keeps at its lowest.
   const auto frequence = detail::_plafond_le_plus_bas(chemin_systeme("/sys/devices/system/cpu/cpufreq"));
-  return {nb_bridages.value_or(0), !nb_bridages, juger_bridage(nb_bridages, frequence)};
+  r.nb_bridages = nb_bridages.value_or(0);
+  r.constats = juger_bridage(nb_bridages, frequence, depuis_demarrage_jours);
+  return r;
 }
 
-std::vector<Constat> juger_arrets(int nb_plantages) {
-  const std::string technique =
-      "sessions sans extinction propre sur 30 j : " + std::to_string(nb_plantages);
-  if (nb_plantages >= 3)
-    return {{3, "R5-plantages", T("R5.grave.titre"), T("R5.grave.explication", {nb_plantages}),
-             T("R5.grave.action"), technique, {}}};
-  if (nb_plantages >= 1)
-    return {{2, "R5-plantages", T("R5.leger.titre"), T("R5.leger.explication", {nb_plantages}),
-             T("R5.leger.action"), technique, {}}};
-  return {};
+std::vector<Constat> juger_arrets(int nb_plantages, const std::optional<PeriodeRegistre>& registre) {
+  if (nb_plantages < 1) return {};
+  const bool grave = nb_plantages >= 3;
+  const std::string prefixe = grave ? "R5.grave." : "R5.leger.";
+  if (!registre)
+    return {{grave ? 3 : 2, "R5-plantages", T(prefixe + "titre"),
+             T(prefixe + "explication", {nb_plantages}), T(prefixe + "action"),
+             "sessions sans extinction propre sur 30 j : " + std::to_string(nb_plantages), {}}};
+  const std::string periode =
+      registre->depuis_s ? T("R5.periode.depuis", {date_jour(instant_de(*registre->depuis_s))})
+                         : T("R5.periode.mois");
+  return {{grave ? 3 : 2, "R5-plantages", T(prefixe + "titre"),
+           T(prefixe + "explication_registre", {nb_plantages, periode}), T(prefixe + "action"),
+           "wtmp : demarrages sans arret propre " +
+               (registre->depuis_s ? "depuis " + date_jour(instant_de(*registre->depuis_s))
+                                   : std::string("sur 30 j")) +
+               " : " + std::to_string(nb_plantages),
+           {}}};
 }
 
 int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
@@ -187,12 +244,32 @@ int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
   return nb;
 }
 
-ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant) {
+ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant,
+                            RaisonJournal raison) {
   const double limite = static_cast<double>(microsecondes(maintenant)) - 2592000.0 * 1000000.0;
-  if (!journal || !journal->demarrages || !couvre(*journal, limite))
-    return {std::nullopt, true, {}};
-  const int nb = compter_plantages(*journal->demarrages, journal->extinctions_propres, limite);
-  return {nb, false, juger_arrets(nb)};
+  ResultatArrets r;
+  if (journal && journal->demarrages && couvre(*journal, limite)) {
+    const int nb = compter_plantages(*journal->demarrages, journal->extinctions_propres, limite);
+    r.nb_plantages = nb;
+    r.constats = juger_arrets(nb);
+    return r;
+  }
+  r.raison = journal && journal->demarrages ? RaisonJournal::incomplet : raison;
+  // The login records that `last -x` reads: a start without a shutdown record before
+  // the next start ended without a clean shutdown, as the journal tells it.
+  const auto registre = lire_registre(chemin_systeme(REGISTRE_CONNEXIONS));
+  if (!registre) {
+    r.journal_illisible = true;
+    return r;
+  }
+  const long long limite_s = static_cast<long long>(limite / 1000000.0);
+  r.registre = PeriodeRegistre{};
+  // Records that begin inside the 30 days tell only of the days since.
+  if (registre->premier_s && *registre->premier_s > limite_s) r.registre->depuis_s = registre->premier_s;
+  const int nb = compter_arrets_registre(*registre, limite_s);
+  r.nb_plantages = nb;
+  r.constats = juger_arrets(nb, r.registre);
+  return r;
 }
 
 }  // namespace sorvane::moteur

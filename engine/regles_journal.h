@@ -23,8 +23,11 @@ struct Frequence {
   std::string plafond;   // scaling_max_freq
   std::string maximale;  // cpuinfo_max_freq
 };
+// `depuis_demarrage_jours`: the count is the processor's own since the start this many
+// days ago, not the journal's over 14 days.
 std::vector<Constat> juger_bridage(std::optional<int> nb_bridages,
-                                   const std::optional<Frequence>& frequence);
+                                   const std::optional<Frequence>& frequence,
+                                   std::optional<double> depuis_demarrage_jours = std::nullopt);
 
 // Every processor writes one throttling episode within microseconds, and the kernel
 // repeats a processor's line at most every five minutes: lines closer than this to the
@@ -34,13 +37,27 @@ inline constexpr long long FENETRE_EPISODE_US = 10'000'000;
 int compter_episodes(std::vector<long long> instants_us, long long depuis_us);
 
 struct ResultatBridage {
-  int nb_bridages = 0;  // thermal episodes over 14 days, 0 when the journal is unreadable
-  bool journal_illisible = false;
+  int nb_bridages = 0;  // thermal episodes over 14 days, 0 when nothing counted them
+  bool journal_illisible = false;  // the journal gave no count over 14 days
+  // Counted instead by the processor itself since the last start.
+  bool depuis_demarrage = false;
+  RaisonJournal raison = RaisonJournal::lisible;  // why the journal gave no count
   std::vector<Constat> constats;
 };
-ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant);
+// Throttling events the processor counted since the start: the most that any core's or
+// package's counter shows (a package's count repeats on each of its processors);
+// nothing where no processor keeps the counters (they are Intel's, on x86).
+std::optional<long long> compteurs_bridage(const std::string& dossier_cpu);
+ResultatBridage regle_bridage(const std::optional<ReleveJournal>& journal, Instant maintenant,
+                              RaisonJournal raison = RaisonJournal::echec);
 
-std::vector<Constat> juger_arrets(int nb_plantages);
+// Where a shutdown count that is not the journal's comes from, and since when.
+struct PeriodeRegistre {
+  std::optional<long long> depuis_s;  // nothing: the whole 30 days
+};
+// `registre`: counted from the login records rather than the journal.
+std::vector<Constat> juger_arrets(int nb_plantages,
+                                  const std::optional<PeriodeRegistre>& registre = std::nullopt);
 // Starts whose last entry is at or after `limite_us`, the running one (the last)
 // left out, that have no clean end among `propres`.
 int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
@@ -48,9 +65,13 @@ int compter_plantages(const std::vector<DemarrageJournal>& demarrages,
 
 struct ResultatArrets {
   std::optional<int> nb_plantages;
-  bool journal_illisible = false;
+  bool journal_illisible = false;  // nothing counted the shutdowns
+  RaisonJournal raison = RaisonJournal::lisible;  // why the journal gave no count
+  // Counted from the login records instead of the journal.
+  std::optional<PeriodeRegistre> registre;
   std::vector<Constat> constats;
 };
-ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant);
+ResultatArrets regle_arrets(const std::optional<ReleveJournal>& journal, Instant maintenant,
+                            RaisonJournal raison = RaisonJournal::echec);
 
 }  // namespace sorvane::moteur

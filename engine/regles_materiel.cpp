@@ -180,14 +180,17 @@ ResultatDemarrage regle_demarrage_auto() {
 std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
-                                           const std::vector<Constat>& constats_anterieurs) {
+                                           const std::vector<Constat>& constats_anterieurs,
+                                           bool bridages_depuis_demarrage) {
   const bool programme_coupable =
       std::any_of(constats_anterieurs.begin(), constats_anterieurs.end(),
                   [](const Constat& c) { return c.regle == "R1-processus-bloque"; });
   const bool plantages = nb_plantages && *nb_plantages >= 2;
   const bool stress = nb_bridages >= 3 || plantages;
   if (!stress || programme_coupable || charge_totale_pct >= 25) return {};
-  const std::string preuve = T("R9.physique.preuve", {nb_bridages});
+  const std::string preuve =
+      T(bridages_depuis_demarrage ? "R9.physique.preuve_demarrage" : "R9.physique.preuve",
+        {nb_bridages});
   return {{plantages ? 3 : 2, "R9-refroidissement-physique", T("R9.physique.titre"),
            T("R9.physique.explication", {preuve, charge_totale_pct}), T("R9.physique.action"),
            "bridages=" + std::to_string(nb_bridages) +
@@ -200,9 +203,10 @@ std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> n
 std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
-                                           const std::vector<Constat>& constats_anterieurs) {
+                                           const std::vector<Constat>& constats_anterieurs,
+                                           bool bridages_depuis_demarrage) {
   return juger_refroidissement(nb_bridages, nb_plantages, charge_totale_pct, age_machine,
-                               constats_anterieurs);
+                               constats_anterieurs, bridages_depuis_demarrage);
 }
 
 // ---- R11: packages ----

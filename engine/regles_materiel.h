@@ -58,15 +58,19 @@ struct ResultatDemarrage {
 ResultatDemarrage regle_demarrage_auto();
 
 // R9
+// `bridages_depuis_demarrage`: the thermal count is the processor's since the last
+// start, not the journal's over 14 days.
 std::vector<Constat> juger_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
-                                           const std::vector<Constat>& constats_anterieurs);
+                                           const std::vector<Constat>& constats_anterieurs,
+                                           bool bridages_depuis_demarrage = false);
 // Reads nothing of its own: it crosses what the earlier steps measured and found.
 std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> nb_plantages,
                                            double charge_totale_pct,
                                            std::optional<double> age_machine,
-                                           const std::vector<Constat>& constats_anterieurs);
+                                           const std::vector<Constat>& constats_anterieurs,
+                                           bool bridages_depuis_demarrage = false);
 
 // R11
 struct VerificationPaquets {

@@ -69,7 +69,9 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
 
 ResultatProcessus regle_processus(int duree_echantillon) {
   ResultatProcessus r;
-  r.mesures = echantillonner_processeur(duree_echantillon);
+  ResultatEchantillon echantillon = echantillonner(duree_echantillon);
+  r.mesures = std::move(echantillon.mesures);
+  r.charge_machine_pct = echantillon.charge_machine_pct;
   const std::string proc = chemin_systeme("/proc");
   const char* type_session = std::getenv("XDG_SESSION_TYPE");
   r.constats = juger_processus(

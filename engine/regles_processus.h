@@ -35,6 +35,8 @@ struct ResultatProcessus {
   // At most NB_MESURES_MAX, most active first; every measure was judged.
   std::vector<MesureProcessus> mesures;
   std::vector<Constat> constats;
+  // The whole machine over the same wait; nothing when /proc/stat could not tell.
+  std::optional<double> charge_machine_pct;
 };
 ResultatProcessus regle_processus(int duree_echantillon);
 

@@ -471,4 +471,6 @@ std::string date_texte(Instant instant) {
   return formater_tm("%d/%m/%Y a %H:%M", local_de(instant));
 }
 
+std::string date_jour(Instant instant) { return formater_tm("%d/%m/%Y", local_de(instant)); }
+
 }  // namespace sorvane::moteur

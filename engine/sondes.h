@@ -71,5 +71,6 @@ std::string date_iso(Instant instant);          // 2025-12-14T08:03:12[.345678]
 std::string date_analyse(Instant instant);      // Sunday 14 December 2025 09:31:07
 std::string horodatage_fichier(Instant instant);  // 2025-12-14_0931
 std::string date_texte(Instant instant);        // 14/12/2025 a 09:31
+std::string date_jour(Instant instant);         // 14/12/2025
 
 }  // namespace sorvane::moteur

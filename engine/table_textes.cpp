@@ -190,6 +190,22 @@ TableTextes construire_table() {
   ajouter_texte(table, "R5.leger.action",
                 "A surveiller. Si cela se repete, faites verifier le refroidissement.",
                 "Worth watching. If it happens again, have the cooling checked.");
+  // Without the journal: the processor's own counters and the login records.
+  ajouter_texte(table, "R4.bridage.explication_compteurs",
+                "Le processeur a compté {0} épisode(s) de protection thermique depuis le dernier démarrage, il y a {1} jours. C'est un mécanisme de protection : quand la machine chauffe trop, elle se bride.",
+                "The processor counted {0} thermal-protection event(s) since the last start, {1} days ago. This is a protection mechanism: when the machine gets too hot, it throttles itself.");
+  ajouter_texte(table, "R5.grave.explication_registre",
+                "{0} arrêt(s) anormal(aux) {1} (démarrages sans arrêt propre dans le registre des connexions). Cela arrive souvent à cause d'une surchauffe ou d'un problème d'alimentation.",
+                "{0} abnormal shutdown(s) {1} (starts with no clean shutdown in the login records). This often happens due to overheating or a power issue.");
+  ajouter_texte(table, "R5.leger.explication_registre",
+                "{0} arrêt(s) inattendu(s) {1} (registre des connexions).",
+                "{0} unexpected shutdown(s) {1} (login records).");
+  ajouter_texte(table, "R5.periode.mois",
+                "au cours du dernier mois",
+                "over the past month");
+  ajouter_texte(table, "R5.periode.depuis",
+                "depuis le {0}",
+                "since {0}");
   ajouter_texte(table, "R6.plein.titre",
                 "Votre disque est presque plein",
                 "Your drive is almost full");
@@ -253,6 +269,9 @@ TableTextes construire_table() {
   ajouter_texte(table, "R9.physique.preuve",
                 "{0} evenement(s) de protection thermique sur 14 jours",
                 "{0} thermal-protection event(s) over 14 days");
+  ajouter_texte(table, "R9.physique.preuve_demarrage",
+                "{0} événement(s) de protection thermique depuis le dernier démarrage",
+                "{0} thermal-protection event(s) since the last start");
   ajouter_texte(table, "R9.physique.action",
                 "Depoussierez les grilles d'aeration avec une bombe a air sec, appareil eteint et debranche, en exterieur. Ne posez jamais un portable sur un lit ou un coussin. IMPORTANT : aucun logiciel ne peut corriger ce probleme.",
                 "Dust out the air vents with a can of compressed air, with the device switched off, unplugged, and outdoors. Never rest a laptop on a bed or cushion. IMPORTANT: no software can fix this.");
@@ -370,6 +389,34 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.arrets.indetermine",
                 "journal systeme illisible, resultat non fiable",
                 "system journal unreadable, result unreliable");
+  // What the journal lacked, and what would let the lines be measured.
+  ajouter_texte(table, "bilan.chaleur.depuis_demarrage",
+                "{0} événement(s) de protection thermique depuis le dernier démarrage, il y a {1} jours (compteurs du processeur)",
+                "{0} thermal-protection event(s) since the last start, {1} days ago (processor counters)");
+  ajouter_texte(table, "bilan.chaleur.non_compte",
+                "événements thermiques non comptés : {0}",
+                "thermal events not counted: {0}");
+  ajouter_texte(table, "bilan.arrets.registre",
+                "{0} arrêt(s) anormal(aux) en 30 jours (registre des connexions)",
+                "{0} abnormal shutdown(s) in 30 days (login records)");
+  ajouter_texte(table, "bilan.arrets.registre_depuis",
+                "{0} arrêt(s) anormal(aux) depuis le {1} (registre des connexions)",
+                "{0} abnormal shutdown(s) since {1} (login records)");
+  ajouter_texte(table, "bilan.arrets.non_compte",
+                "arrêts non comptés : {0}",
+                "shutdowns not counted: {0}");
+  ajouter_texte(table, "raison_journal.absent",
+                "ce système n'a pas de journal systemd (journalctl absent)",
+                "this system has no systemd journal (journalctl missing)");
+  ajouter_texte(table, "raison_journal.droits",
+                "votre compte ne peut pas lire le journal du système (groupe adm) ; ajoutez-le au groupe adm, ou lancez l'analyse en administrateur",
+                "your account cannot read the system journal (adm group); add it to the adm group, or run the analysis as administrator");
+  ajouter_texte(table, "raison_journal.echec",
+                "le journal du système n'a pas pu être lu (erreur ou délai dépassé)",
+                "the system journal could not be read (error or time-out)");
+  ajouter_texte(table, "raison_journal.incomplet",
+                "le journal du système n'est gardé que depuis le dernier démarrage ; créez le dossier /var/log/journal pour le conserver",
+                "the system journal is only kept since the last start; create the folder /var/log/journal to keep it");
   ajouter_texte(table, "bilan.disque_espace.point",
                 "Espace libre sur le disque",
                 "Free disk space");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "engine/assemblage.h"
 #include "outils.h"
 
@@ -73,6 +75,7 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                    {"firefox", "Mozilla Firefox", "about:performance", 5, 2, 2000, 14, "actif"}};
   r.nb_plantages.reset();
   r.plantages_erreur = true;
+  r.raison_plantages = RaisonJournal::droits;
   r.nb_bridages = 6;
   r.etat_sante_disque = "non_evalue";
   r.disque_pct = 100.0;
@@ -96,7 +99,9 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                 "redemarrage|Redemarrage|OK|allume depuis 3.5 jours",
                 "chaleur|Surchauffe et ralentissements|ALERTE|6 evenement(s) de protection "
                 "thermique en 14 jours",
-                "arrets|Arrets anormaux|NON EVALUE|journal systeme illisible, resultat non fiable",
+                "arrets|Arrets anormaux|NON EVALUE|arrêts non comptés : votre compte ne peut "
+                "pas lire le journal du système (groupe adm) ; ajoutez-le au groupe adm, ou "
+                "lancez l'analyse en administrateur",
                 "disque_espace|Espace libre sur le disque|OK|52.4 Go libres (100%)",
                 "disque_sante|Sante du disque|ALERTE|SMART",
                 "batterie|Batterie|ALERTE|usure 23.0% (il reste 77.0% de la capacite d'origine)",
@@ -115,6 +120,7 @@ TEST_F(Controles, CasLimitesDesLignes) {
                     "inconnu"}};
   r.etat_sante_disque = "non_evalue";
   r.bridages_erreur = true;
+  r.raison_bridages = RaisonJournal::incomplet;
   r.portable = true;
   r.etat_paquets = "non_evalue";
   // The nearly-empty battery finding does not turn an unmeasured wear into an alert.
@@ -125,7 +131,9 @@ TEST_F(Controles, CasLimitesDesLignes) {
   // The journal could not be read: no count of thermal events claimed.
   EXPECT_EQ(c[5].cle, "chaleur");
   EXPECT_EQ(c[5].etat, "NON EVALUE");
-  EXPECT_EQ(c[5].mesure, "system journal unreadable or incomplete, thermal events not counted");
+  EXPECT_EQ(c[5].mesure,
+            "thermal events not counted: the system journal is only kept since the last start; "
+            "create the folder /var/log/journal to keep it");
   EXPECT_EQ(c[3].cle, "eco_navigateur");
   EXPECT_EQ(c[3].etat, "OK");
   EXPECT_EQ(c[3].mesure, "setting unreadable (never changed, or browser closed)");
@@ -157,11 +165,12 @@ TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
   };
   Releves r = releves_sains();
   r.bridages_erreur = true;
-  EXPECT_EQ(ligne(r, {}, "chaleur"),
-            "NON EVALUE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
+  r.raison_bridages = RaisonJournal::echec;
+  const std::string non_compte = "événements thermiques non comptés : le journal du système n'a "
+                                 "pas pu être lu (erreur ou délai dépassé)";
+  EXPECT_EQ(ligne(r, {}, "chaleur"), "NON EVALUE|" + non_compte);
   // A speed cap is found without the journal: the line is in alert all the same.
-  EXPECT_EQ(ligne(r, {constat(2, "R4-frequence-basse")}, "chaleur"),
-            "ALERTE|journal systeme illisible ou incomplet, evenements thermiques non comptes");
+  EXPECT_EQ(ligne(r, {constat(2, "R4-frequence-basse")}, "chaleur"), "ALERTE|" + non_compte);
   // smartctl installed is not enough: "OK" only for a verdict.
   r.etat_sante_disque = "non_evalue";
   EXPECT_EQ(ligne(r, {}, "disque_sante"),
@@ -170,6 +179,55 @@ TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
   EXPECT_EQ(ligne(r, {}, "disque_sante"), "OK|aucun defaut signale par SMART");
   r.etat_sante_disque = "degrade";
   EXPECT_EQ(ligne(r, {constat(3, "R6-disque-sante")}, "disque_sante"), "ALERTE|SMART");
+}
+
+// Without the journal, each line says which source counted and over which period, or
+// why nothing did and what would let it.
+TEST_F(Controles, ChaleurEtArretsSansLeJournal) {
+  fixer_langue_du_run(Langue::en);
+  auto ligne = [](const Releves& r, const std::string& cle) {
+    for (const auto& c : construire_controles(r, {}))
+      if (c.cle == cle) return c.etat + "|" + c.mesure;
+    return std::string("absente");
+  };
+  Releves r = releves_sains();
+  r.nb_bridages = 2;
+  r.bridages_depuis_demarrage = true;
+  EXPECT_EQ(ligne(r, "chaleur"),
+            "OK|2 thermal-protection event(s) since the last start, 3.5 days ago (processor "
+            "counters)");
+  r.nb_plantages = 1;
+  r.plantages_registre = PeriodeRegistre{};
+  EXPECT_EQ(ligne(r, "arrets"), "OK|1 abnormal shutdown(s) in 30 days (login records)");
+  // Records that begin inside the month: the date they begin.
+  std::tm jour{};
+  jour.tm_year = 126;
+  jour.tm_mon = 11;
+  jour.tm_mday = 3;
+  jour.tm_hour = 12;
+  jour.tm_isdst = -1;
+  r.plantages_registre->depuis_s = static_cast<long long>(std::mktime(&jour));
+  EXPECT_EQ(ligne(r, "arrets"), "OK|1 abnormal shutdown(s) since 03/12/2026 (login records)");
+
+  struct Cas {
+    RaisonJournal raison;
+    const char* texte;
+  };
+  for (const Cas& c : {Cas{RaisonJournal::absent, "this system has no systemd journal (journalctl missing)"},
+                       Cas{RaisonJournal::droits, "your account cannot read the system journal (adm "
+                                                  "group); add it to the adm group, or run the "
+                                                  "analysis as administrator"},
+                       Cas{RaisonJournal::echec, "the system journal could not be read (error or "
+                                                 "time-out)"}}) {
+    Releves sans = releves_sains();
+    sans.bridages_erreur = true;
+    sans.raison_bridages = c.raison;
+    sans.plantages_erreur = true;
+    sans.nb_plantages.reset();
+    sans.raison_plantages = c.raison;
+    EXPECT_EQ(ligne(sans, "chaleur"), std::string("NON EVALUE|thermal events not counted: ") + c.texte);
+    EXPECT_EQ(ligne(sans, "arrets"), std::string("NON EVALUE|shutdowns not counted: ") + c.texte);
+  }
 }
 
 // Which findings turn which line to "ALERTE" comes from the table the application

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/echantillon.h"
 #include "engine/echantillon_detail.h"
@@ -36,6 +37,60 @@ TEST(AnalyserStat, NomEtTicks) {
       {ligne_stat("10", "enorme", 9223372036854775807LL, 1), std::nullopt},
   };
   for (const auto& c : cas) EXPECT_EQ(_analyser_stat(c.ligne), c.attendu) << c.ligne;
+}
+
+// The shape of a running kernel's /proc/stat (6.1, two processors): the aggregate
+// line, one line per processor, then the interrupt and context counters.
+std::string proc_stat(const std::string& agregat) {
+  return "cpu  " + agregat + "\n"
+         "cpu0 1044011 164958 117656 87442 1293 0 166 17612 0 0\n"
+         "cpu1 1074867 146786 132326 55910 5204 0 759 17305 0 0\n"
+         "intr 8549169 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 4 0 0 0 0 2868 820 0 "
+         "248 1 500809 0 13110 7557 0 10270 25623 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+         "ctxt 9216551\nbtime 1797380965\nprocesses 126150\nprocs_running 12\n"
+         "procs_blocked 0\nsoftirq 3221892 0 650458 4 21223 500771 0 15 680522 0 1368899\n";
+}
+
+TEST(StatMachine, LigneAgregee) {
+  struct Cas {
+    std::string texte;
+    std::optional<TempsMachine> attendu;
+  };
+  const std::vector<Cas> cas = {
+      // user nice system idle iowait irq softirq steal guest guest_nice: the guests are
+      // inside user and nice already; idle and iowait are not busy.
+      {proc_stat("2118879 311745 249982 143353 6497 0 926 34917 5000 7"),
+       TempsMachine{2118879 + 311745 + 249982 + 926 + 34917,
+                    2118879 + 311745 + 249982 + 143353 + 6497 + 926 + 34917}},
+      // Kernels before 2.6: four figures, no iowait.
+      {"cpu  100 0 50 850\ncpu0 100 0 50 850\n", TempsMachine{150, 1000}},
+      {"cpu0 1 2 3 4 5\n", std::nullopt},
+      {"cpu  1 2 3\n", std::nullopt},
+      {"cpu  1 2 x 4 5\n", std::nullopt},
+      {"cpu  1 2 -3 4 5\n", std::nullopt},
+      {"cpu  9223372036854775807 1 1 1 1\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    const auto obtenu = _analyser_stat_machine(c.texte);
+    ASSERT_EQ(obtenu.has_value(), c.attendu.has_value()) << c.texte;
+    if (obtenu) {
+      EXPECT_EQ(obtenu->occupe, c.attendu->occupe) << c.texte;
+      EXPECT_EQ(obtenu->total, c.attendu->total) << c.texte;
+    }
+  }
+}
+
+TEST(StatMachine, ChargeEntreDeuxLectures) {
+  // Two processors over 8 s at 100 ticks a second: 1600 ticks in all. A build of
+  // short-lived compilers kept them 97 % busy, which no pair of snapshots sees.
+  EXPECT_EQ(charge_machine(TempsMachine{1000, 5000}, TempsMachine{2552, 6600}), 97.0);
+  EXPECT_EQ(charge_machine(TempsMachine{1000, 5000}, TempsMachine{1003, 6600}), 0.2);
+  // No time between them (a wait of 0), counters going back, or a reading missing.
+  EXPECT_EQ(charge_machine(TempsMachine{1000, 5000}, TempsMachine{1000, 5000}), std::nullopt);
+  EXPECT_EQ(charge_machine(TempsMachine{1000, 5000}, TempsMachine{900, 5100}), std::nullopt);
+  EXPECT_EQ(charge_machine(TempsMachine{1000, 5000}, TempsMachine{1200, 5100}), std::nullopt);
+  EXPECT_EQ(charge_machine(std::nullopt, TempsMachine{1000, 5000}), std::nullopt);
 }
 
 Instantane instantane(std::initializer_list<TempsProcessus> p) { return Instantane(p); }
@@ -90,9 +145,29 @@ TEST_F(Echantillon, LitChaqueProcessusDeProc) {
   EXPECT_EQ(i[2].nom, "nom\xEF\xBF\xBD");
 }
 
+TEST_F(Echantillon, LitLaTeteDeProcStat) {
+  arbre.ecrire("proc/stat", proc_stat("2118879 311745 249982 143353 6497 0 926 34917 0 0"));
+  const auto lu = _lire_stat_machine(arbre.texte() + "/proc/stat");
+  ASSERT_TRUE(lu.has_value());
+  EXPECT_EQ(lu->total, 2866299);
+  // A first line past the head read is not the kernel's; nor is a fifo, never waited on.
+  arbre.ecrire("proc/stat", "cpu  " + std::string(600, '1') + " 2 3 4 5\n");
+  EXPECT_EQ(_lire_stat_machine(arbre.texte() + "/proc/stat"), std::nullopt);
+  ASSERT_EQ(::mkfifo((arbre.texte() + "/proc/fifo").c_str(), 0600), 0);
+  EXPECT_EQ(_lire_stat_machine(arbre.texte() + "/proc/fifo"), std::nullopt);
+  EXPECT_EQ(_lire_stat_machine(arbre.texte() + "/proc/absent"), std::nullopt);
+}
+
+TEST(StatMachine, CeQueLeNoyauEcrit) {
+  const auto avant = _lire_stat_machine("/proc/stat");
+  ASSERT_TRUE(avant.has_value());
+  EXPECT_GT(avant->total, avant->occupe);
+}
+
 TEST_F(Echantillon, SansProcNiAttente) {
   EXPECT_TRUE(_echantillon_cpu(arbre.texte() + "/proc").empty());
   EXPECT_TRUE(echantillonner_processeur(0).empty());
+  EXPECT_EQ(echantillonner(0).charge_machine_pct, std::nullopt);
   EXPECT_THROW(echantillonner_processeur(-1), std::invalid_argument);
 }
 

@@ -270,6 +270,83 @@ TEST_F(Journal, RegleBridageSansJournalLitLePlafond) {
   EXPECT_EQ(r.constats[0].technique, "1200000 kHz / 3400000 kHz = 35.0%");
 }
 
+// The x86 thermal_throttle group of each processor, as the kernel lays it out: the
+// core's counters, the package's (the same on each processor of the package) and
+// the power-limit notices, which are no heat.
+void processeurs_thermiques(const DossierTemporaire& arbre, const std::vector<long long>& coeurs,
+                            long long paquet, long long limite_puissance = 0) {
+  const std::string cpu = "sys/devices/system/cpu/";
+  for (std::size_t i = 0; i < coeurs.size(); ++i) {
+    const std::string d = cpu + "cpu" + std::to_string(i) + "/thermal_throttle/";
+    arbre.ecrire(d + "core_throttle_count", std::to_string(coeurs[i]) + "\n");
+    arbre.ecrire(d + "core_throttle_max_time_ms", "120\n");
+    arbre.ecrire(d + "core_throttle_total_time_ms", "4000\n");
+    arbre.ecrire(d + "core_power_limit_count", std::to_string(limite_puissance) + "\n");
+    arbre.ecrire(d + "package_throttle_count", std::to_string(paquet) + "\n");
+    arbre.ecrire(d + "package_throttle_max_time_ms", "300\n");
+    arbre.ecrire(d + "package_throttle_total_time_ms", "9000\n");
+    arbre.ecrire(d + "package_power_limit_count", std::to_string(limite_puissance) + "\n");
+    arbre.ecrire(cpu + "cpu" + std::to_string(i) + "/topology/physical_package_id", "0\n");
+  }
+  arbre.ecrire(cpu + "online", "0-" + std::to_string(coeurs.size() - 1) + "\n");
+  arbre.ecrire(cpu + "possible", "0-" + std::to_string(coeurs.size() - 1) + "\n");
+  arbre.dossier(cpu + "cpuidle");
+  arbre.dossier(cpu + "cpufreq");
+}
+
+TEST_F(Journal, CompteursDeBridageDuProcesseur) {
+  struct Cas {
+    std::vector<long long> coeurs;
+    long long paquet;
+    long long limite_puissance;
+    std::optional<long long> attendu;
+  };
+  for (const Cas& c : {Cas{{2, 7, 0, 1}, 3, 0, 7}, Cas{{0, 0, 0, 0}, 4, 0, 4},
+                       Cas{{0, 0}, 0, 900, 0}}) {
+    DossierTemporaire a;
+    processeurs_thermiques(a, c.coeurs, c.paquet, c.limite_puissance);
+    EXPECT_EQ(compteurs_bridage(a.texte() + "/sys/devices/system/cpu"), c.attendu) << c.paquet;
+  }
+  // AMD, ARM, virtual machines: no counters at all; an unreadable counter is no count.
+  DossierTemporaire sans;
+  sans.ecrire("sys/devices/system/cpu/cpu0/topology/core_id", "0\n");
+  sans.ecrire("sys/devices/system/cpu/cpu1/thermal_throttle/core_throttle_count", "beaucoup\n");
+  EXPECT_EQ(compteurs_bridage(sans.texte() + "/sys/devices/system/cpu"), std::nullopt);
+}
+
+TEST_F(Journal, SansJournalLeProcesseurCompteDepuisLeDemarrage) {
+  fixer_langue_du_run(Langue::en);
+  arbre.ecrire("proc/uptime", "216000.00 400000.00\n");
+  processeurs_thermiques(arbre, {1, 6, 0, 2}, 5);
+  const auto maintenant = std::chrono::system_clock::now();
+  auto r = regle_bridage(std::nullopt, maintenant, RaisonJournal::droits);
+  EXPECT_EQ(r.nb_bridages, 6);
+  EXPECT_TRUE(r.journal_illisible);
+  EXPECT_TRUE(r.depuis_demarrage);
+  EXPECT_EQ(r.raison, RaisonJournal::droits);
+  ASSERT_EQ(r.constats.size(), 1u);
+  EXPECT_EQ(r.constats[0].explication,
+            "The processor counted 6 thermal-protection event(s) since the last start, 2.5 days "
+            "ago. This is a protection mechanism: when the machine gets too hot, it throttles "
+            "itself.");
+  EXPECT_EQ(r.constats[0].technique, "compteurs thermal_throttle : 6 depuis le demarrage (2.5 j)");
+  // A journal that covers the 14 days keeps its own count, as it always did.
+  ReleveJournal journal;
+  journal.persistant = true;
+  r = regle_bridage(journal, maintenant);
+  EXPECT_EQ(r.nb_bridages, 0);
+  EXPECT_FALSE(r.depuis_demarrage);
+  EXPECT_FALSE(r.journal_illisible);
+  // Kept in memory since a start 3 days ago: the counters, and the reason the journal
+  // could not count.
+  journal.persistant = false;
+  journal.demarrages = std::vector<DemarrageJournal>{
+      {"courant", microsecondes_il_y_a(3), microsecondes_il_y_a(0)}};
+  r = regle_bridage(journal, maintenant);
+  EXPECT_TRUE(r.depuis_demarrage);
+  EXPECT_EQ(r.raison, RaisonJournal::incomplet);
+}
+
 TEST_F(Journal, RegleBridageCompteLesEpisodesDesQuatorzeJours) {
   const auto maintenant = std::chrono::system_clock::now();
   const long long us =

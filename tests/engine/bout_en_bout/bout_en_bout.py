@@ -26,6 +26,7 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 # the real layouts (sysfs).
 sys.path.insert(0, os.path.join(ICI, "..", "reel"))
 import autostart  # noqa: E402
+import connexions  # noqa: E402
 import disques  # noqa: E402
 import journaux  # noqa: E402
 import paquets  # noqa: E402
@@ -642,6 +643,35 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+def groupe_charge_machine(moteur):
+    """Every processor kept busy by programs that each live a fraction of a second, as a
+    build keeps a machine busy with compilers: none is alive at both ends of the wait,
+    yet the machine was busy all along, and the load line says so."""
+    banc = Banc()
+    coeurs = os.cpu_count() or 1
+    # Each child counts for about a tenth of a second, then the next one starts.
+    court = "i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done"
+    generateurs = [subprocess.Popen(["/bin/sh", "-c", f"while :; do /bin/sh -c '{court}'; done"],
+                                    start_new_session=True) for _ in range(coeurs)]
+    try:
+        time.sleep(0.5)
+        debut = time.time()
+        r = lancer(moteur, ["--duree-echantillon", "2", "--sans-pause", "--dossier-sortie", banc.sortie,
+                            "--langue", "en"], banc.environnement(racine=False))
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+    finally:
+        for g in generateurs:
+            os.killpg(g.pid, signal.SIGKILL)
+            g.wait()
+        banc.fermer()
+    charge = doc["Systeme"]["ChargeTotalePct"]
+    verifier(charge >= 70, f"charge {charge} % sur {coeurs} processeurs tous occupes")
+    verifier(controle(doc, "charge_globale")["Mesure"] == f"{charge}% over the 2 seconds of measurement",
+             f"ligne de charge {controle(doc, 'charge_globale')}")
+    return 0
+
+
 # ---------------------------------------------------------------- large browser settings
 
 def groupe_navigateur_lourd(moteur):
@@ -851,18 +881,26 @@ def journal_deux_redemarrages(dossier, outils, maintenant):
             "arrets": ("OK", "0 abnormal shutdown(s) in 30 days"), "appels": 3}
 
 
-def journal_illisible(dossier, outils, maintenant):
-    """A desktop user outside the journal's reader groups: their own messages only."""
+def journal_ferme(dossier, maintenant, lecteur):
+    """A month of the system's journal closed to `lecteur`, who reads only their own."""
     systeme = journal_mois(None, None, maintenant, ecrire=False)
-    lecteur = 65534
     moi = journaux.Journal()
     moi.demarrage(maintenant - 1800, boot_id=systeme.demarrages[-1].boot_id, amorcage=False).programme(
         30, "gnome-shell", "Window manager warning: last_user_time ahead", uid=lecteur)
     journaux.journal_illisible(dossier, systeme, moi, lecteur)
-    journaux.journalctl_factice(outils, dossier, lecteur=lecteur)
+
+
+def journal_illisible(dossier, outils, maintenant):
+    """A desktop user outside the journal's reader groups: their own messages only."""
+    journal_ferme(dossier, maintenant, 65534)
+    journaux.journalctl_factice(outils, dossier, lecteur=65534)
     return {"Bridages14j": 0, "Plantages30j": None, "regles": [],
-            "chaleur": ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
-            "arrets": ("NON EVALUE", "system journal unreadable, result unreliable"), "appels": 1}
+            # The engine runs as root here, its journalctl as the user: an answer that
+            # lacks the system's messages.
+            "chaleur": ("NON EVALUE", "thermal events not counted: the system journal could not be read "
+                                      "(error or time-out)"),
+            "arrets": ("NON EVALUE", "shutdowns not counted: the system journal could not be read (error "
+                                     "or time-out)"), "appels": 1}
 
 
 def journal_mois(dossier, outils, maintenant, ecrire=True):
@@ -913,13 +951,15 @@ def groupe_journal(moteur, cas):
 
 # (case, days since the running start began, /var/log/journal in the root, a throttling
 #  episode this many days ago, chaleur line, arrets line)
+EN_MEMOIRE = "the system journal is only kept since the last start; create the folder /var/log/journal " \
+    "to keep it"
 CAS_JOURNAL_EN_MEMOIRE = [
     # No /var/log/journal: the journal in memory holds the running start alone.
     ("trois_jours", 3, False, None,
-     ("NON EVALUE", "system journal unreadable or incomplete, thermal events not counted"),
-     ("NON EVALUE", "system journal unreadable, result unreliable")),
+     ("NON EVALUE", "thermal events not counted: " + EN_MEMOIRE),
+     ("NON EVALUE", "shutdowns not counted: " + EN_MEMOIRE)),
     ("vingt_jours", 20, False, 5, ("OK", "1 thermal-protection event(s) in 14 days"),
-     ("NON EVALUE", "system journal unreadable, result unreliable")),
+     ("NON EVALUE", "shutdowns not counted: " + EN_MEMOIRE)),
     ("quarante_jours", 40, False, None, ("OK", "0 thermal-protection event(s) in 14 days"),
      ("OK", "0 abnormal shutdown(s) in 30 days")),
     # Kept on disk: a machine installed three days ago has no older start to tell of.
@@ -951,6 +991,85 @@ def groupe_journal_en_memoire(moteur):
             doc, _ = analyser(moteur, banc)
             obtenu = (ligne(doc, "chaleur"), ligne(doc, "arrets"), regles(doc))
             verifier(obtenu == (chaleur, arrets, []), f"{nom} : {obtenu}")
+        finally:
+            banc.fermer()
+    return 0
+
+
+def ouvrir_au_compte(banc):
+    """The bench made reachable by an ordinary account: the folders, as / and /var/log are."""
+    for racine, dossiers, _ in os.walk(banc.dossier):
+        for d in [racine] + [os.path.join(racine, x) for x in dossiers]:
+            os.chmod(d, os.stat(d).st_mode | 0o755)
+    os.chmod(banc.maison, 0o777)
+    d = os.path.realpath(banc.dossier)
+    racine_temp = os.path.realpath(tempfile.gettempdir())
+    while d.startswith(racine_temp + os.sep):
+        os.chmod(d, os.stat(d).st_mode | 0o005)
+        d = os.path.dirname(d)
+
+
+def analyser_en_compte(moteur, banc):
+    """One run of the engine as an ordinary account outside every reader group."""
+    sortie = os.path.join(banc.dossier, f"sortie-{time.monotonic_ns()}")
+    os.makedirs(sortie)
+    os.chmod(sortie, 0o777)
+    devant = []
+    if os.geteuid() == 0:
+        setpriv = shutil.which("setpriv") or "/usr/bin/setpriv"
+        devant = [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+    debut = time.time()
+    r = subprocess.run(devant + [moteur, "--duree-echantillon", "0", "--sans-pause", "--dossier-sortie",
+                                 sortie, "--langue", "en"], env=banc.environnement(),
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    fin = time.time()
+    verifier(r.returncode == 0, f"statut {r.returncode}, erreur :\n{r.stderr.decode()}")
+    return document(rapport_ecrit(r, sortie, debut, fin)["json"])
+
+
+# (case, thermal counters of 4 processors and their package or None, login records or
+#  None, findings, chaleur line, arrets line)
+SANS_JOURNAL = "your account cannot read the system journal (adm group); add it to the adm group, or " \
+    "run the analysis as administrator"
+CAS_SANS_JOURNAL = [
+    ("compteurs_et_registre", ([1, 6, 0, 2], 3),
+     [("demarrage", -45), ("arret", -44), ("demarrage", -20), ("niveau5", -20), ("connexion", -19.9),
+      ("arret", -19), ("demarrage", -10), ("connexion", -9.9), ("demarrage", -3.5), ("connexion", -3.4)],
+     ["R4-bridage-thermique/2", "R5-plantages/2", "R9-refroidissement-physique/2"],
+     ("ALERTE", "6 thermal-protection event(s) since the last start, 3.5 days ago (processor counters)"),
+     ("ALERTE", "1 abnormal shutdown(s) in 30 days (login records)")),
+    ("rien", None, None, [],
+     ("NON EVALUE", "thermal events not counted: " + SANS_JOURNAL),
+     ("NON EVALUE", "shutdowns not counted: " + SANS_JOURNAL)),
+]
+
+
+def groupe_sans_journal(moteur):
+    """An ordinary account outside the journal's reader groups: the processor's counters
+    and the login records count instead, or the lines say why nothing did."""
+    raison = journaux.indisponible() or connexions.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    for nom, compteurs, registre, attendues, chaleur, arrets in CAS_SANS_JOURNAL:
+        banc = Banc()
+        try:
+            maintenant = time.time()
+            fixe(banc.racine, banc.maison, banc.outils, maintenant)
+            if compteurs:
+                sysfs.bridage_thermique(banc.racine, *compteurs)
+            if registre:
+                connexions.registre(os.path.join(banc.racine, "var/log/wtmp"),
+                                    [(n, maintenant + j * 86400) for n, j in registre])
+            dossier = os.path.join(banc.dossier, "journal")
+            journal_ferme(dossier, maintenant, 65534)
+            # The engine itself runs as that account: so does the journalctl it starts.
+            journaux.journalctl_factice(banc.outils, dossier)
+            ouvrir_au_compte(banc)
+            doc = analyser_en_compte(moteur, banc)
+            obtenu = (regles(doc), ligne(doc, "chaleur"), ligne(doc, "arrets"))
+            verifier(doc["Machine"]["Administrateur"] is False, "lance en administrateur")
+            verifier(obtenu == (attendues, chaleur, arrets), f"{nom} : {obtenu}")
         finally:
             banc.fermer()
     return 0
@@ -1459,6 +1578,7 @@ GROUPES = {
     "fixe_en": lambda m: groupe_scenario(m, "fixe", "en"),
     "ligne_commande": groupe_ligne_commande,
     "composants_bureau": groupe_composants,
+    "charge_machine": groupe_charge_machine,
     "navigateur_lourd": groupe_navigateur_lourd,
     "nom_hote": groupe_nom_hote,
     "autostart_debian": groupe_autostart_debian,
@@ -1471,7 +1591,8 @@ GROUPES = {
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
-                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire})
+                "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
+                "sans_journal": groupe_sans_journal})
 
 
 def main():

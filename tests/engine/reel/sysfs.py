@@ -113,6 +113,21 @@ def grand_petit(racine):
               gouverneur="schedutil")
 
 
+def bridage_thermique(racine, coeurs, paquet=0):
+    """Intel's thermal_throttle group of each processor (arch/x86/kernel/cpu/mce/therm_throt.c):
+    counts since the start, the package's repeated on each of its processors."""
+    for c, compte in enumerate(coeurs):
+        d = f"/sys/devices/system/cpu/cpu{c}/thermal_throttle"
+        for cle, valeur in {"core_throttle_count": compte, "core_throttle_max_time_ms": 150,
+                            "core_throttle_total_time_ms": 40 * compte, "core_power_limit_count": 12,
+                            "package_throttle_count": paquet, "package_throttle_max_time_ms": 300,
+                            "package_throttle_total_time_ms": 90 * paquet,
+                            "package_power_limit_count": 12}.items():
+            _ecrire(racine, f"{d}/{cle}", valeur)
+        _ecrire(racine, f"/sys/devices/system/cpu/cpu{c}/topology/physical_package_id", 0)
+    _ecrire(racine, "/sys/devices/system/cpu/online", f"0-{len(coeurs) - 1}")
+
+
 def _auto_controle():
     import tempfile
     with tempfile.TemporaryDirectory() as r:
