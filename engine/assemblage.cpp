@@ -124,14 +124,15 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
   // Files the account could not read were not checked: the line says how many.
   const bool illisibles = r.nb_paquets_illisibles > 0;
+  const std::string non_lus = r.nb_paquets_illisibles == 1
+                                  ? T("bilan.paquets.illisible")
+                                  : T("bilan.paquets.illisibles", {r.nb_paquets_illisibles});
   if (r.etat_paquets == "ok")
     ajouter("paquets", "bilan.paquets.point", "OK",
-            illisibles ? T("bilan.paquets.ok_illisibles", {r.nb_paquets_illisibles})
-                       : T("bilan.paquets.ok"));
+            illisibles ? T("bilan.paquets.ok_illisibles", {non_lus}) : T("bilan.paquets.ok"));
   else if (r.etat_paquets == "altere")
     ajouter("paquets", "bilan.paquets.point", "ALERTE",
-            illisibles ? T("bilan.paquets.altere_illisibles",
-                           {r.nb_paquets_alteres, r.nb_paquets_illisibles})
+            illisibles ? T("bilan.paquets.altere_illisibles", {r.nb_paquets_alteres, non_lus})
                        : T("bilan.paquets.altere", {r.nb_paquets_alteres}));
   else
     ajouter("paquets", "bilan.paquets.point", "NON EVALUE",

@@ -415,11 +415,17 @@ TableTextes construire_table() {
                 "l'outil de vérification {0} n'a pas pu être lancé",
                 "the checking tool {0} could not be started");
   ajouter_texte(table, "bilan.paquets.ok_illisibles",
-                "aucun fichier altéré détecté ; {0} fichiers illisibles sans droits administrateur non contrôlés",
-                "no altered file detected; {0} files unreadable without administrator rights not checked");
+                "aucun fichier altéré détecté ; {0}",
+                "no altered file detected; {0}");
   ajouter_texte(table, "bilan.paquets.altere_illisibles",
-                "{0} fichier(s) altéré(s) ; {1} fichiers illisibles sans droits administrateur non contrôlés",
-                "{0} altered file(s); {1} files unreadable without administrator rights not checked");
+                "{0} fichier(s) altéré(s) ; {1}",
+                "{0} altered file(s); {1}");
+  ajouter_texte(table, "bilan.paquets.illisible",
+                "1 fichier illisible sans droits administrateur non contrôlé",
+                "1 file unreadable without administrator rights, not checked");
+  ajouter_texte(table, "bilan.paquets.illisibles",
+                "{0} fichiers illisibles sans droits administrateur non contrôlés",
+                "{0} files unreadable without administrator rights, not checked");
   ajouter_texte(table, "bilan.charge_globale.point",
                 "Charge globale de la machine",
                 "Overall machine load");

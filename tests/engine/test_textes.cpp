@@ -11,8 +11,8 @@ using namespace sorvane::moteur;
 
 using Catalogue = essais::EtatDeRun;
 
-TEST_F(Catalogue, TientCentTrenteNeufTextesCompletsDansLesDeuxLangues) {
-  EXPECT_EQ(table_textes().size(), 139u);
+TEST_F(Catalogue, TientCentQuaranteEtUnTextesCompletsDansLesDeuxLangues) {
+  EXPECT_EQ(table_textes().size(), 141u);
   for (const auto& [cle, paire] : table_textes()) {
     EXPECT_FALSE(paire.fr.empty()) << cle;
     EXPECT_FALSE(paire.en.empty()) << cle;
