@@ -1459,6 +1459,43 @@ def groupe_gnome(moteur, portable_):
         banc.fermer()
 
 
+def groupe_gnome_utilisateur(moteur):
+    """The stock GNOME desktop as its ordinary user sees it, without smartmontools nor
+    debsums: the packages checked by dpkg, the NVMe drive that udisks2 2.9 cannot judge
+    and that only root may ask is "NON EVALUE" and says why."""
+    raison = journaux.indisponible() or udisks.indisponible()
+    if raison:
+        print(raison)
+        return SAUTE
+    debs = debian(["GNOME"])
+    if debs is None:
+        return SAUTE
+    banc = Banc()
+    try:
+        gnome_debian(banc, debs, False, time.time())
+        for outil in ("smartctl", "debsums"):
+            os.remove(os.path.join(banc.outils, outil))
+        try:
+            paquets.installer_deb(banc.racine, paquets.construire_deb(os.path.join(banc.dossier, "deb")))
+        except paquets.Indisponible as e:
+            print(e)
+            return SAUTE
+        ouvrir_au_compte(banc)
+        with udisks.Bus(banc.dossier) as bus:
+            bus.servir({"nvme0n1": None})
+            doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME",
+                                                 "DBUS_SYSTEM_BUS_ADDRESS": bus.adresse},
+                              utilisateur=True)
+        non_evalues = [(c["Cle"], c["Mesure"]) for c in doc["Controles"] if c["Etat"] == "NON EVALUE"]
+        print(f"{len(non_evalues)} ligne(s) NON EVALUE sur {len(doc['Controles'])} : {non_evalues}")
+        verifier(doc["Constats"] == [], f"constats : {doc['Constats']}")
+        verifier(ligne(doc, "paquets") == ("OK", "no altered file detected"), f"{ligne(doc, 'paquets')}")
+        verifier(ligne(doc, "disque_sante") == ("NON EVALUE", DROITS), f"{ligne(doc, 'disque_sante')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
 def groupe_navigateurs_emballes(moteur):
     """A snap Chromium and a flatpak Firefox, each holding more than 30% of a small
     machine's memory, their settings in their packagings' folders."""
@@ -1521,6 +1558,7 @@ GROUPES = {
     "autostart_debian": groupe_autostart_debian,
     "gnome_portable": lambda m: groupe_gnome(m, True),
     "gnome_fixe": lambda m: groupe_gnome(m, False),
+    "gnome_utilisateur": groupe_gnome_utilisateur,
     "navigateurs_emballes": groupe_navigateurs_emballes,
     "dossier_bureau": groupe_dossier_bureau,
 }
