@@ -292,9 +292,10 @@ DecomptePaquets compter_debsums(const ResultatCommande& r) {
   return d;
 }
 
-DecomptePaquets compter_rpm(std::string_view sortie) {
-  // "S.5....T.    /usr/bin/x", "missing   d /usr/share/doc/x": nine test marks or
-  // "missing", the file's kind, the path.
+// rpm -Va and dpkg --verify, which took rpm's format: "S.5....T.    /usr/bin/x",
+// "missing   d /usr/share/doc/x": nine test marks or "missing", the file's kind ("c"
+// for configuration), the path. dpkg fills only the checksum mark (the third).
+DecomptePaquets compter_format_rpm(std::string_view sortie) {
   static const RE2 ligne_fichier(R"re(^(missing|[.?SM5DLUGTP]{9}) +(?:([cdglr]) +)?/)re");
   DecomptePaquets d;
   for (auto ligne : lignes(sortie)) {
@@ -303,35 +304,18 @@ DecomptePaquets compter_rpm(std::string_view sortie) {
                            &genre))
       continue;
     if (genre == "c" || genre == "g") continue;
-    // "..?......": rpm could not read the file (no right to), it found no difference.
+    // A file in a folder closed to the account: "missing", then why.
+    if (marques == "missing" && ligne.ends_with(" (Permission denied)")) {
+      ++d.illisibles;
+      continue;
+    }
+    // "..?......", "?????????": the file could not be read (no right to), no
+    // difference found.
     if (marques != "missing" && marques.find_first_not_of(".?") == std::string::npos) {
       if (marques.find('?') != std::string::npos) ++d.illisibles;
       continue;
     }
     ++d.alteres;
-  }
-  return d;
-}
-
-DecomptePaquets compter_dpkg(std::string_view sortie) {
-  // dpkg --verify: "??5?????? c /etc/x.conf", "missing     /usr/share/doc/x": nine
-  // marks, of which dpkg fills only the third (the checksum), or "missing"; then the
-  // file's kind, "c" for a configuration file, and the path. A file the account may
-  // not read gets no mark at all; one in a folder it may not open is "missing",
-  // followed by the reason.
-  static const RE2 ligne_fichier(R"re(^(missing  |[?.5]{9}) ([c ]) (/.*)$)re");
-  DecomptePaquets d;
-  for (auto ligne : lignes(sortie)) {
-    std::string marques, genre, chemin;
-    if (!RE2::FullMatch(re2::StringPiece(ligne.data(), ligne.size()), ligne_fichier, &marques,
-                        &genre, &chemin))
-      continue;
-    // The administrator's own settings: changing them is what they are for.
-    if (genre == "c") continue;
-    const bool manquant = commence_par(marques, "missing");
-    if (manquant && chemin.ends_with(" (Permission denied)")) ++d.illisibles;
-    else if (manquant || marques[2] == '5') ++d.alteres;
-    else if (marques == "?????????") ++d.illisibles;
   }
   return d;
 }
@@ -363,8 +347,7 @@ DecomptePaquets compter_pacman(std::string_view erreur) {
 
 DecomptePaquets _compter_alteres(const std::string& outil, const ResultatCommande& resultat) {
   if (outil == "debsums") return compter_debsums(resultat);
-  if (outil == "dpkg") return compter_dpkg(resultat.sortie);
-  if (outil == "rpm") return compter_rpm(resultat.sortie);
+  if (outil == "dpkg" || outil == "rpm") return compter_format_rpm(resultat.sortie);
   if (outil == "pacman") return compter_pacman(resultat.erreur);
   return {nb_lignes_non_vides(resultat.sortie), 0};
 }

@@ -1108,6 +1108,18 @@ def groupe_disques(moteur):
     return 0
 
 
+def installer_dans_la_racine(banc):
+    """The test package installed by the real dpkg into the fixture root itself, the
+    bench then opened to the ordinary account; False (having said why) without dpkg."""
+    try:
+        paquets.installer_deb(banc.racine, paquets.construire_deb(os.path.join(banc.dossier, "deb")))
+    except paquets.Indisponible as e:
+        print(e)
+        return False
+    ouvrir_au_compte(banc)
+    return True
+
+
 def groupe_paquets_dpkg(moteur):
     """Debian without debsums: the system's own dpkg --verify, really run over the
     fixture root's dpkg database, by an ordinary account and by root."""
@@ -1123,12 +1135,8 @@ def groupe_paquets_dpkg(moteur):
         # No database in the root: nothing would be checked, and the line says so.
         verifier(ligne(doc, "paquets") == ("NON EVALUE", "installed-package database not found "
                                            "(/var/lib/dpkg/status)"), f"{ligne(doc, 'paquets')}")
-        try:
-            paquets.installer_deb(banc.racine, paquets.construire_deb(os.path.join(banc.dossier, "deb")))
-        except paquets.Indisponible as e:
-            print(e)
+        if not installer_dans_la_racine(banc):
             return SAUTE
-        ouvrir_au_compte(banc)
         doc, _ = analyser(moteur, banc, utilisateur=True)
         verifier(ligne(doc, "paquets") == ("OK", "no altered file detected"), f"{ligne(doc, 'paquets')}")
 
@@ -1403,18 +1411,31 @@ def gnome_debian(banc, debs, portable_, maintenant):
     script(banc.outils, "apt", "exit 0\n")
 
 
-def groupe_gnome(moteur, portable_):
-    """A whole run on a stock GNOME laptop or desktop: no finding at all."""
-    raison = journaux.indisponible()
+def banc_gnome(portable_, *raisons):
+    """The bench of gnome_debian, or None (having said why) when the tools that build
+    it are missing: the journal's, or those whose `raisons` are given."""
+    raison = journaux.indisponible() or next((r for r in raisons if r), None)
     if raison:
         print(raison)
-        return SAUTE
+        return None
     debs = debian(["GNOME"])
     if debs is None:
-        return SAUTE
+        return None
     banc = Banc()
     try:
         gnome_debian(banc, debs, portable_, time.time())
+    except BaseException:
+        banc.fermer()
+        raise
+    return banc
+
+
+def groupe_gnome(moteur, portable_):
+    """A whole run on a stock GNOME laptop or desktop: no finding at all."""
+    banc = banc_gnome(portable_)
+    if banc is None:
+        return SAUTE
+    try:
         doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME"})
         if not verifier_disque(doc, banc.racine):
             print("disque de test presque plein : verdict sans objet")
@@ -1463,24 +1484,14 @@ def groupe_gnome_utilisateur(moteur):
     """The stock GNOME desktop as its ordinary user sees it, without smartmontools nor
     debsums: the packages checked by dpkg, the NVMe drive that udisks2 2.9 cannot judge
     and that only root may ask is "NON EVALUE" and says why."""
-    raison = journaux.indisponible() or udisks.indisponible()
-    if raison:
-        print(raison)
+    banc = banc_gnome(False, udisks.indisponible())
+    if banc is None:
         return SAUTE
-    debs = debian(["GNOME"])
-    if debs is None:
-        return SAUTE
-    banc = Banc()
     try:
-        gnome_debian(banc, debs, False, time.time())
         for outil in ("smartctl", "debsums"):
             os.remove(os.path.join(banc.outils, outil))
-        try:
-            paquets.installer_deb(banc.racine, paquets.construire_deb(os.path.join(banc.dossier, "deb")))
-        except paquets.Indisponible as e:
-            print(e)
+        if not installer_dans_la_racine(banc):
             return SAUTE
-        ouvrir_au_compte(banc)
         with udisks.Bus(banc.dossier) as bus:
             bus.servir({"nvme0n1": None})
             doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME",

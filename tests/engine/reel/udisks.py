@@ -21,7 +21,8 @@ import os
 import shutil
 import subprocess
 import sys
-import time
+
+import paquets  # the same helper opens the fixtures' folders to another account
 
 SERVICE = "org.freedesktop.UDisks2"
 RACINE = "/org/freedesktop/UDisks2"
@@ -85,16 +86,6 @@ def indisponible():
     return None
 
 
-def _ouvrir(chemin):
-    """Let another account through the folders of the temporary folder down to here."""
-    import tempfile
-    racine_temp = os.path.realpath(tempfile.gettempdir())
-    d = os.path.realpath(chemin)
-    while d.startswith(racine_temp + os.sep):
-        os.chmod(d, os.stat(d).st_mode | 0o005)
-        d = os.path.dirname(d)
-
-
 class Bus:
     """A dbus-daemon of its own, open to every account (the engine runs as another
     user than the tests in the end-to-end runs), and the udisks2 stand-in on it."""
@@ -102,7 +93,7 @@ class Bus:
     def __init__(self, dossier):
         self.dossier = os.path.join(dossier, "bus")
         os.makedirs(self.dossier, exist_ok=True)
-        _ouvrir(self.dossier)
+        paquets._ouvrir_parents(self.dossier)
         self.demon = None
         self.service = None
         self.adresse = None
