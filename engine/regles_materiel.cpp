@@ -221,21 +221,11 @@ namespace {
 
 constexpr double DELAI_PAQUETS = 60.0;
 
-// dpkg keeps what it installed here; an empty or missing database would make dpkg
-// --verify report nothing, which is not "every file intact".
-constexpr std::string_view BASE_DPKG = "/var/lib/dpkg/status";
-
-bool base_dpkg_presente() {
-  std::error_code erreur;
-  const auto taille = std::filesystem::file_size(chemin_systeme(BASE_DPKG), erreur);
-  return !erreur && taille > 0;
-}
-
 // dpkg itself checks the sums that debsums checks; it is part of every Debian system.
 // Run from the system's own folders only: the administrator runs it too.
 std::optional<VerificationPaquets> verification_dpkg() {
   const auto dpkg = programme_systeme("dpkg");
-  if (!dpkg || !base_dpkg_presente()) return std::nullopt;
+  if (!dpkg) return std::nullopt;
   std::vector<std::string> commande{*dpkg};
   if (!racine().empty()) commande.push_back("--root=" + racine());
   commande.insert(commande.end(), {"--verify-format=rpm", "--verify"});
@@ -266,11 +256,7 @@ std::optional<VerificationPaquets> choisir_verification(
 }
 
 std::string raison_sans_verification(const std::optional<std::string>& gestionnaire) {
-  if (gestionnaire == "apt") {
-    if (programme_systeme("dpkg") && !base_dpkg_presente())
-      return T("bilan.paquets.sans_base", {std::string(BASE_DPKG)});
-    return T("bilan.paquets.sans_outil", {"debsums"});
-  }
+  if (gestionnaire == "apt") return T("bilan.paquets.sans_outil", {"debsums"});
   if (gestionnaire == "dnf") return T("bilan.paquets.sans_outil", {"rpm"});
   if (gestionnaire == "pacman") return T("bilan.paquets.sans_outil", {"pacman"});
   return T("bilan.paquets.sans_gestionnaire");

@@ -402,9 +402,6 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.paquets.sans_outil",
                 "Installez le paquet {0} pour vérifier les fichiers des paquets",
                 "Install the {0} package to check the packages' files");
-  ajouter_texte(table, "bilan.paquets.sans_base",
-                "base des paquets installés introuvable ({0})",
-                "installed-package database not found ({0})");
   ajouter_texte(table, "bilan.paquets.trop_long",
                 "Vérification trop longue, interrompue après {0} s",
                 "Check took too long, stopped after {0} s");

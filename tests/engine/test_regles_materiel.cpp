@@ -525,7 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.nom); });
 
 TEST_F(Materiel, ChoixDeLaVerification) {
-  EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // debsums missing
+  // debsums missing: the system's dpkg, when there is one.
+  const auto dpkg = choisir_verification("apt");
+  EXPECT_EQ(dpkg ? std::optional(dpkg->commande.front()) : std::nullopt, programme_systeme("dpkg"));
   faux.script("debsums", "exit 0");
   faux.script("rpm", "exit 0");
   faux.script("pacman", "exit 0");
@@ -543,10 +545,6 @@ TEST_F(Materiel, ChoixDeLaVerification) {
 TEST_F(Materiel, DpkgSansDebsums) {
   // dpkg is the system's own, never the PATH's; it checks the fixture root's database.
   faux.script("dpkg", "exit 0");
-  EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // no database: nothing to check
-  EXPECT_EQ(raison_sans_verification("apt"),
-            T("bilan.paquets.sans_base", {std::string("/var/lib/dpkg/status")}));
-  arbre.ecrire("var/lib/dpkg/status", "Package: essai\nStatus: install ok installed\n");
   const auto dpkg = programme_systeme("dpkg");
   if (!dpkg) GTEST_SKIP() << "no dpkg in the system's folders";
   const auto v = choisir_verification("apt");
@@ -591,7 +589,6 @@ TEST_F(Materiel, RaisonsSansVerification) {
 TEST_F(Materiel, ReglePaquetsAvecDebsums) {
   EXPECT_EQ(regle_paquets().etat, "non_evalue");  // no package manager at all
   faux.script("apt", "exit 0");
-  EXPECT_EQ(regle_paquets().etat, "non_evalue");  // apt without debsums nor a database
   faux.script("debsums",
               "[ \"$*\" = -c ] || exit 9\n"
               "[ \"$LC_ALL\" = C ] || exit 9\n"

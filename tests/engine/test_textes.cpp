@@ -11,8 +11,8 @@ using namespace sorvane::moteur;
 
 using Catalogue = essais::EtatDeRun;
 
-TEST_F(Catalogue, TientCentQuaranteEtUnTextesCompletsDansLesDeuxLangues) {
-  EXPECT_EQ(table_textes().size(), 141u);
+TEST_F(Catalogue, TientCentQuaranteTextesCompletsDansLesDeuxLangues) {
+  EXPECT_EQ(table_textes().size(), 140u);
   for (const auto& [cle, paire] : table_textes()) {
     EXPECT_FALSE(paire.fr.empty()) << cle;
     EXPECT_FALSE(paire.en.empty()) << cle;

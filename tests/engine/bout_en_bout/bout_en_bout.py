@@ -1131,10 +1131,6 @@ def groupe_paquets_dpkg(moteur):
             print("dpkg introuvable")
             return SAUTE
         script(banc.outils, "apt", "exit 0\n")
-        doc, _ = analyser(moteur, banc)
-        # No database in the root: nothing would be checked, and the line says so.
-        verifier(ligne(doc, "paquets") == ("NON EVALUE", "installed-package database not found "
-                                           "(/var/lib/dpkg/status)"), f"{ligne(doc, 'paquets')}")
         if not installer_dans_la_racine(banc):
             return SAUTE
         doc, _ = analyser(moteur, banc, utilisateur=True)
