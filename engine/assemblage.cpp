@@ -134,7 +134,8 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("disque_sante", "bilan.disque_sante.point", "OK", T("bilan.disque_sante.ok"));
   else
     ajouter("disque_sante", "bilan.disque_sante.point", "NON EVALUE",
-            T("bilan.disque_sante.impossible"));
+            r.raison_sante_disque.empty() ? T("bilan.disque_sante.impossible")
+                                          : r.raison_sante_disque);
   if (!r.portable)
     ajouter("batterie", "bilan.batterie.point", "SANS OBJET", T("bilan.batterie.fixe"));
   else if (r.usure_batterie)
@@ -142,16 +143,25 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
             T("bilan.batterie.mesure", {*r.usure_batterie, 100.0 - *r.usure_batterie}));
   else
     ajouter("batterie", "bilan.batterie.point", "NON EVALUE",
-            T("bilan.batterie.non_mesurable", {"?"}));
+            r.charge_batterie ? T("bilan.batterie.sans_capacite", {*r.charge_batterie})
+                              : T("bilan.batterie.non_mesurable", {"?"}));
   ajouter("demarrage_auto", "bilan.demarrage.point", selon_constats("demarrage_auto"),
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
+  // Files the account could not read were not checked: the line says how many.
+  const bool illisibles = r.nb_paquets_illisibles > 0;
+  const std::string non_lus = r.nb_paquets_illisibles == 1
+                                  ? T("bilan.paquets.illisible")
+                                  : T("bilan.paquets.illisibles", {r.nb_paquets_illisibles});
   if (r.etat_paquets == "ok")
-    ajouter("paquets", "bilan.paquets.point", "OK", T("bilan.paquets.ok"));
+    ajouter("paquets", "bilan.paquets.point", "OK",
+            illisibles ? T("bilan.paquets.ok_illisibles", {non_lus}) : T("bilan.paquets.ok"));
   else if (r.etat_paquets == "altere")
     ajouter("paquets", "bilan.paquets.point", "ALERTE",
-            T("bilan.paquets.altere", {r.nb_paquets_alteres}));
+            illisibles ? T("bilan.paquets.altere_illisibles", {r.nb_paquets_alteres, non_lus})
+                       : T("bilan.paquets.altere", {r.nb_paquets_alteres}));
   else
-    ajouter("paquets", "bilan.paquets.point", "NON EVALUE", T("bilan.paquets.impossible"));
+    ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
+            r.raison_paquets.empty() ? T("bilan.paquets.impossible") : r.raison_paquets);
   ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
           T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
   const MesureAttente& attente = r.attente;
@@ -307,12 +317,14 @@ void verifier_disque(Analyse& a) {
   a.releves.disque_pct = resultat.pct_libre;
   a.releves.disque_pct_entier = resultat.pct_entier;
   a.releves.etat_sante_disque = resultat.etat_sante;
+  a.releves.raison_sante_disque = std::move(resultat.raison_sante);
   garder(a, resultat.constats);
 }
 
 void verifier_batterie(Analyse& a) {
   auto resultat = regle_batterie();
   a.releves.usure_batterie = resultat.usure;
+  a.releves.charge_batterie = resultat.charge;
   garder(a, resultat.constats);
 }
 
@@ -333,6 +345,8 @@ void verifier_paquets(Analyse& a) {
   auto resultat = regle_paquets();
   a.releves.etat_paquets = std::move(resultat.etat);
   a.releves.nb_paquets_alteres = resultat.nb_alteres;
+  a.releves.nb_paquets_illisibles = resultat.nb_illisibles;
+  a.releves.raison_paquets = std::move(resultat.raison);
   garder(a, resultat.constats);
 }
 

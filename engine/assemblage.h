@@ -43,11 +43,15 @@ struct Releves {
   double disque_pct = 0.0;
   bool disque_pct_entier = false;
   std::string etat_sante_disque = "non_evalue";
+  std::string raison_sante_disque;  // without a verdict, why
   bool portable = false;
   std::optional<double> usure_batterie;
+  std::optional<long long> charge_batterie;  // percent, when the battery tells it
   int nb_demarrage = 0;
   std::string etat_paquets = "non_evalue";
   int nb_paquets_alteres = 0;
+  int nb_paquets_illisibles = 0;  // files the account could not read: not checked
+  std::string raison_paquets;     // without a check, why
   MesureAttente attente;
 };
 

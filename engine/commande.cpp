@@ -105,11 +105,44 @@ std::optional<std::string> trouver_programme(std::string_view nom) {
 
 bool programme_trouve(std::string_view nom) { return trouver_programme(nom).has_value(); }
 
+namespace {
+
+bool root_seul_modifie(const std::string& chemin) {
+  struct stat infos {};
+  return ::lstat(chemin.c_str(), &infos) == 0 && infos.st_uid == 0 &&
+         (infos.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> programme_systeme(std::string_view nom) {
+  if (nom.empty() || nom.find('/') != std::string_view::npos || nom == "." || nom == "..")
+    return std::nullopt;
+  for (const char* dossier : {"/usr/bin", "/usr/sbin", "/bin", "/sbin"}) {
+    const std::string chemin = std::string(dossier) + '/' + std::string(nom);
+    char* brut = ::realpath(chemin.c_str(), nullptr);
+    if (brut == nullptr) continue;
+    std::string resolu(brut);
+    std::free(brut);
+    if (!est_executable(resolu) || !root_seul_modifie(resolu)) continue;
+    // Each folder on the way, up to "/": none may be swapped by anyone but root.
+    bool sur = true;
+    for (std::string haut = resolu; sur && haut != "/";) {
+      haut.erase(std::max<std::size_t>(haut.rfind('/'), 1));
+      sur = root_seul_modifie(haut);
+    }
+    if (sur) return resolu;
+  }
+  return std::nullopt;
+}
+
 std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
                                                   double timeout) {
   if (commande.empty()) return std::nullopt;
-  const auto programme = trouver_programme(commande.front());
-  if (!programme) return std::nullopt;
+  const auto programme = commence_par(commande.front(), "/")
+                             ? std::optional<std::string>(commande.front())
+                             : trouver_programme(commande.front());
+  if (!programme || !est_executable(*programme)) return std::nullopt;
   const double restant = budget_commandes_restant();
   if (restant <= 0) return std::nullopt;
   const double delai = std::min(timeout, restant);

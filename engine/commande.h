@@ -32,7 +32,13 @@ void fixer_budget_commandes(double secondes);
 std::optional<std::string> trouver_programme(std::string_view nom);
 bool programme_trouve(std::string_view nom);
 
-// Nothing when the program cannot be started, overran its time-out or the run's budget
+// A program of the system itself, never looked for on the PATH: the first of
+// /usr/bin, /usr/sbin, /bin, /sbin holding it, as the resolved path of a file that
+// root alone can change, like every folder above it. Nothing otherwise.
+std::optional<std::string> programme_systeme(std::string_view nom);
+
+// The program is looked for on the PATH, unless the command names it by its absolute
+// path. Nothing when the program cannot be started, overran its time-out or the run's budget
 // (then it and everything it started are killed), or when the budget is already spent.
 // A non-zero status is a result, not a failure. The command runs with LC_ALL=C: the
 // engine reads what it prints, which must not depend on the user's language.

@@ -14,10 +14,18 @@ namespace sorvane::moteur {
 // devices with nothing below (loop, zram) are no drives. Empty when none is found.
 std::vector<std::string> disques_physiques(std::string_view source);
 
+struct SanteDisques {
+  std::string etat = "non_evalue";  // "ok", "degrade" or "non_evalue"
+  // Who gave the verdict: "udisks2" or "smartctl"; empty without one.
+  std::string source;
+  // Without a verdict, why, in the run's language: the check line's text.
+  std::string raison;
+};
+
 // "ok" when every drive under / gave a passed verdict, "degrade" when one reports a
-// failing state, "non_evalue" otherwise: smartctl or findmnt missing, no drive found,
-// a drive that cannot be asked (eMMC and SD cards have no SMART) or that gave no
-// verdict (commonly for want of superuser rights).
-std::string verifier_sante_disques();
+// failing state, "non_evalue" otherwise. The system's disk service (udisks2, which
+// any account may ask) is asked first, smartctl (which needs the administrator's
+// rights to open a drive) for what it cannot tell.
+SanteDisques verifier_sante_disques();
 
 }  // namespace sorvane::moteur

@@ -16,4 +16,19 @@ std::optional<std::string> _source_racine();
 // is a verdict.
 std::string _etat_smart(std::string_view json);
 
+// What udisks2 publishes of an ATA drive (org.freedesktop.UDisks2.Drive.Ata).
+struct SmartUdisks {
+  bool supporte = false;    // SmartSupported
+  bool active = false;      // SmartEnabled
+  unsigned long long mise_a_jour = 0;  // SmartUpdated: 0 until the drive was read
+  bool defaillant = false;  // SmartFailing: the drive's own assessment
+  std::string autotest;     // SmartSelftestStatus of the last self-test
+};
+
+// "ok", "degrade" or "non_evalue" from udisks2's view of the drive.
+std::string _etat_udisks(const SmartUdisks& smart);
+
+// The object path udisks2 gives the block device `nom` (sda, nvme0n1).
+std::string _chemin_bloc_udisks(std::string_view nom);
+
 }  // namespace sorvane::moteur::detail

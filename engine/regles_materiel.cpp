@@ -4,6 +4,9 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
 
 #include "commande.h"
 #include "disques.h"
@@ -28,7 +31,8 @@ std::string commande_nettoyage_cache(const std::optional<std::string>& gestionna
 }
 
 ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
-                            const std::optional<std::string>& gestionnaire) {
+                            const std::optional<std::string>& gestionnaire,
+                            const std::string& source_sante) {
   ResultatDisque r;
   const double libre = static_cast<double>(espace.libre);
   r.go_libres = arrondir(libre / 1073741824.0, 1);
@@ -58,7 +62,9 @@ ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_
   if (etat_smart == "degrade")
     r.constats.push_back({3, "R6-disque-sante", T("R6.sante.titre"),
                           T("R6.sante.explication", {"SMART FAILED"}), T("R6.sante.action"),
-                          "smartctl -H : etat degrade", {}});
+                          (source_sante == "udisks2" ? "udisks2 (SMART)" : "smartctl -H") +
+                              std::string(" : etat degrade"),
+                          {}});
   r.etat_sante = etat_smart;
   return r;
 }
@@ -71,13 +77,17 @@ ResultatDisque regle_disque() {
     espace.taille = static_cast<unsigned long long>(infos.f_blocks) * infos.f_frsize;
     espace.libre = static_cast<unsigned long long>(infos.f_bavail) * infos.f_frsize;
   }
-  return juger_disque(espace, verifier_sante_disques(), gestionnaire_paquets());
+  const SanteDisques sante = verifier_sante_disques();
+  ResultatDisque r = juger_disque(espace, sante.etat, gestionnaire_paquets(), sante.source);
+  r.raison_sante = sante.raison;
+  return r;
 }
 
 // ---- R7: battery ----
 
 ResultatBatterie juger_batterie(const ReleveBatterie& b) {
   ResultatBatterie r;
+  r.charge = b.capacite;
   auto non_nul = [](const std::optional<long long>& v) { return v && *v != 0; };
   const auto pleine = non_nul(b.energy_full) ? b.energy_full : b.charge_full;
   const auto origine = non_nul(b.energy_full_design) ? b.energy_full_design : b.charge_full_design;
@@ -211,11 +221,33 @@ std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> n
 
 // ---- R11: packages ----
 
+namespace {
+
+constexpr double DELAI_PAQUETS = 60.0;
+
+// dpkg itself checks the sums that debsums checks; it is part of every Debian system.
+// Run from the system's own folders only: the administrator runs it too.
+std::optional<VerificationPaquets> verification_dpkg() {
+  const auto dpkg = programme_systeme("dpkg");
+  if (!dpkg) return std::nullopt;
+  std::vector<std::string> commande{*dpkg};
+  if (!racine().empty()) commande.push_back("--root=" + racine());
+  commande.insert(commande.end(), {"--verify-format=rpm", "--verify"});
+  return VerificationPaquets{"apt", std::move(commande), "sudo apt install --reinstall <paquet>"};
+}
+
+std::string nom_outil(const VerificationPaquets& v) {
+  return std::filesystem::path(v.commande.front()).filename().string();
+}
+
+}  // namespace
+
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire) {
   // Changed files on standard output; missing ones on standard error.
   if (gestionnaire == "apt" && programme_trouve("debsums"))
     return VerificationPaquets{"apt", {"debsums", "-c"}, "sudo apt install --reinstall <paquet>"};
+  if (gestionnaire == "apt") return verification_dpkg();
   // The files themselves, configuration and %ghost files left out, and never the
   // packages' own verification scripts: the engine runs nothing that could act.
   if (gestionnaire == "dnf" && programme_trouve("rpm"))
@@ -227,90 +259,134 @@ std::optional<VerificationPaquets> choisir_verification(
   return std::nullopt;
 }
 
+std::string raison_sans_verification(const std::optional<std::string>& gestionnaire) {
+  if (gestionnaire == "apt") return T("bilan.paquets.sans_outil", {"debsums"});
+  if (gestionnaire == "dnf") return T("bilan.paquets.sans_outil", {"rpm"});
+  if (gestionnaire == "pacman") return T("bilan.paquets.sans_outil", {"pacman"});
+  return T("bilan.paquets.sans_gestionnaire");
+}
+
 namespace detail {
 
 namespace {
 
-int compter_debsums(const ResultatCommande& r) {
-  int n = nb_lignes_non_vides(r.sortie);
+DecomptePaquets compter_debsums(const ResultatCommande& r) {
+  DecomptePaquets d{nb_lignes_non_vides(r.sortie), 0};
   // Missing files are only told on standard error, beside "can't open ... (Permission
   // denied)" for the files the user may not read, which are not damaged ones.
-  for (auto ligne : lignes(r.erreur))
-    if (commence_par(ligne, "debsums: missing file ")) ++n;
-  return n;
+  for (auto ligne : lignes(r.erreur)) {
+    if (commence_par(ligne, "debsums: missing file ")) ++d.alteres;
+    else if (commence_par(ligne, "debsums: can't open ") && ligne.ends_with("(Permission denied)"))
+      ++d.illisibles;
+  }
+  return d;
 }
 
-int compter_rpm(std::string_view sortie) {
-  // "S.5....T.    /usr/bin/x", "missing   d /usr/share/doc/x": nine test marks or
-  // "missing", the file's kind, the path.
+// rpm -Va and dpkg --verify, which took rpm's format: "S.5....T.    /usr/bin/x",
+// "missing   d /usr/share/doc/x": nine test marks or "missing", the file's kind ("c"
+// for configuration), the path. dpkg fills only the checksum mark (the third).
+DecomptePaquets compter_format_rpm(std::string_view sortie) {
   static const RE2 ligne_fichier(R"re(^(missing|[.?SM5DLUGTP]{9}) +(?:([cdglr]) +)?/)re");
-  int n = 0;
+  DecomptePaquets d;
   for (auto ligne : lignes(sortie)) {
     std::string marques, genre;
     if (!RE2::PartialMatch(re2::StringPiece(ligne.data(), ligne.size()), ligne_fichier, &marques,
                            &genre))
       continue;
     if (genre == "c" || genre == "g") continue;
-    // "..?......": rpm could not read the file (no right to), it found no difference.
-    if (marques != "missing" && marques.find_first_not_of(".?") == std::string::npos) continue;
-    ++n;
+    // A file in a folder closed to the account: "missing", then why.
+    if (marques == "missing" && ligne.ends_with(" (Permission denied)")) {
+      ++d.illisibles;
+      continue;
+    }
+    // "..?......", "?????????": the file could not be read (no right to), no
+    // difference found.
+    if (marques != "missing" && marques.find_first_not_of(".?") == std::string::npos) {
+      if (marques.find('?') != std::string::npos) ++d.illisibles;
+      continue;
+    }
+    ++d.alteres;
   }
-  return n;
+  return d;
 }
 
-int compter_pacman(std::string_view erreur) {
+DecomptePaquets compter_pacman(std::string_view erreur) {
   // "warning: <package>: <path> (<what differs>)", one line per difference, several
   // per file; edited configuration (backup) files go to standard output instead.
-  std::set<std::string, std::less<>> fichiers;
+  std::set<std::string, std::less<>> fichiers, illisibles;
   for (auto ligne : lignes(erreur)) {
     constexpr std::string_view debut = "warning: ";
     if (!commence_par(ligne, debut) || ligne.back() != ')') continue;
     const std::size_t ouvrante = ligne.rfind(" (");
     if (ouvrante == std::string_view::npos || ouvrante < debut.size()) continue;
     const std::string_view raison = ligne.substr(ouvrante + 2, ligne.size() - ouvrante - 3);
+    const std::string_view fichier = ligne.substr(debut.size(), ouvrante - debut.size());
     // What a user without the right to read a file gets: not a difference found.
-    if (raison == "Permission denied" || commence_par(raison, "failed to calculate")) continue;
-    fichiers.emplace(ligne.substr(debut.size(), ouvrante - debut.size()));
+    if (raison == "Permission denied" || commence_par(raison, "failed to calculate"))
+      illisibles.emplace(fichier);
+    else
+      fichiers.emplace(fichier);
   }
-  return static_cast<int>(fichiers.size());
+  int nb_illisibles = 0;
+  for (const auto& f : illisibles)
+    if (!fichiers.contains(f)) ++nb_illisibles;
+  return {static_cast<int>(fichiers.size()), nb_illisibles};
 }
 
 }  // namespace
 
-int _compter_alteres(const std::string& gestionnaire, const ResultatCommande& resultat) {
-  if (gestionnaire == "apt") return compter_debsums(resultat);
-  if (gestionnaire == "dnf") return compter_rpm(resultat.sortie);
-  if (gestionnaire == "pacman") return compter_pacman(resultat.erreur);
-  return nb_lignes_non_vides(resultat.sortie);
+DecomptePaquets _compter_alteres(const std::string& outil, const ResultatCommande& resultat) {
+  if (outil == "debsums") return compter_debsums(resultat);
+  if (outil == "dpkg" || outil == "rpm") return compter_format_rpm(resultat.sortie);
+  if (outil == "pacman") return compter_pacman(resultat.erreur);
+  return {nb_lignes_non_vides(resultat.sortie), 0};
 }
 
 }  // namespace detail
 
-ResultatPaquets juger_paquets(const VerificationPaquets& v, int nb_alteres) {
+ResultatPaquets juger_paquets(const VerificationPaquets& v, DecomptePaquets decompte) {
   ResultatPaquets r;
-  if (nb_alteres <= 0) {
+  r.nb_illisibles = std::max(decompte.illisibles, 0);
+  if (decompte.alteres <= 0) {
     r.etat = "ok";
     return r;
   }
   r.etat = "altere";
-  r.nb_alteres = nb_alteres;
-  r.constats.push_back({2, "R11-paquets-abimes", T("R11.titre"),
-                        T("R11.explication", {v.gestionnaire, nb_alteres}),
-                        T("R11.action", {v.reinstallation}),
-                        v.gestionnaire + " : " + std::to_string(nb_alteres) + " fichier(s) altere(s)",
-                        {}});
+  r.nb_alteres = decompte.alteres;
+  r.constats.push_back(
+      {2, "R11-paquets-abimes", T("R11.titre"),
+       T("R11.explication", {v.gestionnaire, decompte.alteres}), T("R11.action", {v.reinstallation}),
+       v.gestionnaire + " : " + std::to_string(decompte.alteres) + " fichier(s) altere(s)", {}});
   return r;
 }
 
 ResultatPaquets regle_paquets() {
-  const auto verification = choisir_verification(gestionnaire_paquets());
-  if (!verification) return {};
-  const auto resultat = executer_commande(verification->commande, 60);
-  if (!resultat) return {};
+  const auto gestionnaire = gestionnaire_paquets();
+  const auto verification = choisir_verification(gestionnaire);
+  ResultatPaquets echec;
+  if (!verification) {
+    echec.raison = raison_sans_verification(gestionnaire);
+    return echec;
+  }
+  const double restant = budget_commandes_restant();
+  const auto debut = std::chrono::steady_clock::now();
+  const auto resultat = executer_commande(verification->commande, DELAI_PAQUETS);
+  if (!resultat) {
+    const double duree =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    const double limite = std::min(DELAI_PAQUETS, restant);
+    if (restant <= 0)
+      echec.raison = T("bilan.paquets.budget");
+    else if (duree >= limite - 0.5)
+      echec.raison = T("bilan.paquets.trop_long", {static_cast<long long>(arrondir(limite, 0))});
+    else
+      echec.raison = T("bilan.paquets.echec", {nom_outil(*verification)});
+    return echec;
+  }
   // The exit status says "something differs" or "could not read everything": only
   // the lines count.
   return juger_paquets(*verification,
-                       detail::_compter_alteres(verification->gestionnaire, *resultat));
+                       detail::_compter_alteres(nom_outil(*verification), *resultat));
 }
 
 }  // namespace sorvane::moteur

@@ -24,10 +24,14 @@ struct ResultatDisque {
   double pct_libre = 0.0;
   bool pct_entier = false;  // the integer 100 when the size is 0
   std::string etat_sante = "non_evalue";  // "ok", "degrade" or "non_evalue"
+  // Without a verdict on the drive's health, why (the check line's text).
+  std::string raison_sante;
   std::vector<Constat> constats;
 };
+// `source_sante` gave the verdict: "smartctl" or "udisks2".
 ResultatDisque juger_disque(const EspaceDisque& espace, const std::string& etat_smart,
-                            const std::optional<std::string>& gestionnaire);
+                            const std::optional<std::string>& gestionnaire,
+                            const std::string& source_sante = "smartctl");
 ResultatDisque regle_disque();
 
 // R7
@@ -38,6 +42,7 @@ struct ReleveBatterie {
 };
 struct ResultatBatterie {
   std::optional<double> usure;
+  std::optional<long long> charge;  // percent, when the battery tells it
   std::vector<Constat> constats;
 };
 ResultatBatterie juger_batterie(const ReleveBatterie& releve);
@@ -80,12 +85,22 @@ struct VerificationPaquets {
 };
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire);
+// Why no verification was chosen, and what would allow one: the check line's text.
+std::string raison_sans_verification(const std::optional<std::string>& gestionnaire);
+struct DecomptePaquets {
+  int alteres = 0;
+  // Files the account may not read: neither sound nor altered, not checked at all.
+  int illisibles = 0;
+};
 struct ResultatPaquets {
   std::string etat = "non_evalue";
   int nb_alteres = 0;
+  int nb_illisibles = 0;
+  // Why the check could not be done, in the run's language; empty once it was.
+  std::string raison;
   std::vector<Constat> constats;
 };
-ResultatPaquets juger_paquets(const VerificationPaquets& verification, int nb_alteres);
+ResultatPaquets juger_paquets(const VerificationPaquets& verification, DecomptePaquets decompte);
 ResultatPaquets regle_paquets();
 
 }  // namespace sorvane::moteur

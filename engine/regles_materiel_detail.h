@@ -8,7 +8,8 @@
 
 namespace sorvane::moteur::detail {
 
-// Altered files in what the package manager's verification printed.
-int _compter_alteres(const std::string& gestionnaire, const ResultatCommande& resultat);
+// Altered and unreadable files in what a checker printed: `outil` is the program's
+// name ("debsums", "dpkg", "rpm", "pacman"); any other counts its lines.
+DecomptePaquets _compter_alteres(const std::string& outil, const ResultatCommande& resultat);
 
 }  // namespace sorvane::moteur::detail

@@ -462,6 +462,56 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.paquets.impossible",
                 "outil de verification absent ou verification trop longue",
                 "verification tool missing or check took too long");
+  // Why drive health, battery wear or package integrity went unchecked, and what
+  // the user can do about it; files an ordinary account could not read.
+  ajouter_texte(table, "bilan.disque_sante.sans_disque",
+                "le système n'est pas sur un disque physique que l'on puisse interroger (disque virtuel ou réseau)",
+                "the system is not on a physical drive that can be asked (virtual or network storage)");
+  ajouter_texte(table, "bilan.disque_sante.carte_memoire",
+                "une carte mémoire ou une mémoire eMMC n'a pas d'auto-diagnostic SMART",
+                "a memory card or eMMC storage has no SMART self-test");
+  ajouter_texte(table, "bilan.disque_sante.sans_smart",
+                "le disque ne fournit pas d'auto-diagnostic SMART",
+                "the drive provides no SMART self-assessment");
+  ajouter_texte(table, "bilan.disque_sante.desactive",
+                "l'auto-diagnostic SMART est désactivé sur ce disque : activez-le dans l'utilitaire Disques",
+                "SMART self-monitoring is turned off on this drive: turn it on in the Disks utility");
+  ajouter_texte(table, "bilan.disque_sante.sans_smartctl",
+                "Installez le paquet smartmontools pour contrôler le disque",
+                "Install the smartmontools package to check the drive");
+  ajouter_texte(table, "bilan.disque_sante.droits",
+                "l'état SMART de ce disque n'est lisible qu'avec les droits administrateur (sudo)",
+                "this drive's SMART status can only be read with administrator rights (sudo)");
+  ajouter_texte(table, "bilan.batterie.sans_capacite",
+                "usure non mesurable : la batterie n'indique pas sa capacité d'origine (charge actuelle : {0}%)",
+                "wear not measurable: the battery does not report its original capacity (current charge: {0}%)");
+  ajouter_texte(table, "bilan.paquets.sans_gestionnaire",
+                "aucun gestionnaire de paquets pris en charge (apt, dnf ou pacman) sur ce système",
+                "no supported package manager (apt, dnf or pacman) on this system");
+  ajouter_texte(table, "bilan.paquets.sans_outil",
+                "Installez le paquet {0} pour vérifier les fichiers des paquets",
+                "Install the {0} package to check the packages' files");
+  ajouter_texte(table, "bilan.paquets.trop_long",
+                "Vérification trop longue, interrompue après {0} s",
+                "Check took too long, stopped after {0} s");
+  ajouter_texte(table, "bilan.paquets.budget",
+                "vérification non lancée : le temps accordé aux commandes de l'analyse était écoulé",
+                "check not started: the time allowed for the scan's commands had run out");
+  ajouter_texte(table, "bilan.paquets.echec",
+                "l'outil de vérification {0} n'a pas pu être lancé",
+                "the checking tool {0} could not be started");
+  ajouter_texte(table, "bilan.paquets.ok_illisibles",
+                "aucun fichier altéré détecté ; {0}",
+                "no altered file detected; {0}");
+  ajouter_texte(table, "bilan.paquets.altere_illisibles",
+                "{0} fichier(s) altéré(s) ; {1}",
+                "{0} altered file(s); {1}");
+  ajouter_texte(table, "bilan.paquets.illisible",
+                "1 fichier illisible sans droits administrateur non contrôlé",
+                "1 file unreadable without administrator rights, not checked");
+  ajouter_texte(table, "bilan.paquets.illisibles",
+                "{0} fichiers illisibles sans droits administrateur non contrôlés",
+                "{0} files unreadable without administrator rights, not checked");
   ajouter_texte(table, "bilan.charge_globale.point",
                 "Charge globale de la machine",
                 "Overall machine load");

@@ -146,6 +146,38 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
 }
 
+// What could not be checked says why; what could not be read is counted, not hidden.
+TEST_F(Controles, RaisonsEtFichiersIllisibles) {
+  fixer_langue_du_run(Langue::fr);
+  Releves r = releves_sains();
+  r.etat_sante_disque = "non_evalue";
+  r.raison_sante_disque = "raison du disque";
+  r.portable = true;
+  r.charge_batterie = 57;
+  r.etat_paquets = "non_evalue";
+  r.raison_paquets = "raison des paquets";
+  auto mesure = [&](std::string_view cle) {
+    for (const auto& c : construire_controles(r, {}))
+      if (c.cle == cle) return c.etat + "|" + c.mesure;
+    return std::string("absente");
+  };
+  EXPECT_EQ(mesure("disque_sante"), "NON EVALUE|raison du disque");
+  EXPECT_EQ(mesure("batterie"), "NON EVALUE|usure non mesurable : la batterie n'indique pas sa "
+                                "capacité d'origine (charge actuelle : 57%)");
+  EXPECT_EQ(mesure("paquets"), "NON EVALUE|raison des paquets");
+  r.etat_paquets = "ok";
+  r.nb_paquets_illisibles = 13;
+  EXPECT_EQ(mesure("paquets"), "OK|aucun fichier altéré détecté ; 13 fichiers illisibles sans "
+                               "droits administrateur non contrôlés");
+  r.etat_paquets = "altere";
+  r.nb_paquets_alteres = 2;
+  r.nb_paquets_illisibles = 1;
+  EXPECT_EQ(mesure("paquets"), "ALERTE|2 fichier(s) altéré(s) ; 1 fichier illisible sans droits "
+                               "administrateur non contrôlé");
+  r.nb_paquets_illisibles = 0;
+  EXPECT_EQ(mesure("paquets"), "ALERTE|2 fichier(s) altere(s)");
+}
+
 TEST_F(Controles, UnReglageDeNavigateurTropGrosPourEtreLuNEstPasEvalue) {
   fixer_langue_du_run(Langue::en);
   Releves r = releves_sains();

@@ -4,6 +4,7 @@
 
 #include "engine/disques.h"
 #include "engine/disques_detail.h"
+#include "engine/sondes.h"
 #include "outils.h"
 
 namespace {
@@ -22,6 +23,8 @@ class Blocs : public essais::EtatDeRun {
   essais::DossierTemporaire faux;
   essais::Variable racine_{"SORVANE_RACINE", arbre.texte()};
   essais::Variable path_{"PATH", faux.texte()};
+  // No system bus: udisks2 never answers here, whatever runs on this machine.
+  essais::Variable bus_{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + faux.texte() + "/aucun-bus"};
 
   void lien(const std::string& depuis, const std::string& vers) {
     const fs::path l = arbre.chemin() / depuis;
@@ -124,6 +127,7 @@ struct CasSante {
   const char* reponse_sdb;
   const char* etat;
   const char* demandes;  // the drives smartctl was asked about, in order
+  const char* raison = "";  // the text key of why, when it does not hang on the account
 };
 
 class Sante : public Blocs, public ::testing::WithParamInterface<CasSante> {};
@@ -142,7 +146,13 @@ TEST_P(Sante, Verdict) {
               "  '-H -j /dev/sda') echo '" + GetParam().reponse_sda + "' ;;\n"
               "  '-H -j /dev/sdb') echo '" + GetParam().reponse_sdb + "' ;;\n"
               "esac\nexit 2");
-  EXPECT_EQ(verifier_sante_disques(), GetParam().etat);
+  const SanteDisques sante = verifier_sante_disques();
+  EXPECT_EQ(sante.etat, GetParam().etat);
+  EXPECT_EQ(sante.source, sante.etat == "non_evalue" ? "" : "smartctl");
+  if (*GetParam().raison != '\0') {
+    EXPECT_EQ(sante.raison, T(GetParam().raison));
+  }
+  EXPECT_EQ(sante.raison.empty(), sante.etat != "non_evalue");
   std::ifstream f(journal);
   std::string demandes;
   std::getline(f, demandes);
@@ -167,14 +177,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CasSante{"raid_un_malade", "/dev/md0", REFUS, MALADE, "degrade",
                                "/dev/sda /dev/sdb "},
                       // eMMC: nothing to ask.
-                      CasSante{"emmc", "/dev/mmcblk0p2", SAIN, SAIN, "non_evalue", ""},
-                      CasSante{"sans_disque", "tmpfs", SAIN, SAIN, "non_evalue", ""}),
+                      CasSante{"emmc", "/dev/mmcblk0p2", SAIN, SAIN, "non_evalue", "",
+                               "bilan.disque_sante.carte_memoire"},
+                      CasSante{"sans_disque", "tmpfs", SAIN, SAIN, "non_evalue", "",
+                               "bilan.disque_sante.sans_disque"}),
     [](const auto& p) { return std::string(p.param.nom); });
 
 TEST_F(Blocs, SansSmartctl) {
   partition(disque("pci0000:00/ata1", "sda"), "sda2");
   faux.script("findmnt", "echo /dev/sda2");
-  EXPECT_EQ(verifier_sante_disques(), "non_evalue");
+  const SanteDisques sante = verifier_sante_disques();
+  EXPECT_EQ(sante.etat, "non_evalue");
+  // Installing smartctl helps the administrator only: a user is told whose rights it takes.
+  EXPECT_EQ(sante.raison,
+            T(est_admin() ? "bilan.disque_sante.sans_smartctl" : "bilan.disque_sante.droits"));
+}
+
+// udisks2's view of an ATA drive, property by property as it publishes them.
+struct CasUdisks {
+  const char* nom;
+  SmartUdisks smart;
+  const char* etat;
+};
+
+class Udisks : public ::testing::TestWithParam<CasUdisks> {};
+
+TEST_P(Udisks, Verdict) { EXPECT_EQ(_etat_udisks(GetParam().smart), GetParam().etat); }
+
+constexpr unsigned long long LU = 1765870000;  // SmartUpdated: when udisks2 last read it
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Udisks,
+    ::testing::Values(CasUdisks{"sain", {true, true, LU, false, "success"}, "ok"},
+                      CasUdisks{"defaillant", {true, true, LU, true, "success"}, "degrade"},
+                      // The last self-test found damage: the drive's overall verdict may
+                      // still read "passed".
+                      CasUdisks{"autotest_lecture", {true, true, LU, false, "error_read"}, "degrade"},
+                      CasUdisks{"autotest_interrompu", {true, true, LU, false, "interrupted"}, "ok"},
+                      CasUdisks{"autotest_en_cours", {true, true, LU, false, "inprogress"}, "ok"},
+                      // Never read yet: the other properties mean nothing.
+                      CasUdisks{"jamais_lu", {true, true, 0, true, "error_read"}, "non_evalue"},
+                      CasUdisks{"desactive", {true, false, LU, false, "success"}, "non_evalue"},
+                      CasUdisks{"sans_smart", {false, false, 0, false, ""}, "non_evalue"}),
+    [](const auto& p) { return std::string(p.param.nom); });
+
+TEST(CheminUdisks, EchappeCommeUdisks) {
+  EXPECT_EQ(_chemin_bloc_udisks("sda"), "/org/freedesktop/UDisks2/block_devices/sda");
+  EXPECT_EQ(_chemin_bloc_udisks("nvme0n1"), "/org/freedesktop/UDisks2/block_devices/nvme0n1");
+  EXPECT_EQ(_chemin_bloc_udisks("dm-1"), "/org/freedesktop/UDisks2/block_devices/dm_2d1");
+  EXPECT_EQ(_chemin_bloc_udisks("a_b.c"), "/org/freedesktop/UDisks2/block_devices/a_5fb_2ec");
 }
 
 }  // namespace

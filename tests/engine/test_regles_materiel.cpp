@@ -10,6 +10,7 @@ using namespace sorvane::moteur;
 using namespace sorvane::moteur::detail;
 using essais::DossierTemporaire;
 using essais::Variable;
+namespace fs = std::filesystem;
 
 class Materiel : public essais::EtatDeRun {
  protected:
@@ -19,6 +20,7 @@ class Materiel : public essais::EtatDeRun {
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable path_{"PATH", faux.texte()};
   Variable home_{"HOME", maison.texte()};
+  Variable bus_{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + faux.texte() + "/aucun-bus"};
 
 };
 
@@ -413,15 +415,18 @@ TEST_F(TextesRefroidissement, LaPreuveCiteToujoursLesBridages) {
 // changed program, an edited configuration file and a deleted documentation file.
 struct CasAlteres {
   const char* nom;
-  const char* gestionnaire;
+  const char* outil;
   ResultatCommande resultat;
   int alteres;
+  int illisibles = 0;
 };
 
 class CompterAlteres : public ::testing::TestWithParam<CasAlteres> {};
 
 TEST_P(CompterAlteres, Cas) {
-  EXPECT_EQ(_compter_alteres(GetParam().gestionnaire, GetParam().resultat), GetParam().alteres);
+  const DecomptePaquets d = _compter_alteres(GetParam().outil, GetParam().resultat);
+  EXPECT_EQ(d.alteres, GetParam().alteres);
+  EXPECT_EQ(d.illisibles, GetParam().illisibles);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,28 +434,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // debsums -c: changed files on standard output, missing ones on standard error.
         CasAlteres{"debsums",
-                   "apt",
+                   "debsums",
                    {2, "/usr/bin/sorvane-essai\n",
                     "debsums: missing file /usr/share/doc/sorvane-essai/LISEZMOI (from "
                     "sorvane-essai package)\n"},
                    2},
-        CasAlteres{"debsums_sain", "apt", {0, "", ""}, 0},
+        CasAlteres{"debsums_sain", "debsums", {0, "", ""}, 0},
         // A user may not read every file: not a damaged one.
         CasAlteres{"debsums_illisible",
-                   "apt",
+                   "debsums",
                    {2, "",
                     "debsums: can't open sudo file /usr/lib/sudo/sudoers.so (Permission denied)\n"},
-                   0},
+                   0, 1},
         // rpm -Va --noconfig: nine test marks or "missing", the kind, the path.
         CasAlteres{"rpm",
-                   "dnf",
+                   "rpm",
                    {1,
                     "S.5......    /usr/bin/sorvane-essai\n"
                     "missing   d /usr/share/doc/sorvane-essai/LISEZMOI\n",
                     ""},
                    2},
         CasAlteres{"rpm_configuration_et_fantome",
-                   "dnf",
+                   "rpm",
                    {1,
                     "..5......  c /etc/sorvane-essai.conf\n"
                     ".M.......  g /var/log/lastlog\n"
@@ -459,10 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         // "?": rpm could not read the file, it found no difference.
         CasAlteres{"rpm_illisible",
-                   "dnf",
+                   "rpm",
                    {1, "..?......    /usr/bin/sudo\nUnsatisfied dependencies for x-1.0-1:\n", ""},
-                   0},
-        CasAlteres{"rpm_illisible_et_change", "dnf", {1, "SM?..UG..    /usr/bin/sudo\n", ""}, 1},
+                   0, 1},
+        CasAlteres{"rpm_illisible_et_change", "rpm", {1, "SM?..UG..    /usr/bin/sudo\n", ""}, 1},
         // pacman -Qkk: edited backup files on standard output, not counted; every
         // difference of a file on standard error, the file counted once.
         CasAlteres{
@@ -490,11 +495,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "warning: sudo: /usr/bin/sudo (failed to calculate SHA256 checksum)\n"
                     "warning: sudo: /usr/bin/sudo (Permissions mismatch)\n"
                     "warning: pas une ligne de fichier\n"},
-                   1}),
+                   1, 1},
+        // dpkg --verify, as root: a changed program, an edited configuration file (not
+        // counted) and a deleted documentation file.
+        CasAlteres{"dpkg",
+                   "dpkg",
+                   {0,
+                    "??5?????? c /etc/sorvane-essai.conf\n"
+                    "??5??????   /usr/bin/sorvane-essai\n"
+                    "missing     /usr/share/doc/sorvane-essai/LISEZMOI\n",
+                    ""},
+                   2},
+        CasAlteres{"dpkg_sain", "dpkg", {0, "", ""}, 0},
+        // As a user: a file closed to them gets no mark at all, one in a closed
+        // folder is "missing" with the reason; a closed configuration file is not
+        // checked either way.
+        CasAlteres{"dpkg_illisible",
+                   "dpkg",
+                   {0,
+                    "?????????   /usr/bin/sorvane-essai\n"
+                    "????????? c /etc/default/cacerts\n"
+                    "missing     /usr/share/polkit-1/rules.d/50-default.rules (Permission denied)\n"
+                    "missing   c /etc/debuginfod/elfutils.urls\n"
+                    "??5??????   /usr/lib/node_modules/npm/bin/npm.ps1\n"
+                    "dpkg: warning: pas une ligne de fichier\n",
+                    "dpkg: warning: failed to open configuration file '/x/.dpkg.cfg' for reading: "
+                    "Permission denied\n"},
+                   1, 2}),
     [](const auto& p) { return std::string(p.param.nom); });
 
 TEST_F(Materiel, ChoixDeLaVerification) {
-  EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // debsums missing
+  // debsums missing: the system's dpkg, when there is one.
+  const auto dpkg = choisir_verification("apt");
+  EXPECT_EQ(dpkg ? std::optional(dpkg->commande.front()) : std::nullopt, programme_systeme("dpkg"));
   faux.script("debsums", "exit 0");
   faux.script("rpm", "exit 0");
   faux.script("pacman", "exit 0");
@@ -509,10 +542,53 @@ TEST_F(Materiel, ChoixDeLaVerification) {
   EXPECT_EQ(choisir_verification(std::nullopt), std::nullopt);
 }
 
+TEST_F(Materiel, DpkgSansDebsums) {
+  // dpkg is the system's own, never the PATH's; it checks the fixture root's database.
+  faux.script("dpkg", "exit 0");
+  const auto dpkg = programme_systeme("dpkg");
+  if (!dpkg) GTEST_SKIP() << "no dpkg in the system's folders";
+  const auto v = choisir_verification("apt");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->commande, (std::vector<std::string>{*dpkg, "--root=" + arbre.texte(),
+                                                   "--verify-format=rpm", "--verify"}));
+  EXPECT_EQ(v->reinstallation, "sudo apt install --reinstall <paquet>");
+}
+
+TEST(ProgrammeSysteme, DossiersDeRootSeulement) {
+  essais::DossierTemporaire faux;
+  faux.script("dpkg", "exit 0");
+  essais::Variable path{"PATH", faux.texte()};
+  const auto dpkg = programme_systeme("dpkg");
+  if (dpkg) {
+    EXPECT_EQ(dpkg->rfind("/usr/", 0), 0u) << *dpkg;  // never the PATH's
+  }
+  EXPECT_EQ(programme_systeme("../bin/sh"), std::nullopt);
+  EXPECT_EQ(programme_systeme(""), std::nullopt);
+  EXPECT_EQ(programme_systeme("sorvane-programme-absent"), std::nullopt);
+}
+
+TEST_F(Materiel, RaisonsSansVerification) {
+  fixer_langue_du_run(Langue::en);
+  auto raison = [] { return regle_paquets().raison; };
+  EXPECT_EQ(raison(), "no supported package manager (apt, dnf or pacman) on this system");
+  faux.script("zypper", "exit 0");
+  EXPECT_EQ(raison(), "no supported package manager (apt, dnf or pacman) on this system");
+  faux.script("dnf", "exit 0");
+  EXPECT_EQ(raison(), "Install the rpm package to check the packages' files");
+  faux.script("rpm", "exec /bin/sleep 30");
+  // Cut at the run's time budget (here 1 s) as at its own 60 s.
+  fixer_budget_commandes(1);
+  EXPECT_EQ(raison(), "Check took too long, stopped after 1 s");
+  EXPECT_EQ(raison(), "check not started: the time allowed for the scan's commands had run out");
+  fixer_budget_commandes(BUDGET_COMMANDES);
+  faux.script("rpm", "exit 0");
+  fs::permissions(faux.chemin() / "rpm", fs::perms::owner_read, fs::perm_options::replace);
+  EXPECT_EQ(raison(), "Install the rpm package to check the packages' files");
+}
+
 TEST_F(Materiel, ReglePaquetsAvecDebsums) {
   EXPECT_EQ(regle_paquets().etat, "non_evalue");  // no package manager at all
   faux.script("apt", "exit 0");
-  EXPECT_EQ(regle_paquets().etat, "non_evalue");  // apt without debsums
   faux.script("debsums",
               "[ \"$*\" = -c ] || exit 9\n"
               "[ \"$LC_ALL\" = C ] || exit 9\n"
@@ -530,6 +606,8 @@ TEST_F(Materiel, ReglePaquetsAvecDebsums) {
             "Reinstall the affected packages to restore the original files: sudo apt install "
             "--reinstall <paquet>");
   EXPECT_EQ(r.constats[0].technique, "apt : 2 fichier(s) altere(s)");
+  EXPECT_EQ(r.nb_illisibles, 0);
+  EXPECT_TRUE(r.raison.empty());
   // Once the run's time for commands is spent, the check is not evaluated.
   fixer_budget_commandes(0);
   EXPECT_EQ(regle_paquets().etat, "non_evalue");

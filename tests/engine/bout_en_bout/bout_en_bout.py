@@ -32,6 +32,7 @@ import journaux  # noqa: E402
 import paquets  # noqa: E402
 import processus as processus_reels  # noqa: E402
 import sysfs  # noqa: E402
+import udisks  # noqa: E402
 
 ATTENDUS = os.path.join(ICI, "attendus")
 SAUTE = 77  # ctest SKIP_RETURN_CODE
@@ -294,7 +295,9 @@ class Banc:
 
     def environnement(self, racine=True):
         env = {"PATH": self.outils, "HOME": self.maison, "LANG": "C.UTF-8",
-               "TZ": os.environ.get("TZ", "UTC")}
+               "TZ": os.environ.get("TZ", "UTC"),
+               # No system bus unless a test gives one: udisks2 on this machine stays out.
+               "DBUS_SYSTEM_BUS_ADDRESS": f"unix:path={self.dossier}/aucun-bus"}
         for cle in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if cle in os.environ:
                 env[cle] = os.environ[cle]
@@ -316,7 +319,8 @@ def lancer(moteur, arguments, env, delai=60, memoire=None):
         import resource
         resource.setrlimit(resource.RLIMIT_AS, (memoire, memoire))
     sans_plafond = memoire is None or os.environ.get("SORVANE_SANS_PLAFOND_MEMOIRE")
-    return subprocess.run([moteur] + arguments, env=env, stdin=subprocess.DEVNULL,
+    commande = list(moteur) if isinstance(moteur, list) else [moteur]
+    return subprocess.run(commande + arguments, env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=delai, preexec_fn=None if sans_plafond else plafonner)
 
 
@@ -761,12 +765,34 @@ def groupe_nom_hote(moteur):
 
 # ---------------------------------------------------------------- shared by the groups below
 
-def analyser(moteur, banc, duree=0, env=None, delai=60):
-    """One run of the engine on the bench, in English; returns (document, seconds)."""
+# Who the engine is built for: an ordinary account, outside every administration group.
+UTILISATEUR = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def ouvrir_au_compte(banc):
+    """Lets the ordinary account of UTILISATEUR read the bench and write its outputs."""
+    if os.geteuid() != 0:
+        return
+    paquets._ouvrir_parents(banc.dossier)
+    for d in (banc.racine, banc.maison, banc.outils):
+        for dossier, _, _ in os.walk(d):
+            os.chmod(dossier, os.stat(dossier).st_mode | 0o005)
+
+
+def analyser(moteur, banc, duree=0, env=None, delai=60, utilisateur=False):
+    """One run of the engine on the bench, in English; returns (document, seconds).
+    With `utilisateur`, the engine runs as an ordinary account (when the tests run as
+    root; otherwise they already are one)."""
     sortie = os.path.join(banc.dossier, f"sortie-{time.monotonic_ns()}")
+    devant = []
+    if utilisateur and os.geteuid() == 0:
+        os.makedirs(sortie)
+        shutil.chown(sortie, "nobody", "nogroup")
+        devant = [shutil.which("setpriv") or "/usr/bin/setpriv"] + UTILISATEUR[1:]
     debut = time.time()
-    r = lancer(moteur, ["--duree-echantillon", str(duree), "--sans-pause", "--dossier-sortie", sortie,
-                        "--langue", "en"], dict(banc.environnement(), **(env or {})), delai)
+    r = lancer(devant + [moteur] if devant else moteur,
+               ["--duree-echantillon", str(duree), "--sans-pause", "--dossier-sortie", sortie,
+                "--langue", "en"], dict(banc.environnement(), **(env or {})), delai)
     fin = time.time()
     verifier(r.returncode == 0, f"statut {r.returncode}, erreur :\n{r.stderr.decode()}")
     return document(rapport_ecrit(r, sortie, debut, fin)["json"]), fin - debut
@@ -1144,6 +1170,7 @@ def groupe_paquets(moteur, famille):
 
 REFUS = disques.reponse_refusee
 SAIN = disques.reponse_smartctl
+DROITS = "this drive's SMART status can only be read with administrator rights (sudo)"
 
 # (sysfs machine, smartctl's answers, state, measure, findings, drives asked)
 CAS_DISQUES = {
@@ -1152,14 +1179,15 @@ CAS_DISQUES = {
                     ["R6-disque-sante/3"], ["/dev/nvme0n1"]),
     "lvm_luks_nvme": ("lvm_luks_nvme", {"/dev/nvme0n1": SAIN(True, "/dev/nvme0n1")}, "OK",
                       "no fault reported by SMART", [], ["/dev/nvme0n1"]),
-    # Run as a user, smartctl cannot open the drive: no verdict, never "OK".
-    "sata_refuse": ("sata", {"/dev/sda": REFUS()}, "NON EVALUE", "SMART check not possible on this machine",
-                    [], ["/dev/sda"]),
+    # Run as a user (see EN_UTILISATEUR), smartctl cannot open the drive: no verdict,
+    # never "OK", and the line says whose rights it takes.
+    "sata_refuse": ("sata", {"/dev/sda": REFUS()}, "NON EVALUE", DROITS, [], ["/dev/sda"]),
     "raid1_a_moitie": ("raid1", {"/dev/sda": SAIN(True), "/dev/sdb": REFUS("/dev/sdb")}, "NON EVALUE",
-                       "SMART check not possible on this machine", [], ["/dev/sda", "/dev/sdb"]),
+                       DROITS, [], ["/dev/sda", "/dev/sdb"]),
     "emmc": ("emmc", {"/dev/mmcblk0": SAIN(True, "/dev/mmcblk0")}, "NON EVALUE",
-             "SMART check not possible on this machine", [], []),
+             "a memory card or eMMC storage has no SMART self-test", [], []),
 }
+EN_UTILISATEUR = {"sata_refuse", "raid1_a_moitie"}
 
 
 def virtio(racine):
@@ -1173,8 +1201,10 @@ def groupe_disques(moteur):
     """The drives behind / found in sysfs trees of real layouts, each asked of smartctl."""
     cas = dict(CAS_DISQUES)
     if shutil.which("smartctl", path="/usr/sbin:/sbin:/usr/bin:/bin"):
-        cas["virtio_reel"] = ("virtio", {}, "NON EVALUE", "SMART check not possible on this machine", [],
-                              ["/dev/vda"])
+        # As root, the drive itself has nothing to tell; as a user, smartctl cannot ask.
+        cas["virtio_reel"] = ("virtio", {}, "NON EVALUE",
+                              "the drive provides no SMART self-assessment" if os.geteuid() == 0 else DROITS,
+                              [], ["/dev/vda"])
     for nom, (machine, reponses, etat, mesure, constats, demandes) in cas.items():
         banc = Banc()
         try:
@@ -1185,12 +1215,117 @@ def groupe_disques(moteur):
             disques.smartctl_factice(banc.outils, reponses)
             trace = os.path.join(banc.dossier, "appels-smartctl")
             espion(banc.outils, "smartctl", trace)
-            doc, _ = analyser(moteur, banc)
+            utilisateur = nom in EN_UTILISATEUR and os.geteuid() == 0
+            if utilisateur:
+                ouvrir_au_compte(banc)
+                os.chmod(banc.dossier, 0o777)  # the spy writes its trace there
+            doc, _ = analyser(moteur, banc, utilisateur=utilisateur)
             obtenu = (ligne(doc, "disque_sante"), regles(doc), [a.split()[-1] for a in appels(trace)])
             verifier(obtenu == ((etat, mesure), constats, demandes), f"{nom} : {obtenu}")
         finally:
             banc.fermer()
     return 0
+
+
+def installer_dans_la_racine(banc):
+    """The test package installed by the real dpkg into the fixture root itself, the
+    bench then opened to the ordinary account; False (having said why) without dpkg."""
+    try:
+        paquets.installer_deb(banc.racine, paquets.construire_deb(os.path.join(banc.dossier, "deb")))
+    except paquets.Indisponible as e:
+        print(e)
+        return False
+    ouvrir_au_compte(banc)
+    return True
+
+
+def groupe_paquets_dpkg(moteur):
+    """Debian without debsums: the system's own dpkg --verify, really run over the
+    fixture root's dpkg database, by an ordinary account and by root."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        dpkg = shutil.which("dpkg", path="/usr/bin:/bin")
+        if not dpkg:
+            print("dpkg introuvable")
+            return SAUTE
+        script(banc.outils, "apt", "exit 0\n")
+        if not installer_dans_la_racine(banc):
+            return SAUTE
+        doc, _ = analyser(moteur, banc, utilisateur=True)
+        verifier(ligne(doc, "paquets") == ("OK", "no altered file detected"), f"{ligne(doc, 'paquets')}")
+
+        paquets.modifier(banc.racine, paquets.PROGRAMME)
+        paquets.modifier(banc.racine, paquets.CONFIGURATION)  # the administrator's to change
+        paquets.supprimer(banc.racine, paquets.DOCUMENTATION)
+        doc, _ = analyser(moteur, banc)
+        verifier((doc["Systeme"]["EtatPaquets"], doc["Systeme"]["PaquetsAlteres"]) == ("altere", 2),
+                 f"{doc['Systeme']}")
+        constat = [c for c in doc["Constats"] if c["Regle"] == "R11-paquets-abimes"]
+        verifier(len(constat) == 1 and constat[0]["Technique"] == "apt : 2 fichier(s) altere(s)", f"{constat}")
+        verifier(ligne(doc, "paquets") == ("ALERTE", "2 altered file(s)"), f"{ligne(doc, 'paquets')}")
+        if os.geteuid() == 0:
+            # Closed to others, as root-only files are: the account cannot tell.
+            os.chmod(os.path.join(banc.racine, paquets.PROGRAMME.lstrip("/")), 0o700)
+            doc, _ = analyser(moteur, banc, utilisateur=True)
+            attendu = ("ALERTE", "1 altered file(s); 1 file unreadable without administrator rights, not checked")
+            verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+# (udisks2's drives, state, measure, findings, technical line of the finding)
+CAS_UDISKS = {
+    "sain": ({"sda": udisks.ata_sain()}, "OK", "no fault reported by SMART", [], None),
+    "defaillant": ({"sda": udisks.ata_sain(SmartFailing=True)}, "ALERTE", "SMART", ["R6-disque-sante/3"],
+                   "udisks2 (SMART) : etat degrade"),
+    "autotest_echoue": ({"sda": udisks.ata_sain(SmartSelftestStatus="error_read")}, "ALERTE", "SMART",
+                        ["R6-disque-sante/3"], "udisks2 (SMART) : etat degrade"),
+    "smart_desactive": ({"sda": udisks.ata_sain(SmartEnabled=False)}, "NON EVALUE",
+                        "SMART self-monitoring is turned off on this drive: turn it on in the Disks utility",
+                        [], None),
+    # No ATA properties (an NVMe drive in udisks2 2.9), no smartctl: the account's rights.
+    "sans_ata": ({"sda": None}, "NON EVALUE",
+                 "this drive's SMART status can only be read with administrator rights (sudo)", [], None),
+    # udisks2 not running: never started for the engine.
+    "sans_service": (None, "NON EVALUE",
+                     "this drive's SMART status can only be read with administrator rights (sudo)", [], None),
+}
+
+
+def groupe_disques_udisks(moteur):
+    """Drive health from udisks2 on a private bus, the engine run by an ordinary account
+    without smartctl."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        source, _ = disques.SCENARIOS["sata"](banc.racine)
+        disques.findmnt_factice(banc.outils, source)
+        ouvrir_au_compte(banc)
+        try:
+            bus = udisks.Bus(banc.dossier).__enter__()
+        except udisks.Indisponible as e:
+            print(e)
+            return SAUTE
+        try:
+            for nom, (drives, etat, mesure, constats, technique) in CAS_UDISKS.items():
+                if drives is None:
+                    bus.arreter_service()
+                else:
+                    bus.servir(drives)
+                doc, duree = analyser(moteur, banc, env={"DBUS_SYSTEM_BUS_ADDRESS": bus.adresse},
+                                      utilisateur=True)
+                obtenu = (ligne(doc, "disque_sante"), regles(doc))
+                verifier(obtenu == ((etat, mesure), constats), f"{nom} : {obtenu}")
+                if technique:
+                    verifier(doc["Constats"][0]["Technique"] == technique, f"{nom} : {doc['Constats']}")
+                verifier(duree < 20, f"{nom} : {duree} s")
+        finally:
+            bus.fermer()
+        return 0
+    finally:
+        banc.fermer()
 
 
 # ---------------------------------------------------------------- time budget
@@ -1209,8 +1344,8 @@ def groupe_budget(moteur):
         script(banc.outils, "debsums", f": > '{temoin}'\nexit 0\n")
         doc, duree = analyser(moteur, banc, env={"SORVANE_BUDGET_COMMANDES": "2"})
         verifier(ligne(doc, "disque_sante")[0] == "NON EVALUE", f"{ligne(doc, 'disque_sante')}")
-        verifier(ligne(doc, "paquets") == ("NON EVALUE", "verification tool missing or check took too long"),
-                 f"{ligne(doc, 'paquets')}")
+        verifier(ligne(doc, "paquets") == ("NON EVALUE", "check not started: the time allowed for the "
+                                           "scan's commands had run out"), f"{ligne(doc, 'paquets')}")
         verifier(not os.path.exists(temoin), "debsums lance apres la fin du budget")
         verifier(duree < 12, f"{duree:.1f} s pour un budget de 2 s")
         return 0
@@ -1398,18 +1533,31 @@ def gnome_debian(banc, debs, portable_, maintenant):
     script(banc.outils, "apt", "exit 0\n")
 
 
-def groupe_gnome(moteur, portable_):
-    """A whole run on a stock GNOME laptop or desktop: no finding at all."""
-    raison = journaux.indisponible()
+def banc_gnome(portable_, *raisons):
+    """The bench of gnome_debian, or None (having said why) when the tools that build
+    it are missing: the journal's, or those whose `raisons` are given."""
+    raison = journaux.indisponible() or next((r for r in raisons if r), None)
     if raison:
         print(raison)
-        return SAUTE
+        return None
     debs = debian(["GNOME"])
     if debs is None:
-        return SAUTE
+        return None
     banc = Banc()
     try:
         gnome_debian(banc, debs, portable_, time.time())
+    except BaseException:
+        banc.fermer()
+        raise
+    return banc
+
+
+def groupe_gnome(moteur, portable_):
+    """A whole run on a stock GNOME laptop or desktop: no finding at all."""
+    banc = banc_gnome(portable_)
+    if banc is None:
+        return SAUTE
+    try:
         doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME"})
         if not verifier_disque(doc, banc.racine):
             print("disque de test presque plein : verdict sans objet")
@@ -1450,6 +1598,33 @@ def groupe_gnome(moteur, portable_):
             verifier(controle(doc, "navigateur")["Mesure"] == "Chromium: 0.6 GB (4% of memory), 3 pages loaded",
                      f"{controle(doc, 'navigateur')}")
             verifier(controle(doc, "eco_navigateur")["Mesure"] == "on", f"{controle(doc, 'eco_navigateur')}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+def groupe_gnome_utilisateur(moteur):
+    """The stock GNOME desktop as its ordinary user sees it, without smartmontools nor
+    debsums: the packages checked by dpkg, the NVMe drive that udisks2 2.9 cannot judge
+    and that only root may ask is "NON EVALUE" and says why."""
+    banc = banc_gnome(False, udisks.indisponible())
+    if banc is None:
+        return SAUTE
+    try:
+        for outil in ("smartctl", "debsums"):
+            os.remove(os.path.join(banc.outils, outil))
+        if not installer_dans_la_racine(banc):
+            return SAUTE
+        with udisks.Bus(banc.dossier) as bus:
+            bus.servir({"nvme0n1": None})
+            doc, _ = analyser(moteur, banc, env={"XDG_CURRENT_DESKTOP": "GNOME",
+                                                 "DBUS_SYSTEM_BUS_ADDRESS": bus.adresse},
+                              utilisateur=True)
+        non_evalues = [(c["Cle"], c["Mesure"]) for c in doc["Controles"] if c["Etat"] == "NON EVALUE"]
+        print(f"{len(non_evalues)} ligne(s) NON EVALUE sur {len(doc['Controles'])} : {non_evalues}")
+        verifier(doc["Constats"] == [], f"constats : {doc['Constats']}")
+        verifier(ligne(doc, "paquets") == ("OK", "no altered file detected"), f"{ligne(doc, 'paquets')}")
+        verifier(ligne(doc, "disque_sante") == ("NON EVALUE", DROITS), f"{ligne(doc, 'disque_sante')}")
         return 0
     finally:
         banc.fermer()
@@ -1584,12 +1759,14 @@ GROUPES = {
     "autostart_debian": groupe_autostart_debian,
     "gnome_portable": lambda m: groupe_gnome(m, True),
     "gnome_fixe": lambda m: groupe_gnome(m, False),
+    "gnome_utilisateur": groupe_gnome_utilisateur,
     "navigateurs_emballes": groupe_navigateurs_emballes,
     "dossier_bureau": groupe_dossier_bureau,
     "attente_reelle": groupe_attente_reelle,
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
+GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
                 "sans_journal": groupe_sans_journal})
