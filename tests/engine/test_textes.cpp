@@ -11,8 +11,8 @@ using namespace sorvane::moteur;
 
 using Catalogue = essais::EtatDeRun;
 
-TEST_F(Catalogue, TientCentVingtQuatreTextesCompletsDansLesDeuxLangues) {
-  EXPECT_EQ(table_textes().size(), 124u);
+TEST_F(Catalogue, TientTousSesTextesCompletsDansLesDeuxLangues) {
+  EXPECT_EQ(table_textes().size(), 131u);
   for (const auto& [cle, paire] : table_textes()) {
     EXPECT_FALSE(paire.fr.empty()) << cle;
     EXPECT_FALSE(paire.en.empty()) << cle;
