@@ -22,6 +22,10 @@
 
 #include "common/composants_bureau.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace sorvane {
 
 // The keys of a desktop entry's [Desktop Entry] group, localized keys such as
@@ -69,7 +73,9 @@ struct EntreeDemarrage {
 struct ContexteDemarrage {
   std::string dossier_utilisateur;            // its entries hide the system's of the same name
   std::vector<std::string> dossiers_systeme;  // most important first
-  std::vector<std::string> bureaux;           // XDG_CURRENT_DESKTOP; empty when unknown
+  // XDG_CURRENT_DESKTOP, or what stands for it (`bureaux_de_la_session`); empty
+  // when unknown
+  std::vector<std::string> bureaux;
   // Whether a TryExec program is installed: a bare name is looked for on the
   // PATH, a path is tested as it is.
   std::function<bool(std::string_view)> programme_installe;
@@ -346,6 +352,110 @@ inline std::vector<std::string> bureaux_courants(std::string_view xdg_current_de
   return detail_xdg::decouper(xdg_current_desktop, ':');
 }
 
+// A run from a terminal over ssh, or through sudo, carries no XDG_CURRENT_DESKTOP,
+// while the session it looks at does: the display manager's session name stands
+// for it, then the desktop's shell that runs in the user's session. The names
+// are those the desktops put in XDG_CURRENT_DESKTOP, which OnlyShowIn and
+// NotShowIn compare with, case included.
+struct NomDeBureau {
+  std::string_view nom;      // session name (lower case), or the shell's short name
+  std::string_view bureaux;  // as XDG_CURRENT_DESKTOP gives them
+};
+
+inline constexpr NomDeBureau SESSIONS_CONNUES[] = {
+    {"gnome", "GNOME"},
+    {"gnome-xorg", "GNOME"},
+    {"gnome-wayland", "GNOME"},
+    {"ubuntu", "ubuntu:GNOME"},
+    {"ubuntu-xorg", "ubuntu:GNOME"},
+    {"ubuntu-wayland", "ubuntu:GNOME"},
+    {"gnome-classic", "GNOME-Classic:GNOME"},
+    {"gnome-classic-xorg", "GNOME-Classic:GNOME"},
+    {"kde", "KDE"},
+    {"plasma", "KDE"},
+    {"plasmawayland", "KDE"},
+    {"plasmax11", "KDE"},
+    {"xfce", "XFCE"},
+    {"xubuntu", "XFCE"},
+    {"cinnamon", "X-Cinnamon"},
+    {"cinnamon2d", "X-Cinnamon"},
+    {"mate", "MATE"},
+    {"lxqt", "LXQt"},
+    {"lxde", "LXDE"},
+    {"budgie-desktop", "Budgie:GNOME"},
+};
+
+// The process that makes each desktop, by its short name: only that desktop
+// runs it as a part of the user's session.
+inline constexpr NomDeBureau COQUILLES_BUREAU[] = {
+    {"gnome-shell", "GNOME"},       {"plasmashell", "KDE"},        {"xfce4-session", "XFCE"},
+    {"cinnamon", "X-Cinnamon"},     {"mate-session", "MATE"},      {"lxqt-session", "LXQt"},
+    {"lxsession", "LXDE"},          {"budgie-wm", "Budgie:GNOME"},
+};
+
+// XDG_SESSION_DESKTOP or DESKTOP_SESSION as desktop names: a known session by
+// its desktop's names, another as it is given.
+inline std::vector<std::string> bureaux_de_session(std::string_view session) {
+  const std::string nom = detail_xdg::minuscules(detail_xdg::rogner(session));
+  if (nom.empty()) return {};
+  for (const auto& connue : SESSIONS_CONNUES)
+    if (connue.nom == nom) return detail_xdg::decouper(connue.bureaux, ':');
+  // A path (DESKTOP_SESSION of older display managers) names its session last.
+  return {std::string(detail_xdg::nom_de_fichier(detail_xdg::rogner(session)))};
+}
+
+#if !defined(_WIN32)
+// The desktop whose shell runs in the session of account `uid`, read from the
+// processes of `dossier_proc`: a shell of another account (the login screen's)
+// or one run from outside the system's folders names no desktop.
+inline std::vector<std::string> bureaux_des_processus(const std::string& dossier_proc, uid_t uid) {
+  std::error_code erreur;
+  std::filesystem::directory_iterator iterateur(dossier_proc, erreur);
+  if (erreur) return {};
+  for (const std::filesystem::directory_iterator fin; iterateur != fin; iterateur.increment(erreur)) {
+    if (erreur) break;
+    const std::string pid = iterateur->path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string dossier = dossier_proc + "/" + pid;
+    struct stat infos {};
+    if (::stat(dossier.c_str(), &infos) != 0 || infos.st_uid != uid) continue;
+    // comm holds at most 15 bytes and a line feed.
+    std::ifstream flux(dossier + "/comm", std::ios::binary);
+    std::array<char, 64> tampon{};
+    if (!flux.read(tampon.data(), tampon.size()) && flux.bad()) continue;
+    const std::string_view nom =
+        detail_xdg::rogner(std::string_view(tampon.data(), static_cast<std::size_t>(flux.gcount())));
+    for (const auto& coquille : COQUILLES_BUREAU)
+      if (coquille.nom == nom && origine_du_processus(nom, dossier) == OrigineProgramme::systeme)
+        return detail_xdg::decouper(coquille.bureaux, ':');
+  }
+  return {};
+}
+
+// The account whose session is looked at: the one that ran sudo, else this one.
+inline uid_t compte_de_la_session() {
+  if (::geteuid() == 0) {
+    const std::string sudo = detail_xdg::variable("SUDO_UID");
+    if (!sudo.empty() && sudo.size() < 10 && sudo.find_first_not_of("0123456789") == std::string::npos)
+      return static_cast<uid_t>(std::stoul(sudo));
+  }
+  return ::geteuid();
+}
+#endif
+
+// The current desktop's names: XDG_CURRENT_DESKTOP, else XDG_SESSION_DESKTOP,
+// else DESKTOP_SESSION, else the shell running in the session (`processus`,
+// asked last because it reads /proc).
+inline std::vector<std::string> bureaux_de_la_session(
+    std::string_view xdg_current_desktop, std::string_view xdg_session_desktop,
+    std::string_view desktop_session, const std::function<std::vector<std::string>()>& processus) {
+  auto bureaux = bureaux_courants(xdg_current_desktop);
+  if (bureaux.empty()) bureaux = bureaux_de_session(xdg_session_desktop);
+  if (bureaux.empty()) bureaux = bureaux_de_session(desktop_session);
+  if (bureaux.empty() && processus) bureaux = processus();
+  return bureaux;
+}
+
 // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart when it is unset or not an
 // absolute path.
 inline std::string dossier_autostart_utilisateur(std::string_view xdg_config_home,
@@ -416,7 +526,12 @@ inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std
   contexte.dossier_utilisateur = dossier_autostart_utilisateur(variable("XDG_CONFIG_HOME"), maison);
   for (const auto& dossier : dossiers_autostart_systeme(variable("XDG_CONFIG_DIRS")))
     contexte.dossiers_systeme.push_back(racine + dossier);
-  contexte.bureaux = bureaux_courants(variable("XDG_CURRENT_DESKTOP"));
+  std::function<std::vector<std::string>()> processus;
+#if !defined(_WIN32)
+  processus = [racine] { return bureaux_des_processus(racine + "/proc", compte_de_la_session()); };
+#endif
+  contexte.bureaux = bureaux_de_la_session(variable("XDG_CURRENT_DESKTOP"), variable("XDG_SESSION_DESKTOP"),
+                                           variable("DESKTOP_SESSION"), processus);
   contexte.programme_installe =
       [racine, dossiers = dossiers_recherche(variable("PATH"))](std::string_view programme) {
         return executable_trouve(programme, dossiers, racine);

@@ -44,10 +44,11 @@ inline const std::vector<Navigateur> NAVIGATEURS = {
      {"firefox", "firefox-esr"}, "firefox.exe"},
 };
 
-// Where the Snap and Flatpak packagings of each browser keep what `dossier_profil`
-// holds, inside the home folder. A strict snap's home is ~/snap/<name>/<revision>,
-// "current" naming the one in use; a flatpak's configuration folder is
-// ~/.var/app/<id>/config.
+// Where else each browser keeps what `dossier_profil` holds, inside the home
+// folder: Firefox's XDG layout, which current versions give new profiles
+// (~/.config/mozilla/firefox), then the Snap and Flatpak packagings. A strict
+// snap's home is ~/snap/<name>/<revision>, "current" naming the one in use; a
+// flatpak's configuration folder is ~/.var/app/<id>/config.
 struct ProfilsEmballes {
   std::string_view cle;
   std::vector<std::string_view> dossiers;
@@ -65,7 +66,8 @@ inline const std::vector<ProfilsEmballes> PROFILS_EMBALLES = {
      {"snap/vivaldi/current/.config/vivaldi", ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}},
     {"opera", {"snap/opera/current/.config/opera", ".var/app/com.opera.Opera/config/opera"}},
     {"firefox",
-     {"snap/firefox/common/.mozilla/firefox", ".var/app/org.mozilla.firefox/.mozilla/firefox"}},
+     {".config/mozilla/firefox", "snap/firefox/common/.mozilla/firefox",
+      ".var/app/org.mozilla.firefox/.mozilla/firefox", ".var/app/org.mozilla.firefox/config/mozilla/firefox"}},
 };
 
 // Every profile folder of a browser, inside the home folder: its own first.

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 #include "common/controles.h"
 #include "nombres.h"
@@ -53,6 +54,28 @@ bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
   return false;
 }
 
+// The memory-saving line: a state read in the profile, or the version's own
+// default, is judged; anything else was not looked at and says why.
+std::pair<std::string, std::string> ligne_economie(const MesureNavigateur& m) {
+  const bool defaut = m.origine_eco == OrigineEco::defaut;
+  if (m.eco == "actif")
+    return {"OK", defaut ? T("bilan.eco_navigateur.actif_defaut", {m.nom, m.version})
+                         : T("bilan.eco_navigateur.actif")};
+  if (m.eco == "inactif")
+    return {"ALERTE", defaut ? T("bilan.eco_navigateur.inactif_defaut", {m.nom, m.version})
+                             : T("bilan.eco_navigateur.inactif")};
+  switch (m.origine_eco) {
+    case OrigineEco::trop_gros:
+      return {"NON EVALUE", T("bilan.eco_navigateur.trop_gros")};
+    case OrigineEco::sans_profil:
+      return {"NON EVALUE", T("bilan.eco_navigateur.sans_profil", {m.nom})};
+    case OrigineEco::illisible:
+      return {"NON EVALUE", T("bilan.eco_navigateur.illisible", {m.nom})};
+    default:
+      return {"NON EVALUE", T("bilan.eco_navigateur.defaut_inconnu", {m.nom, m.reglage})};
+  }
+}
+
 }  // namespace
 
 double charge_totale(const std::vector<MesureProcessus>& mesures, int coeurs) {
@@ -82,19 +105,14 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("navigateur", "bilan.navigateur.point", "SANS OBJET", T("bilan.navigateur.aucun"));
   } else {
     const auto& premier = r.navigateurs.front();
+    const double go = arrondir(static_cast<double>(premier.mo) / 1024.0, 1);
+    // Processes that could not all be told apart are not called pages.
     ajouter("navigateur", "bilan.navigateur.point", selon_constats("navigateur"),
-            T("bilan.navigateur.mesure",
-              {premier.nom, arrondir(static_cast<double>(premier.mo) / 1024.0, 1),
-               premier.pct_ram, premier.pages}));
-    const char* mesure = premier.eco == "actif"        ? "bilan.eco_navigateur.actif"
-                         : premier.eco == "inactif"    ? "bilan.eco_navigateur.inactif"
-                         : premier.eco == "non_evalue" ? "bilan.eco_navigateur.trop_gros"
-                                                       : "bilan.eco_navigateur.inconnu";
-    // A settings file too large to be read was not looked at: never "OK".
-    const char* etat = premier.eco == "inactif"      ? "ALERTE"
-                       : premier.eco == "non_evalue" ? "NON EVALUE"
-                                                     : "OK";
-    ajouter("eco_navigateur", "bilan.eco_navigateur.point", etat, T(mesure));
+            premier.pages_connues
+                ? T("bilan.navigateur.mesure", {premier.nom, go, premier.pct_ram, premier.pages})
+                : T("bilan.navigateur.mesure_processus", {premier.nom, go, premier.pct_ram, premier.nb_processus}));
+    const auto [etat, mesure] = ligne_economie(premier);
+    ajouter("eco_navigateur", "bilan.eco_navigateur.point", etat, mesure);
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
           T("bilan.redemarrage.mesure", {r.jours_uptime}));

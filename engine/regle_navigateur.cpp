@@ -119,6 +119,47 @@ LectureBornee lire_fichier_recent(const std::vector<std::string>& dossiers, std:
 
 long long arrondi_entier(double valeur) { return static_cast<long long>(arrondir(valeur, 0)); }
 
+// The arguments of a command line; a line a child rewrote into one argument is
+// split at its spaces.
+std::vector<std::string_view> arguments(std::string_view cmdline) {
+  std::vector<std::string_view> args;
+  const bool seul = cmdline.find('\0') == std::string_view::npos ||
+                    cmdline.find_first_not_of('\0', cmdline.find('\0')) == std::string_view::npos;
+  const char separateur = seul ? ' ' : '\0';
+  std::size_t debut = 0;
+  while (debut < cmdline.size()) {
+    std::size_t fin = cmdline.find(separateur, debut);
+    if (fin == std::string_view::npos) fin = cmdline.size();
+    const std::string_view arg = cmdline.substr(debut, fin - debut);
+    if (!arg.empty() && arg.find_first_not_of(std::string_view("\0", 1)) != std::string_view::npos)
+      args.push_back(arg.substr(0, arg.find('\0')));
+    debut = fin + 1;
+  }
+  return args;
+}
+
+// The process types Firefox gives its children, last on their command line.
+constexpr std::string_view TYPES_GECKO[] = {"tab",     "rdd", "socket",     "gpu", "utility",
+                                            "gmplugin", "vr", "forkserver", "remoteSandboxBroker"};
+
+// What a Firefox content process of type "tab" shows, by the name it takes
+// when the browser gives it its role (cut to the 15 bytes the kernel keeps).
+// "Web Content" is a spare started ahead of need ("prealloc"), which site
+// isolation, on by default, never hands a page.
+constexpr std::pair<std::string_view, bool> ROLES_CONTENU_FIREFOX[] = {
+    {"Isolated Web Co", true},  // a site's pages
+    {"Privileged Cont", true},  // the browser's own pages: new tab, home
+    {"Privileged Mozi", true},  // Mozilla's sites
+    {"file:// Content", true},  // local files
+    {"Web Content", false},     {"WebExtensions", false}, {"Isolated Servic", false},
+    {"Inference", false},
+};
+
+// Firefox for Linux ships browser.tabs.unloadOnLowMemory off: read in the
+// defaults of the ESR releases 115, 128 and 153 and of the versions between.
+// A later version may change it, and is then not known.
+constexpr int DERNIERE_VERSION_FIREFOX_CONNUE = 153;
+
 }  // namespace
 
 namespace detail {
@@ -169,6 +210,58 @@ std::optional<std::string> _programme_processus(const std::string& pid_dir) {
   return utf8_propre(programme);
 }
 
+std::optional<bool> _processus_de_pages(std::string_view cle_navigateur, std::string_view cmdline,
+                                        std::optional<std::string_view> nom_court) {
+  const auto args = arguments(cmdline);
+  if (args.empty()) return std::nullopt;
+  if (cle_navigateur == "firefox") {
+    if (std::find(args.begin(), args.end(), "-contentproc") == args.end()) return false;  // the browser
+    const auto type = std::find_if(args.rbegin(), args.rend(), [](std::string_view a) {
+      return std::find(std::begin(TYPES_GECKO), std::end(TYPES_GECKO), a) != std::end(TYPES_GECKO);
+    });
+    if (type == args.rend()) return std::nullopt;
+    if (*type != "tab") return false;
+    if (!nom_court) return std::nullopt;
+    for (const auto& [nom, pages] : ROLES_CONTENU_FIREFOX)
+      if (nom == *nom_court) return pages;
+    return std::nullopt;
+  }
+  // The Chromium family: the browser itself has no type; GPU, utility, network
+  // and zygote helpers have theirs; an extension's renderer shows no page.
+  std::optional<std::string_view> type;
+  bool extension = false;
+  for (std::string_view a : args) {
+    if (commence_par(a, "--type=")) type = a.substr(7);
+    extension = extension || a == "--extension-process";
+  }
+  return type && *type == "renderer" && !extension;
+}
+
+std::optional<std::string> _version_application(std::string_view application_ini) {
+  bool dans_app = false;
+  for (auto ligne : lignes(application_ini)) {
+    const std::string l = rogner(ligne);
+    if (!l.empty() && l.front() == '[') {
+      dans_app = l == "[App]";
+      continue;
+    }
+    const auto egal = l.find('=');
+    if (dans_app && egal != std::string::npos && rogner(std::string_view(l).substr(0, egal)) == "Version") {
+      const std::string version = rogner(std::string_view(l).substr(egal + 1));
+      if (version.empty() || version.size() > 32) return std::nullopt;
+      return utf8_propre(version);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> _defaut_firefox(std::string_view version) {
+  const auto point = version.find('.');
+  const auto majeure = lire_entier(version.substr(0, point));
+  if (!majeure || *majeure <= 0 || *majeure > DERNIERE_VERSION_FIREFOX_CONNUE) return std::nullopt;
+  return false;
+}
+
 std::optional<std::string> _navigateur_du_programme(std::string_view programme) {
   for (const auto& [prefixe, cle] : PROGRAMMES_EMBALLES)
     if (programme.find(prefixe) != std::string_view::npos) return std::string(cle);
@@ -217,29 +310,44 @@ std::string _eco_firefox_texte(std::string_view prefs) {
   return "inconnu";
 }
 
-std::string _economie_memoire_chromium(const std::vector<std::string>& dossiers_profil) {
+EtatEconomie _economie_memoire_chromium(const std::vector<std::string>& dossiers_profil) {
   // The memory saver is a setting of the whole browser, kept in Local State
   // beside the profiles; the profiles' Preferences held it in older versions.
   const LectureBornee etat_local =
       lire_fichier_recent(dossiers_profil, "Local State", TAILLE_MAX_ETAT_LOCAL);
   if (etat_local.lu()) {
     const std::string eco = _eco_etat_local(etat_local.contenu);
-    if (eco != "inconnu") return eco;
+    if (eco != "inconnu") return {eco, OrigineEco::profil};
   }
   const LectureBornee preferences = lire_reglages(dossiers_profil, "Preferences", TAILLE_MAX_PREFERENCES);
-  const std::string eco = preferences.lu() ? _eco_chromium_texte(preferences.contenu) : "inconnu";
+  if (preferences.lu()) {
+    const std::string eco = _eco_chromium_texte(preferences.contenu);
+    if (eco != "inconnu") return {eco, OrigineEco::profil};
+  }
   // A file that could have told and was not read is no proof of an absent
   // setting.
-  if (eco == "inconnu" && (etat_local.issue == IssueLecture::trop_gros ||
-                           preferences.issue == IssueLecture::trop_gros))
-    return "non_evalue";
-  return eco;
+  if (etat_local.issue == IssueLecture::trop_gros || preferences.issue == IssueLecture::trop_gros)
+    return {"non_evalue", OrigineEco::trop_gros};
+  // Read, and silent: the browser's default, which its settings do not give.
+  if (etat_local.lu() || preferences.lu()) return {"inconnu", OrigineEco::defaut_inconnu};
+  if (etat_local.issue == IssueLecture::absent && preferences.issue == IssueLecture::absent)
+    return {"non_evalue", OrigineEco::sans_profil};
+  return {"non_evalue", OrigineEco::illisible};
 }
 
-std::string _economie_memoire_firefox(const std::vector<std::string>& dossiers_profils) {
+EtatEconomie _economie_memoire_firefox(const std::vector<std::string>& dossiers_profils,
+                                       const std::optional<std::string>& version) {
   const LectureBornee prefs = lire_reglages(dossiers_profils, "prefs.js", TAILLE_MAX_PREFERENCES);
-  if (prefs.issue == IssueLecture::trop_gros) return "non_evalue";
-  return prefs.lu() ? _eco_firefox_texte(prefs.contenu) : "inconnu";
+  if (prefs.issue == IssueLecture::trop_gros) return {"non_evalue", OrigineEco::trop_gros};
+  if (!prefs.lu())
+    return {"non_evalue", prefs.issue == IssueLecture::absent ? OrigineEco::sans_profil : OrigineEco::illisible};
+  const std::string eco = _eco_firefox_texte(prefs.contenu);
+  if (eco != "inconnu") return {eco, OrigineEco::profil};
+  // prefs.js keeps only what differs from the defaults: the version's own
+  // default decides.
+  if (const auto defaut = version ? _defaut_firefox(*version) : std::nullopt)
+    return {*defaut ? "actif" : "inactif", OrigineEco::defaut};
+  return {"inconnu", OrigineEco::defaut_inconnu};
 }
 
 std::string _proportion(long long pct) {
@@ -258,6 +366,7 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
   struct Processus {
     std::string dossier;
     std::string navigateur;
+    std::string programme;
   };
   // Each process's program is read once here, then matched against every browser.
   std::vector<Processus> processus;
@@ -268,8 +377,23 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     const auto programme = detail::_programme_processus(dossier);
     if (!programme) continue;
     if (auto cle = detail::_navigateur_du_programme(*programme))
-      processus.push_back({std::move(dossier), std::move(*cle)});
+      processus.push_back({std::move(dossier), std::move(*cle), *programme});
   }
+
+  // The version beside the program, seen from the process's own root: a Snap's
+  // or a Flatpak's program lies in its own file system.
+  const auto version_du_navigateur = [](const std::vector<const Processus*>& siens) {
+    for (const auto* p : siens) {
+      const auto barre = p->programme.rfind('/');
+      if (p->programme.empty() || p->programme.front() != '/' || barre == std::string::npos) continue;
+      const std::string ini = p->programme.substr(0, barre) + "/application.ini";
+      auto texte = lire_octets(p->dossier + "/root" + ini, TAILLE_MAX_REGLAGES);
+      if (!texte) texte = lire_octets(chemin_systeme(ini), TAILLE_MAX_REGLAGES);
+      if (texte)
+        if (auto version = detail::_version_application(*texte)) return *version;
+    }
+    return std::string();
+  };
 
   std::vector<MesureNavigateur> mesures;
   for (const auto& navigateur : NAVIGATEURS) {
@@ -280,9 +404,19 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
 
     long long ko = 0;
     int pages = 0;
+    bool pages_connues = true;
     for (const auto* p : siens) {
       ko = somme_bornee(ko, detail::_memoire_ko(p->dossier));
-      if (detail::_cmdline_contient(p->dossier, navigateur.marqueur_page)) ++pages;
+      const auto cmdline = lire_octets(p->dossier + "/cmdline");
+      const auto comm = lire_octets(p->dossier + "/comm");
+      const std::optional<std::string> nom_court = comm ? std::optional(rogner(*comm)) : std::nullopt;
+      const auto de_pages =
+          cmdline ? detail::_processus_de_pages(navigateur.cle, *cmdline,
+                                                nom_court ? std::optional<std::string_view>(*nom_court)
+                                                          : std::nullopt)
+                  : std::nullopt;
+      if (de_pages && *de_pages) ++pages;
+      pages_connues = pages_connues && de_pages.has_value();
     }
     MesureNavigateur m;
     m.cle = navigateur.cle;
@@ -290,6 +424,7 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     m.reglage = navigateur.reglage;
     m.nb_processus = static_cast<int>(siens.size());
     m.pages = pages;
+    m.pages_connues = pages_connues;
     m.mo = arrondi_entier(static_cast<double>(ko) / 1024.0);
     m.pct_ram = ram_totale > 0
                     ? arrondi_entier(100.0 * (static_cast<double>(m.mo) / 1024.0) / ram_totale)
@@ -297,8 +432,16 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     std::vector<std::string> profils;
     for (std::string_view dossier : dossiers_profil(navigateur))
       profils.push_back(dossier_maison + "/" + std::string(dossier));
-    m.eco = navigateur.cle == "firefox" ? detail::_economie_memoire_firefox(profils)
-                                        : detail::_economie_memoire_chromium(profils);
+    EtatEconomie eco;
+    if (navigateur.cle == "firefox") {
+      m.version = version_du_navigateur(siens);
+      eco = detail::_economie_memoire_firefox(
+          profils, m.version.empty() ? std::nullopt : std::optional(m.version));
+    } else {
+      eco = detail::_economie_memoire_chromium(profils);
+    }
+    m.eco = std::move(eco.eco);
+    m.origine_eco = eco.origine;
     mesures.push_back(std::move(m));
   }
   std::stable_sort(mesures.begin(), mesures.end(),
@@ -313,7 +456,10 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
     if (m.pct_ram < SEUIL_NAVIGATEUR) continue;
     const std::string part = detail::_proportion(m.pct_ram);
     const double go = arrondir(static_cast<double>(m.mo) / 1024.0, 1);
-    const std::string pages = m.pages > 0 ? T("R10.detail_pages", {m.pages}) : std::string();
+    // Where the processes could not all be told apart, they are not called pages.
+    const std::string pages = !m.pages_connues ? T("R10.detail_processus", {m.nb_processus})
+                              : m.pages > 0    ? T("R10.detail_pages", {m.pages})
+                                               : std::string();
     std::string action;
     if (m.eco == "actif")
       action = T("R10.conseil.actif", {m.nom});
@@ -325,7 +471,8 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
                         T("R10.titre", {part}), T("R10.explication", {m.nom, go, part, pages}),
                         std::move(action),
                         m.cle + " : " + std::to_string(m.nb_processus) + " processus, " +
-                            std::to_string(m.pages) + " pages chargees, " + std::to_string(m.mo) +
+                            (m.pages_connues ? std::to_string(m.pages) : std::string("?")) +
+                            " pages chargees, " + std::to_string(m.mo) +
                             " Mo = " + std::to_string(m.pct_ram) +
                             "% de la RAM, economie memoire=" + m.eco,
                         {}});

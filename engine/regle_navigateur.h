@@ -20,17 +20,37 @@ inline constexpr std::size_t TAILLE_MAX_ETAT_LOCAL = std::size_t{8} << 20;
 // Chromium's own reader refuses its settings nested deeper than this.
 inline constexpr std::size_t PROFONDEUR_JSON_NAVIGATEUR = 200;
 
+// Where the memory-saving state comes from, or why it is not known.
+enum class OrigineEco {
+  profil,          // the profile sets it
+  defaut,          // the profile leaves it: the browser's default for its version
+  defaut_inconnu,  // the profile leaves it, and that version's default is not known
+  sans_profil,     // no settings file in any profile folder
+  illisible,       // the settings file could not be read by this account
+  trop_gros,       // the settings file is too large to be read
+};
+
+struct EtatEconomie {
+  // "actif", "inactif", "inconnu" (not known, the setting being readable), or
+  // "non_evalue" (the file that would tell could not be read)
+  std::string eco = "inconnu";
+  OrigineEco origine = OrigineEco::sans_profil;
+};
+
 struct MesureNavigateur {
   std::string cle;
   std::string nom;
   std::string reglage;
   int nb_processus = 0;
-  int pages = 0;
+  int pages = 0;  // the processes that hold web pages
   long long mo = 0;
   long long pct_ram = 0;
-  // "actif", "inactif", "inconnu" (no setting found), or "non_evalue" (the
-  // file that would tell is too large to be read)
-  std::string eco;
+  std::string eco;  // as `EtatEconomie::eco`
+  OrigineEco origine_eco = OrigineEco::sans_profil;
+  std::string version{};  // the browser's version where it tells, "153.9.0"
+  // False when some process could not be told apart: the count then says
+  // processes, not pages.
+  bool pages_connues = true;
 };
 
 std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesures,

@@ -136,6 +136,9 @@ TableTextes construire_table() {
   ajouter_texte(table, "R10.conseil.defaut",
                 "Fermez les onglets dont vous ne vous servez plus : la memoire est rendue immediatement. Vous pouvez aussi verifier l'economie de memoire dans les reglages de {0} ({1}).",
                 "Close the tabs you are not using: the memory is freed up immediately. You can also check memory saving in {0}'s settings ({1}).");
+  ajouter_texte(table, "R10.detail_processus",
+                " Il fait tourner {0} processus en ce moment.",
+                " It is running {0} processes right now.");
   ajouter_texte(table, "R3.reboot_requis.titre",
                 "Une mise a jour attend un redemarrage pour s'appliquer",
                 "An update is waiting for a restart to take effect");
@@ -365,6 +368,24 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.eco_navigateur.trop_gros",
                 "fichier de reglages trop volumineux pour etre lu",
                 "settings file too large to be read");
+  ajouter_texte(table, "bilan.navigateur.mesure_processus",
+                "{0} : {1} Go ({2}% de la memoire), {3} processus",
+                "{0}: {1} GB ({2}% of memory), {3} processes");
+  ajouter_texte(table, "bilan.eco_navigateur.actif_defaut",
+                "activee (reglage d'origine de {0} {1})",
+                "on ({0} {1}'s default)");
+  ajouter_texte(table, "bilan.eco_navigateur.inactif_defaut",
+                "desactivee : reglage d'origine de {0} {1}, jamais modifie",
+                "off: the default of {0} {1}, never changed");
+  ajouter_texte(table, "bilan.eco_navigateur.defaut_inconnu",
+                "jamais modifie, et le reglage d'origine de cette version de {0} n'est pas connu : verifiez-le dans {1}",
+                "never changed, and this version of {0} does not say what it defaults to: check it in {1}");
+  ajouter_texte(table, "bilan.eco_navigateur.sans_profil",
+                "aucun profil de {0} trouve dans votre dossier personnel : reglage non lu",
+                "no {0} profile found in your home folder: setting not read");
+  ajouter_texte(table, "bilan.eco_navigateur.illisible",
+                "votre compte ne peut pas lire le fichier de reglages de {0}",
+                "your account cannot read {0}'s settings file");
   ajouter_texte(table, "bilan.redemarrage.point",
                 "Redemarrage",
                 "Restart");

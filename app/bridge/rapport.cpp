@@ -178,21 +178,49 @@ std::vector<Constat> Rapport::tries() const {
   return tries;
 }
 
+std::vector<Controle> Rapport::points_en_alerte() const {
+  std::vector<Controle> alertes;
+  std::copy_if(controles.begin(), controles.end(), std::back_inserter(alertes),
+               [](const Controle& c) { return c.etat == u"ALERTE"; });
+  return alertes;
+}
+
 bool Rapport::tout_va_bien() const {
   return std::none_of(constats.begin(), constats.end(),
-                      [](const Constat& c) { return c.gravite == 3 || c.gravite == 2; });
+                      [](const Constat& c) { return c.gravite == 3 || c.gravite == 2; }) &&
+         points_en_alerte().empty();
 }
 
 QString Rapport::resume() const {
   if (tout_va_bien()) return t("resume.tout_va_bien");
   QStringList morceaux;
   const auto nb_problemes = problemes().size();
-  const auto nb_vigilances = vigilances().size();
+  auto nb_vigilances = vigilances().size();
+  // Lines in alert that no finding explains are the points to watch.
+  if (nb_problemes == 0 && nb_vigilances == 0) nb_vigilances = points_en_alerte().size();
   if (nb_problemes == 1) morceaux << t("resume.probleme_un");
   else if (nb_problemes > 1) morceaux << t("resume.problemes_n", {{"n", nb_problemes}});
   if (nb_vigilances == 1) morceaux << t("resume.vigilance_un");
   else if (nb_vigilances > 1) morceaux << t("resume.vigilances_n", {{"n", nb_vigilances}});
   return morceaux.join(t("resume.jointure"));
+}
+
+QString ligne_compte_bilan(const std::vector<Controle>& controles) {
+  const auto nombre = [&](std::initializer_list<const char16_t*> etats) {
+    return static_cast<int>(std::count_if(controles.begin(), controles.end(), [&](const Controle& c) {
+      return std::any_of(etats.begin(), etats.end(), [&](const char16_t* e) { return c.etat == e; });
+    }));
+  };
+  const int total = static_cast<int>(controles.size());
+  const int ok = nombre({u"OK"});
+  const int alerte = nombre({u"ALERTE"});
+  // An unknown state reads as not evaluated (the report model's default).
+  const int non_verifies = total - ok - alerte - nombre({u"INFO"});
+  if (non_verifies > 0 && alerte > 0)
+    return t("bilan.resume_complet", {{"total", total}, {"ok", ok}, {"alerte", alerte}, {"non_verifies", non_verifies}});
+  if (non_verifies > 0) return t("bilan.resume_non_verifies", {{"total", total}, {"ok", ok}, {"non_verifies", non_verifies}});
+  if (alerte > 0) return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", alerte}});
+  return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
 }
 
 }  // namespace sorvane

@@ -75,11 +75,20 @@ struct Rapport {
   std::vector<Constat> infos() const;
   // Most serious first; equal severities keep the document's order.
   std::vector<Constat> tries() const;
-  // No problem and nothing to watch: information findings alone are all well.
+  // The summary lines in "ALERTE": each is something to watch, found by a rule
+  // or by the line's own test (a browser's memory saving switched off).
+  std::vector<Controle> points_en_alerte() const;
+  // No problem and nothing to watch: information findings alone are all well,
+  // a line in alert is not, lest the verdict contradict the summary below it.
   bool tout_va_bien() const;
   // The one-line summary, in the active interface language.
   QString resume() const;
 };
+
+// The count line of the summary, its figures between "**" marks: the lines
+// found in good health, those in alert, and those that were not checked (not
+// evaluated, or not applying to this machine), which are neither.
+QString ligne_compte_bilan(const std::vector<Controle>& controles);
 
 // The severity as the document writes it: a whole number, a number with a
 // fraction (cut toward zero) or a text holding a whole number. None for

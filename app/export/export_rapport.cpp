@@ -352,6 +352,11 @@ QString _html_rapport(const Rapport& rapport, const QString& nom_client, const s
     html += _paragraphe("color:#475569; font-size:11pt;",
                         _echapper(CLIENT) + QStringLiteral("<b>") + _echapper(nom_client) + QStringLiteral("</b>"));
   html += QStringLiteral("<h2 style=\"font-size:14pt; color:#0f172a;\">%1</h2>").arg(_echapper(rapport.resume()));
+  // The same count as the application's summary: what was not checked is said,
+  // never counted among the points to watch.
+  if (!rapport.controles.empty())
+    html += _paragraphe("font-size:10pt; color:#475569; margin:0 0 10px 0;",
+                        _vers_html(ligne_compte_bilan(rapport.controles)));
   if (rapport_avant) html += _html_comparaison(*rapport_avant, rapport);
   const std::vector<Constat> tries = rapport.tries();
   if (tries.empty()) html += _paragraphe("color:#475569;", _echapper(AUCUN_POINT));

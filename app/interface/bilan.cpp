@@ -90,15 +90,6 @@ QFrame* _carte_bilan(const std::vector<Controle>& controles, const LiensBilan& l
 
 }  // namespace
 
-QString ligne_compte_bilan(const std::vector<Controle>& controles) {
-  const int total = static_cast<int>(controles.size());
-  const int ok = static_cast<int>(
-      std::count_if(controles.begin(), controles.end(), [](const Controle& c) { return c.etat == u"OK"; }));
-  const int autres = total - ok;
-  if (autres == 0) return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
-  return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", autres}});
-}
-
 QFrame* construire_carte_bilan_repliable(const std::vector<Controle>& controles, const LiensBilan& liens) {
   auto* cadre = new QFrame;
   cadre->setObjectName(QStringLiteral("bandeauBilan"));

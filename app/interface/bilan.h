@@ -15,9 +15,6 @@ namespace sorvane {
 // The check summary: a count line, a button, and the folded list of every
 // point examined. A line that a finding explains leads to that finding's card.
 
-// The count line's text, its figures between "**" marks.
-QString ligne_compte_bilan(const std::vector<Controle>& controles);
-
 // What the summary's lines lead to; each may be empty.
 struct LiensBilan {
   // The card that explains a check key, or none.

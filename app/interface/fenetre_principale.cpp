@@ -287,8 +287,17 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   const std::vector<Constat> vigilances = rapport.vigilances();
   const int nb_problemes = static_cast<int>(problemes.size());
   const int nb_vigilances = static_cast<int>(vigilances.size());
-  const QString etat = etat_mascotte(nb_problemes, nb_vigilances);
-  if (rapport.tout_va_bien()) {
+  // Lines in alert without a finding (a browser's memory saving switched off)
+  // are the points to watch: the verdict never says all is well above them.
+  const std::vector<Controle> alertes = rapport.points_en_alerte();
+  const int nb_alertes_seules = nb_problemes + nb_vigilances == 0 ? static_cast<int>(alertes.size()) : 0;
+  const QString etat = etat_mascotte(nb_problemes, nb_vigilances + nb_alertes_seules);
+  if (nb_alertes_seules > 0) {
+    verdict_->afficher(etat,
+                       nb_alertes_seules == 1 ? t("verdict.vigilance_un")
+                                              : t("verdict.vigilances_n", {{"n", nb_alertes_seules}}),
+                       alertes.front().point + QString::fromUtf8(" — ") + alertes.front().mesure + u'.');
+  } else if (rapport.tout_va_bien()) {
     verdict_->afficher(etat, t("verdict.tout_va_bien"), t("verdict.rien_a_faire"));
   } else if (nb_problemes > 0) {
     verdict_->afficher(etat, nb_problemes == 1 ? t("verdict.probleme_un") : t("verdict.problemes_n", {{"n", nb_problemes}}),

@@ -259,6 +259,60 @@ TEST(Environnement, DossiersEtBureaux) {
   EXPECT_EQ(dossiers.size(), 7u);
 }
 
+// Run over ssh or through sudo, the engine has no XDG_CURRENT_DESKTOP: the
+// session's name, then its shell, tell the desktop.
+TEST(Environnement, BureauSansXdgCurrentDesktop) {
+  using V = std::vector<std::string>;
+  const auto coquille = [] { return V{"GNOME"}; };
+  struct Cas {
+    const char* courant;
+    const char* session;
+    const char* desktop_session;
+    bool avec_coquille;
+    V attendu;
+  };
+  for (const Cas& c : {
+           Cas{"KDE", "gnome", "gnome", true, V{"KDE"}},
+           Cas{"", "gnome", "plasma", true, V{"GNOME"}},
+           Cas{"", "ubuntu", "", false, V{"ubuntu", "GNOME"}},
+           Cas{"", "", "plasma", true, V{"KDE"}},
+           Cas{"", "", "/usr/share/xsessions/xfce", false, V{"xfce"}},
+           Cas{"", " XFCE ", "", false, V{"XFCE"}},
+           Cas{"", "", "cinnamon", false, V{"X-Cinnamon"}},
+           Cas{"", "sway", "", true, V{"sway"}},
+           Cas{"", "", "", true, V{"GNOME"}},
+           Cas{"", "", "", false, V{}},
+       }) {
+    EXPECT_EQ(bureaux_de_la_session(c.courant, c.session, c.desktop_session,
+                                    c.avec_coquille ? std::function<V()>(coquille) : nullptr),
+              c.attendu)
+        << c.courant << "|" << c.session << "|" << c.desktop_session;
+  }
+}
+
+// A /proc whose processes are the session's shell only when theirs, and run from
+// the system's folders.
+TEST(Environnement, BureauDeLaCoquilleDeSession) {
+  Dossier racine;
+  const auto processus = [&](int pid, const std::string& comm, const std::string& exe) {
+    const std::string d = "proc/" + std::to_string(pid);
+    racine.ecrire(d + "/comm", comm + "\n");
+    racine.ecrire(d + "/cmdline", std::string(exe + '\0'));
+    fs::create_symlink(exe, racine.texte() + "/" + d + "/exe");
+  };
+  const std::string proc = racine.texte() + "/proc";
+  processus(10, "bash", "/usr/bin/bash");
+  EXPECT_TRUE(bureaux_des_processus(proc, ::geteuid()).empty());
+  // A copy named like the shell, started from /tmp, is no desktop.
+  processus(11, "gnome-shell", "/tmp/gnome-shell");
+  EXPECT_TRUE(bureaux_des_processus(proc, ::geteuid()).empty());
+  processus(12, "plasmashell", "/usr/bin/plasmashell");
+  EXPECT_EQ(bureaux_des_processus(proc, ::geteuid()), std::vector<std::string>{"KDE"});
+  // The login screen's shell belongs to another account.
+  EXPECT_TRUE(bureaux_des_processus(proc, ::geteuid() + 1).empty());
+  EXPECT_TRUE(bureaux_des_processus(racine.texte() + "/absent", ::geteuid()).empty());
+}
+
 TEST(Environnement, ProgrammesCherchesSousLaRacine) {
   Dossier racine;
   const auto x = fs::perms::owner_all;
@@ -546,6 +600,41 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ':') ch = '_';
       return nom;
     });
+
+// Stock GNOME with the printer tray of hplip (NotShowIn=GNOME), looked at from a
+// terminal without XDG_CURRENT_DESKTOP: the shell running in the session tells
+// the desktop, and the tray is not started.
+TEST_F(AvecDebian, BureauDeviseParLaCoquilleDeSession) {
+  const std::string debian = *essais::racine_debian(SORVANE_RACINE_DEBIAN).dossier;
+  Dossier racine;
+  fs::copy(debian + "/GNOME", racine.texte(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const std::string hplip = "etc/xdg/autostart/hplip-systray.desktop";
+  ASSERT_TRUE(fs::exists(debian + "/EXTRAS/" + hplip));
+  fs::copy_file(debian + "/EXTRAS/" + hplip, racine.texte() + "/" + hplip);
+  racine.ecrire("usr/bin/hp-systray", "", fs::perms::owner_all);
+  Variable courant("XDG_CURRENT_DESKTOP", std::nullopt);
+  Variable session("XDG_SESSION_DESKTOP", std::nullopt);
+  Variable desktop("DESKTOP_SESSION", std::nullopt);
+  Variable dirs("XDG_CONFIG_DIRS", std::nullopt);
+  Variable config("XDG_CONFIG_HOME", std::nullopt);
+  Variable sudo("SUDO_UID", std::nullopt);
+  Variable path("PATH", "");
+
+  // No desktop known: OnlyShowIn and NotShowIn are not looked at.
+  EXPECT_EQ(lancees(lister_demarrage_xdg(contexte_demarrage(racine.texte(), "/nulle-part"))),
+            std::set<std::string>{"hplip-systray.desktop"});
+  racine.ecrire("proc/2104/comm", "gnome-shell\n");
+  fs::create_symlink("/usr/bin/gnome-shell", racine.texte() + "/proc/2104/exe");
+  const auto contexte = contexte_demarrage(racine.texte(), "/nulle-part");
+  EXPECT_EQ(contexte.bureaux, std::vector<std::string>{"GNOME"});
+  const auto entrees = lister_demarrage_xdg(contexte);
+  EXPECT_EQ(compter_lancees(entrees), 0);
+  for (const auto& e : entrees) {
+    if (e.fichier == "hplip-systray.desktop") {
+      EXPECT_EQ(e.raison, R::autre_bureau);
+    }
+  }
+}
 
 // A user's own entries still count; their switched-off copies of system entries
 // hide those; a copy of a desktop part switched back on is still a part.

@@ -134,9 +134,10 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[5].mesure,
             "thermal events not counted: the system journal is only kept since the last start; "
             "create the folder /var/log/journal to keep it");
+  // No profile was read: the setting is not known, never "OK".
   EXPECT_EQ(c[3].cle, "eco_navigateur");
-  EXPECT_EQ(c[3].etat, "OK");
-  EXPECT_EQ(c[3].mesure, "setting unreadable (never changed, or browser closed)");
+  EXPECT_EQ(c[3].etat, "NON EVALUE");
+  EXPECT_EQ(c[3].mesure, "no Google Chrome profile found in your home folder: setting not read");
   EXPECT_EQ(c[8].cle, "disque_sante");
   EXPECT_EQ(c[8].etat, "NON EVALUE");
   EXPECT_EQ(c[8].mesure, "SMART check not possible on this machine");
@@ -178,15 +179,50 @@ TEST_F(Controles, RaisonsEtFichiersIllisibles) {
   EXPECT_EQ(mesure("paquets"), "ALERTE|2 fichier(s) altere(s)");
 }
 
-TEST_F(Controles, UnReglageDeNavigateurTropGrosPourEtreLuNEstPasEvalue) {
-  fixer_langue_du_run(Langue::en);
-  Releves r = releves_sains();
-  r.navigateurs = {{"chrome", "Google Chrome", "chrome://settings/performance", 9, 4, 5000, 33,
-                    "non_evalue"}};
-  const auto c = construire_controles(r, {});
-  ASSERT_EQ(c[3].cle, "eco_navigateur");
-  EXPECT_EQ(c[3].etat, "NON EVALUE");
-  EXPECT_EQ(c[3].mesure, "settings file too large to be read");
+// The memory-saving line judges a state read in the profile or the version's
+// own default, and says why it judged nothing otherwise.
+TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
+  struct Cas {
+    const char* cle;
+    const char* eco;
+    OrigineEco origine;
+    const char* etat;
+    const char* mesure;
+  };
+  for (const Cas& c : {
+           Cas{"chrome", "actif", OrigineEco::profil, "OK", "on"},
+           Cas{"chrome", "inactif", OrigineEco::profil, "ALERTE", "off"},
+           Cas{"firefox", "inactif", OrigineEco::defaut, "ALERTE", "off: the default of Mozilla Firefox 128.5.1, never changed"},
+           Cas{"firefox", "actif", OrigineEco::defaut, "OK", "on (Mozilla Firefox 128.5.1's default)"},
+           Cas{"firefox", "inconnu", OrigineEco::defaut_inconnu, "NON EVALUE",
+               "never changed, and this version of Mozilla Firefox does not say what it defaults to: check it in "
+               "about:performance"},
+           Cas{"firefox", "non_evalue", OrigineEco::sans_profil, "NON EVALUE",
+               "no Mozilla Firefox profile found in your home folder: setting not read"},
+           Cas{"firefox", "non_evalue", OrigineEco::illisible, "NON EVALUE",
+               "your account cannot read Mozilla Firefox's settings file"},
+           Cas{"chrome", "non_evalue", OrigineEco::trop_gros, "NON EVALUE", "settings file too large to be read"},
+       }) {
+    fixer_langue_du_run(Langue::en);
+    Releves r = releves_sains();
+    MesureNavigateur m;
+    m.cle = c.cle;
+    m.nom = std::string(c.cle) == "firefox" ? "Mozilla Firefox" : "Google Chrome";
+    m.reglage = std::string(c.cle) == "firefox" ? "about:performance" : "chrome://settings/performance";
+    m.nb_processus = 9;
+    m.eco = c.eco;
+    m.origine_eco = c.origine;
+    m.version = "128.5.1";
+    r.navigateurs = {m};
+    const auto lignes = construire_controles(r, {});
+    ASSERT_EQ(lignes[3].cle, "eco_navigateur");
+    EXPECT_EQ(lignes[3].etat, c.etat) << c.mesure;
+    EXPECT_EQ(lignes[3].mesure, c.mesure);
+    // Processes that could not be told apart are not called pages.
+    r.navigateurs[0].pages_connues = false;
+    fixer_langue_du_run(Langue::fr);
+    EXPECT_EQ(construire_controles(r, {})[2].mesure, m.nom + " : 0.0 Go (0% de la memoire), 9 processus");
+  }
 }
 
 TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {

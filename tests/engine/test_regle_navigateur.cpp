@@ -3,9 +3,13 @@
 #include <utime.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "engine/regle_navigateur.h"
 #include "engine/regle_navigateur_detail.h"
+#include "engine/reel/racine_debian.h"
 #include "outils.h"
 
 namespace {
@@ -75,24 +79,91 @@ void dater(const essais::fs::path& fichier, long secondes) {
 TEST(EconomieMemoire, LeFichierModifieEnDernierDecide) {
   DossierTemporaire profil;
   const std::vector<std::string> un{profil.texte()};
-  EXPECT_EQ(_economie_memoire_chromium({profil.texte() + "/absent"}), "inconnu");
-  EXPECT_EQ(_economie_memoire_chromium(un), "inconnu");
+  EXPECT_EQ(_economie_memoire_chromium({profil.texte() + "/absent"}).eco, "non_evalue");
+  EXPECT_EQ(_economie_memoire_chromium(un).eco, "non_evalue");
   profil.ecrire("Preferences", R"({"high_efficiency_mode":{"state":0}})");  // not one level down
-  EXPECT_EQ(_economie_memoire_chromium(un), "inconnu");
+  EXPECT_EQ(_economie_memoire_chromium(un).origine, OrigineEco::sans_profil);
   dater(profil.ecrire("Default/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2000000000);
   dater(profil.ecrire("Profile 1/Preferences", R"({"high_efficiency_mode":{"state":0}})"), 1000000000);
   profil.dossier("Profile 2/Preferences");  // a folder, not a settings file
-  EXPECT_EQ(_economie_memoire_chromium(un), "actif");
+  EXPECT_EQ(_economie_memoire_chromium(un).eco, "actif");
   dater(profil.chemin() / "Profile 1/Preferences", 2100000000);
-  EXPECT_EQ(_economie_memoire_chromium(un), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(un).eco, "inactif");
   // A hidden folder is not a profile, however recent.
   dater(profil.ecrire(".cache/Preferences", R"({"high_efficiency_mode":{"state":2}})"), 2200000000);
-  EXPECT_EQ(_economie_memoire_chromium(un), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(un).eco, "inactif");
 
   DossierTemporaire firefox;
   firefox.ecrire("abc.default/prefs.js", R"(user_pref("browser.tabs.unloadOnLowMemory", false);)");
-  EXPECT_EQ(_economie_memoire_firefox({firefox.texte()}), "inactif");
-  EXPECT_EQ(_economie_memoire_firefox(un), "inconnu");
+  EXPECT_EQ(_economie_memoire_firefox({firefox.texte()}, std::nullopt).eco, "inactif");
+  EXPECT_EQ(_economie_memoire_firefox(un, std::nullopt).origine, OrigineEco::sans_profil);
+}
+
+// A setting the profile leaves is the browser's own default for its version; a
+// file that could not be read is never taken for a state.
+TEST(EconomieMemoire, OrigineDeLEtat) {
+  DossierTemporaire maison;
+  const std::vector<std::string> firefox{maison.texte() + "/.mozilla/firefox",
+                                         maison.texte() + "/.config/mozilla/firefox"};
+  const std::vector<std::string> chromium{maison.texte() + "/.config/chromium"};
+  const auto attendre = [](const EtatEconomie& e, const char* eco, OrigineEco origine) {
+    EXPECT_EQ(e.eco, eco);
+    EXPECT_EQ(e.origine, origine);
+  };
+  attendre(_economie_memoire_firefox(firefox, "115.18.0"), "non_evalue", OrigineEco::sans_profil);
+  // Firefox writes prefs.js with only what differs from its defaults.
+  maison.ecrire(".config/mozilla/firefox/k3v9q2xs.default-esr/prefs.js",
+                "// Mozilla User Preferences\n\nuser_pref(\"browser.startup.couldRestoreSession.count\", 1);\n");
+  attendre(_economie_memoire_firefox(firefox, "115.18.0"), "inactif", OrigineEco::defaut);
+  attendre(_economie_memoire_firefox(firefox, "128.5.1"), "inactif", OrigineEco::defaut);
+  attendre(_economie_memoire_firefox(firefox, "9999.0"), "inconnu", OrigineEco::defaut_inconnu);
+  attendre(_economie_memoire_firefox(firefox, std::nullopt), "inconnu", OrigineEco::defaut_inconnu);
+  // The older layout's profile, written last, decides.
+  dater(maison.ecrire(".mozilla/firefox/abcd1234.default-release/prefs.js",
+                      R"(user_pref("browser.tabs.unloadOnLowMemory", true);)"),
+        2100000000);
+  attendre(_economie_memoire_firefox(firefox, "115.18.0"), "actif", OrigineEco::profil);
+
+  attendre(_economie_memoire_chromium(chromium), "non_evalue", OrigineEco::sans_profil);
+  maison.ecrire(".config/chromium/Local State", R"({"browser":{}})");
+  attendre(_economie_memoire_chromium(chromium), "inconnu", OrigineEco::defaut_inconnu);
+}
+
+TEST(EconomieMemoire, UnReglageIllisibleNEstPasEvalue) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  DossierTemporaire maison;
+  const auto prefs = maison.ecrire(".mozilla/firefox/abcd1234.default-release/prefs.js",
+                                   R"(user_pref("browser.tabs.unloadOnLowMemory", true);)");
+  essais::fs::permissions(prefs, essais::fs::perms::none);
+  const auto e = _economie_memoire_firefox({maison.texte() + "/.mozilla/firefox"}, "115.18.0");
+  EXPECT_EQ(e.eco, "non_evalue");
+  EXPECT_EQ(e.origine, OrigineEco::illisible);
+}
+
+TEST(EconomieMemoire, VersionEtDefautDeFirefox) {
+  struct Cas {
+    const char* ini;
+    std::optional<std::string> version;
+  };
+  for (const Cas& c : {
+           Cas{"[App]\nVendor=Mozilla\nName=Firefox\nRemotingName=firefox-esr\nVersion=153.9.0\n", "153.9.0"},
+           Cas{"; comment\r\n[Gecko]\r\nVersion=1\r\n[App]\r\nVersion = 128.5.1esr \r\n", "128.5.1esr"},
+           Cas{"[Gecko]\nVersion=153.9.0\n", std::nullopt},
+           Cas{"[App]\nVersion=\n", std::nullopt},
+           Cas{"", std::nullopt},
+       }) {
+    EXPECT_EQ(_version_application(c.ini), c.version) << c.ini;
+  }
+  struct CasDefaut {
+    const char* version;
+    std::optional<bool> actif;
+  };
+  for (const CasDefaut& c : {CasDefaut{"115.18.0", false}, CasDefaut{"128.5.1esr", false},
+                             CasDefaut{"153.9.0", false}, CasDefaut{"154.0", std::nullopt},
+                             CasDefaut{"x", std::nullopt}, CasDefaut{"", std::nullopt},
+                             CasDefaut{"99999999999999999999.1", std::nullopt}}) {
+    EXPECT_EQ(_defaut_firefox(c.version), c.actif) << c.version;
+  }
 }
 
 TEST(EtatLocal, ReglageDuNavigateurEnJson) {
@@ -140,21 +211,21 @@ TEST(EconomieMemoire, EtatLocalPuisPreferences) {
   dater(maison.ecrire(".config/chromium/Default/Preferences",
                       R"({"high_efficiency_mode":{"state":2}})"),
         1000000000);
-  EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
+  EXPECT_EQ(_economie_memoire_chromium(dossiers).eco, "actif");
   dater(maison.ecrire("snap/chromium/common/chromium/Local State",
                       R"({"performance_tuning":{"high_efficiency_mode":{"state":0}}})"),
         1500000000);
-  EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(dossiers).eco, "inactif");
   dater(maison.ecrire(".var/app/org.chromium.Chromium/config/chromium/Local State",
                       R"({"performance_tuning":{"high_efficiency_mode":{"state":2}}})"),
         1600000000);
-  EXPECT_EQ(_economie_memoire_chromium(dossiers), "actif");
+  EXPECT_EQ(_economie_memoire_chromium(dossiers).eco, "actif");
   // A newest Local State that never holds the setting leaves it to Preferences.
   dater(maison.ecrire(".config/chromium/Local State", R"({"browser":{}})"), 1700000000);
   dater(maison.ecrire(".config/chromium/Default/Preferences",
                       R"({"high_efficiency_mode":{"state":0}})"),
         1000000000);
-  EXPECT_EQ(_economie_memoire_chromium(dossiers), "inactif");
+  EXPECT_EQ(_economie_memoire_chromium(dossiers).eco, "inactif");
 }
 
 struct CasProportion {
@@ -242,6 +313,68 @@ TEST_F(JugerNavigateurs, SeuilGraviteEtConseilActif) {
 
 // ---- the scan of /proc ----
 
+// Firefox's children as /proc shows them: the program, -contentproc, its
+// arguments, and its type last.
+std::string firefox_enfant(const std::string& programme, int id, const std::string& type) {
+  std::string ligne = programme + '\0' + "-contentproc" + '\0';
+  if (type == "tab") ligne += "-childID" + std::string(1, '\0') + std::to_string(id) + '\0' + "-isForBrowser" + '\0';
+  for (const char* arg : {"-prefsLen", "31120", "-prefMapSize", "244362", "-parentBuildID", "20261202012535",
+                          "-greomni", "/usr/lib/firefox-esr/omni.ja", "-appomni",
+                          "/usr/lib/firefox-esr/browser/omni.ja", "-appDir", "/usr/lib/firefox-esr/browser",
+                          "{3f0b2c1e-8d4a-4a51-9a0e-5c2f7b9d1e60}", "2190", "true"})
+    ligne += std::string(arg) + '\0';
+  return ligne + type + '\0';
+}
+
+// A Chromium child rewrites its command line into one argument.
+std::string chromium_enfant(const std::string& arguments) {
+  return "/usr/lib/chromium/chromium " + arguments +
+         " --crashpad-handler-pid=2310 --enable-crash-reporter=,built on Debian GNU/Linux 12 (bookworm) "
+         "--change-stack-guard-on-fork=enable --shared-files=v8_context_snapshot_data:100 "
+         "--field-trial-handle=3,i,1288372538212346512,9361237263546122938,262144" +
+         std::string(1, '\0');
+}
+
+TEST(ProcessusDePages, SelonLaLigneDeCommandeEtLeNom) {
+  using N = std::optional<std::string_view>;
+  struct Cas {
+    const char* cle;
+    std::string cmdline;
+    N nom;
+    std::optional<bool> pages;
+  };
+  const std::string ff = "/usr/lib/firefox-esr/firefox-esr";
+  for (const Cas& c : {
+           Cas{"firefox", ff + '\0', N("firefox-esr"), false},
+           Cas{"firefox", firefox_enfant(ff, 3, "tab"), N("Isolated Web Co"), true},
+           Cas{"firefox", firefox_enfant(ff, 4, "tab"), N("Privileged Cont"), true},
+           Cas{"firefox", firefox_enfant(ff, 5, "tab"), N("file:// Content"), true},
+           // Spares started ahead of need, extensions and service workers hold no page.
+           Cas{"firefox", firefox_enfant(ff, 6, "tab"), N("Web Content"), false},
+           Cas{"firefox", firefox_enfant(ff, 7, "tab"), N("WebExtensions"), false},
+           Cas{"firefox", firefox_enfant(ff, 8, "tab"), N("Isolated Servic"), false},
+           Cas{"firefox", firefox_enfant(ff, 0, "socket"), N("Socket Process"), false},
+           Cas{"firefox", firefox_enfant(ff, 0, "rdd"), N("RDD Process"), false},
+           Cas{"firefox", firefox_enfant(ff, 0, "utility"), N("Utility Process"), false},
+           // Rewritten into one argument, the type is still last.
+           Cas{"firefox", ff + " -contentproc -isForBrowser -prefsLen 3 {x} 2190 true tab", N("Isolated Web Co"), true},
+           // What cannot be told: a tab process without a known name, a child without its type.
+           Cas{"firefox", firefox_enfant(ff, 9, "tab"), std::nullopt, std::nullopt},
+           Cas{"firefox", firefox_enfant(ff, 9, "tab"), N("firefox-esr"), std::nullopt},
+           Cas{"firefox", ff + '\0' + "-contentproc" + '\0', N("Web Content"), std::nullopt},
+           Cas{"firefox", "", N("Web Content"), std::nullopt},
+           Cas{"chromium", std::string("/usr/lib/chromium/chromium\0--enable-features=X\0", 44), N("chromium"), false},
+           Cas{"chromium", chromium_enfant("--type=renderer --lang=fr --renderer-client-id=7"), N("chromium"), true},
+           Cas{"chromium", chromium_enfant("--type=renderer --extension-process --renderer-client-id=5"), N("chromium"), false},
+           Cas{"chromium", chromium_enfant("--type=gpu-process --gpu-preferences=WAAAAAAAAAAgAAAEAAAAAAAAAAAAAAAAAABgAAEAAAA"), N("chromium"), false},
+           Cas{"chromium", chromium_enfant("--type=utility --utility-sub-type=network.mojom.NetworkService"), N("chromium"), false},
+           Cas{"chromium", chromium_enfant("--type=zygote --no-zygote-sandbox"), N("chromium"), false},
+           Cas{"chrome", std::string("/opt/google/chrome/chrome\0--type=renderer\0--renderer-client-id=9\0", 66), std::nullopt, true},
+       }) {
+    EXPECT_EQ(_processus_de_pages(c.cle, c.cmdline, c.nom), c.pages) << c.cmdline << " / " << c.nom.value_or("?");
+  }
+}
+
 class MesurerNavigateurs : public essais::EtatDeRun {
  protected:
   DossierTemporaire arbre;
@@ -253,9 +386,10 @@ class MesurerNavigateurs : public essais::EtatDeRun {
     return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte());
   }
 
-  void processus(int pid, const std::string& cmdline, long long ko) {
+  void processus(int pid, const std::string& cmdline, long long ko, const std::string& comm = "") {
     const std::string d = "proc/" + std::to_string(pid);
     arbre.ecrire(d + "/cmdline", cmdline);
+    if (!comm.empty()) arbre.ecrire(d + "/comm", comm + "\n");
     arbre.ecrire(d + "/status", "Name:\tx\nVmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) +
                                     " kB\nVmRSS:\t 1 kB\n");
   }
@@ -285,11 +419,11 @@ TEST_F(MesurerNavigateurs, AucunNavigateur) {
 }
 
 TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
-  // Firefox under both its program names: 4 processes, 2 of them content processes,
+  // Firefox under both its program names: 4 processes, 2 of them holding pages,
   // 3620 MiB in all.
-  processus(10, std::string("/usr/lib/firefox/firefox\0", 25), 2000 * 1024);
-  processus(11, std::string("/usr/lib/firefox/firefox\0-contentproc\0-isForBrowser\0", 52), 1000 * 1024);
-  processus(12, std::string("firefox\0-contentproc\0", 21), 120 * 1024);
+  processus(10, std::string("/usr/lib/firefox/firefox\0", 25), 2000 * 1024, "firefox");
+  processus(11, firefox_enfant("/usr/lib/firefox/firefox", 4, "tab"), 1000 * 1024, "Isolated Web Co");
+  processus(12, firefox_enfant("firefox", 5, "tab"), 120 * 1024, "Privileged Cont");
   // Chromium, by either of its process names: 2 processes, one renderer.
   processus(20, std::string("/usr/lib/chromium/chromium-browser\0--type=renderer\0", 51), 600 * 1024);
   processus(21, std::string("chromium\0", 9), 400 * 1024 + 512);
@@ -304,6 +438,7 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[0].nom, "Mozilla Firefox");
   EXPECT_EQ(m[0].nb_processus, 4);
   EXPECT_EQ(m[0].pages, 2);
+  EXPECT_TRUE(m[0].pages_connues);
   EXPECT_EQ(m[0].mo, 3620);
   EXPECT_EQ(m[0].pct_ram, 46);
   EXPECT_EQ(m[0].eco, "inactif");
@@ -373,7 +508,103 @@ TEST_F(MesurerNavigateurs, EgalitesDansLOrdreDuTableau) {
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].cle, "msedge");
   EXPECT_EQ(m[1].cle, "opera");
-  EXPECT_EQ(m[1].eco, "inconnu");
+  // No profile of its own: not evaluated, never taken for a state.
+  EXPECT_EQ(m[1].eco, "non_evalue");
+  EXPECT_EQ(m[1].origine_eco, OrigineEco::sans_profil);
+}
+
+// One blank tab: Firefox runs about a dozen processes and Chromium half as many,
+// and each shows one page.
+TEST_F(MesurerNavigateurs, UnOngletVideEstUnePage) {
+  const std::string ff = "/usr/lib/firefox-esr/firefox-esr";
+  int pid = 100;
+  processus(pid++, ff + '\0', 400 * 1024, "firefox-esr");
+  processus(pid++, firefox_enfant(ff, 0, "forkserver"), 10 * 1024, "forkserver");
+  processus(pid++, firefox_enfant(ff, 0, "socket"), 20 * 1024, "Socket Process");
+  processus(pid++, firefox_enfant(ff, 1, "tab"), 90 * 1024, "Privileged Cont");
+  processus(pid++, firefox_enfant(ff, 2, "tab"), 80 * 1024, "WebExtensions");
+  processus(pid++, firefox_enfant(ff, 0, "rdd"), 20 * 1024, "RDD Process");
+  for (int i = 0; i < 3; ++i) processus(pid++, firefox_enfant(ff, 0, "utility"), 20 * 1024, "Utility Process");
+  for (int i = 0; i < 3; ++i) processus(pid++, firefox_enfant(ff, 3 + i, "tab"), 30 * 1024, "Web Content");
+  processus(pid++, firefox_enfant(ff, 6, "tab"), 30 * 1024, "Inference");
+  processus(200, std::string("/usr/lib/chromium/chromium\0", 27), 300 * 1024, "chromium");
+  processus(201, chromium_enfant("--type=zygote --no-zygote-sandbox"), 50 * 1024, "chromium");
+  processus(202, chromium_enfant("--type=gpu-process"), 100 * 1024, "chromium");
+  processus(203, chromium_enfant("--type=utility --utility-sub-type=network.mojom.NetworkService"), 50 * 1024, "chromium");
+  processus(204, chromium_enfant("--type=renderer --extension-process"), 60 * 1024, "chromium");
+  processus(205, chromium_enfant("--type=renderer --renderer-client-id=7"), 70 * 1024, "chromium");
+  const auto m = mesurer(8.0);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].cle, "firefox");
+  EXPECT_EQ(m[0].nb_processus, 13);
+  EXPECT_EQ(m[0].pages, 1);
+  EXPECT_TRUE(m[0].pages_connues);
+  EXPECT_EQ(m[1].cle, "chromium");
+  EXPECT_EQ(m[1].nb_processus, 6);
+  EXPECT_EQ(m[1].pages, 1);
+  EXPECT_TRUE(m[1].pages_connues);
+
+  // A child whose role cannot be read: the count is of processes, in both languages.
+  processus(pid++, firefox_enfant(ff, 9, "tab"), 30 * 1024);
+  const auto sans_nom = mesurer(8.0);
+  EXPECT_FALSE(sans_nom[0].pages_connues);
+  auto gros = sans_nom[0];
+  gros.pct_ram = 40;
+  fixer_langue_du_run(Langue::en);
+  auto c = juger_navigateurs({gros}, 50.0);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_NE(c[0].explication.find(" It is running 14 processes right now. "), std::string::npos) << c[0].explication;
+  EXPECT_EQ(c[0].explication.find("pages"), std::string::npos);
+  EXPECT_NE(c[0].technique.find("14 processus, ? pages chargees"), std::string::npos) << c[0].technique;
+  fixer_langue_du_run(Langue::fr);
+  c = juger_navigateurs({gros}, 50.0);
+  EXPECT_NE(c[0].explication.find(" Il fait tourner 14 processus en ce moment. "), std::string::npos);
+}
+
+// Debian's firefox-esr, fetched at test time: its program folder tells its
+// version, seen through the process's root, and that version's own default
+// decides for a profile of the XDG layout that leaves the setting.
+TEST_F(MesurerNavigateurs, FirefoxEsrDeDebian) {
+  const auto& racine = sorvane::essais::preparer_racine("firefox.py", SORVANE_RACINE_FIREFOX, "defaut-unloadOnLowMemory");
+  if (racine.statut == 77) GTEST_SKIP() << "paquet firefox-esr inaccessible (apt-get download)";
+  ASSERT_EQ(racine.statut, 0) << "firefox.py installer a echoue";
+  const std::string dossier = *racine.dossier;
+  std::ifstream ini(dossier + "/usr/lib/firefox-esr/application.ini");
+  const std::string texte((std::istreambuf_iterator<char>(ini)), {});
+  const auto version = _version_application(texte);
+  ASSERT_TRUE(version.has_value());
+  std::ifstream defaut_flux(dossier + "/defaut-unloadOnLowMemory");
+  std::string defaut;
+  defaut_flux >> defaut;
+  // The table of defaults agrees with what the package ships.
+  ASSERT_NE(defaut, "absent");
+  EXPECT_EQ(_defaut_firefox(*version), std::optional<bool>(defaut == "true")) << *version;
+
+  const std::string ff = "/usr/lib/firefox-esr/firefox-esr";
+  processus(2190, ff + '\0', 400 * 1024, "firefox-esr");
+  processus(2250, firefox_enfant(ff, 1, "tab"), 90 * 1024, "Isolated Web Co");
+  for (int pid : {2190, 2250}) {
+    essais::fs::create_symlink(ff, arbre.chemin() / ("proc/" + std::to_string(pid) + "/exe"));
+    essais::fs::create_directory_symlink(dossier, arbre.chemin() / ("proc/" + std::to_string(pid) + "/root"));
+  }
+  // A new profile as Firefox ESR makes it under ~/.config/mozilla/firefox.
+  const std::string profils = ".config/mozilla/firefox/";
+  maison.ecrire(profils + "profiles.ini",
+                "[Install3B6073811A6ABF12]\nDefault=k3v9q2xs.default-esr\nLocked=1\n\n[Profile0]\n"
+                "Name=default-esr\nIsRelative=1\nPath=k3v9q2xs.default-esr\nDefault=1\n\n"
+                "[General]\nStartWithLastProfile=1\nVersion=2\n");
+  maison.ecrire(profils + "installs.ini", "[3B6073811A6ABF12]\nDefault=k3v9q2xs.default-esr\nLocked=1\n");
+  maison.ecrire(profils + "k3v9q2xs.default-esr/times.json", R"({"created":1765870000000,"firstUse":null})");
+  maison.ecrire(profils + "k3v9q2xs.default-esr/prefs.js",
+                "// Mozilla User Preferences\n\n// DO NOT EDIT THIS FILE.\n\n"
+                "user_pref(\"app.normandy.first_run\", false);\n"
+                "user_pref(\"browser.startup.couldRestoreSession.count\", 1);\n");
+  const auto m = mesurer(8.0);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].version, *version);
+  EXPECT_EQ(m[0].origine_eco, OrigineEco::defaut);
+  EXPECT_EQ(m[0].eco, defaut == "true" ? "actif" : "inactif");
+  EXPECT_EQ(m[0].pages, 1);
 }
 
 }  // namespace

@@ -225,5 +225,63 @@ TEST(Rapport, ResumeDansLaLangueDeLInterface) {
   definir_langue("fr");
 }
 
+std::vector<Controle> lignes_aux_etats(std::initializer_list<const char*> etats) {
+  std::vector<Controle> lignes;
+  for (const char* etat : etats) lignes.push_back(Controle::depuis_json(Json{{"Cle", "memoire"}, {"Etat", etat}}));
+  return lignes;
+}
+
+// Only a line in alert is a point to watch: one that was not evaluated, or that
+// does not apply, is counted apart, and a line for information in neither.
+TEST(Rapport, LigneDeCompteDuBilan) {
+  struct Cas {
+    std::vector<Controle> lignes;
+    const char* fr;
+    const char* en;
+  };
+  const Cas cas[] = {
+      // A stock desktop run by an ordinary account: nothing found, four lines not
+      // evaluated, no battery, the load for information.
+      {lignes_aux_etats({"OK", "OK", "OK", "OK", "OK", "NON EVALUE", "NON EVALUE", "NON EVALUE", "NON EVALUE",
+                         "SANS OBJET", "SANS OBJET", "INFO"}),
+       "**12** points examinés — **5** conformes, **6** non vérifiés",
+       "**12** examined — **5** OK, **6** not checked"},
+      {lignes_aux_etats({"OK", "ALERTE", "NON EVALUE", "INFO"}),
+       "**4** points examinés — **1** conformes, **1** à surveiller, **1** non vérifiés",
+       "**4** examined — **1** OK, **1** to watch, **1** not checked"},
+      {lignes_aux_etats({"OK", "ALERTE", "ALERTE", "INFO"}), "**4** points vérifiés — **1** conformes, **2** à surveiller",
+       "**4** verified — **1** OK, **2** to watch"},
+      {lignes_aux_etats({"OK", "OK", "INFO"}), "**3** points vérifiés — **2** conformes",
+       "**3** points verified — **2** are OK"},
+      // A state the model does not know reads as not evaluated.
+      {lignes_aux_etats({"OK", "PEUT-ETRE"}), "**2** points examinés — **1** conformes, **1** non vérifiés",
+       "**2** examined — **1** OK, **1** not checked"},
+  };
+  for (const Cas& c : cas) {
+    definir_langue("fr");
+    EXPECT_EQ(ligne_compte_bilan(c.lignes), QString::fromUtf8(c.fr));
+    definir_langue("en");
+    EXPECT_EQ(ligne_compte_bilan(c.lignes), QString::fromUtf8(c.en));
+  }
+  definir_langue("fr");
+}
+
+// A line in alert without a finding (memory saving switched off in a browser
+// below the threshold) is a point to watch for the verdict and the summary too.
+TEST(Rapport, UneLigneEnAlerteNEstPasToutVaBien) {
+  Rapport r;
+  r.constats.push_back(Constat::depuis_json(constat(1)));
+  r.controles = lignes_aux_etats({"OK", "NON EVALUE", "SANS OBJET", "INFO"});
+  EXPECT_TRUE(r.tout_va_bien());
+  EXPECT_TRUE(r.points_en_alerte().empty());
+  r.controles = lignes_aux_etats({"OK", "ALERTE", "NON EVALUE", "ALERTE"});
+  EXPECT_FALSE(r.tout_va_bien());
+  EXPECT_EQ(r.points_en_alerte().size(), 2u);
+  EXPECT_EQ(r.resume(), QString::fromUtf8("2 points à surveiller"));
+  // With findings, the findings give the figures.
+  r.constats.push_back(Constat::depuis_json(constat(3)));
+  EXPECT_EQ(r.resume(), QString::fromUtf8("1 problème"));
+}
+
 }  // namespace
 }  // namespace sorvane

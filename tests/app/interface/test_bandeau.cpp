@@ -155,7 +155,9 @@ TEST_F(Tuiles, LigneDeCompte) {
   douze.push_back(ligne("memoire", "ALERTE"));
   douze.push_back(ligne("chaleur", "ALERTE"));
   douze.push_back(ligne("batterie", "SANS OBJET"));
-  EXPECT_EQ(ligne_compte_bilan(douze), t("bilan.resume_problemes", {{"total", 12}, {"ok", 9}, {"alerte", 3}}));
+  // The line that does not apply is not one to watch.
+  EXPECT_EQ(ligne_compte_bilan(douze),
+            t("bilan.resume_complet", {{"total", 12}, {"ok", 9}, {"alerte", 2}, {"non_verifies", 1}}));
   EXPECT_EQ(ligne_compte_bilan(lignes({"OK", "OK"})), t("bilan.resume_ok", {{"total", 2}, {"ok", 2}}));
 
   std::unique_ptr<QFrame> bilan(construire_carte_bilan_repliable(douze, {}));

@@ -246,6 +246,13 @@ TEST_F(Fenetre, VerdictSelonLesConstats) {
                  {3, "R6-disque-plein", "Plein"}},
                 {}),
        "probleme", "2 problèmes trouvés", "Redémarrer.", 3},
+      // Lines not checked are no points to watch; a line in alert without a
+      // finding is one, and the verdict names it (no card: the banner and the
+      // summary are the two elements).
+      {document({}, {{"memoire", "OK"}, {"disque_sante", "NON EVALUE"}, {"batterie", "SANS OBJET"}}), "serein",
+       "Tout va bien", "Votre ordinateur se porte bien. Il n'y a rien à faire.", 2},
+      {document({}, {{"memoire", "OK"}, {"eco_navigateur", "ALERTE"}, {"disque_sante", "NON EVALUE"}}), "vigilance",
+       "1 point à surveiller", "eco_navigateur — m.", 2},
   };
   for (const auto& [doc, etat, phrase, detail, nb_cartes] : cas) {
     FenetrePrincipale& f = avec_rapport(doc);

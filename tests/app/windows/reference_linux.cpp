@@ -75,6 +75,7 @@ std::vector<MesureNavigateur> navigateurs(const Json& s, double ram_totale) {
         m.eco = detail::_eco_firefox_texte((*reglages)["prefs.js"].get<std::string>());
       else if (reglages->contains("Local State"))
         m.eco = detail::_eco_etat_local((*reglages)["Local State"].get<std::string>());
+      m.origine_eco = m.eco == "inconnu" ? OrigineEco::defaut_inconnu : OrigineEco::profil;
     }
     mesures.push_back(m);
   }
