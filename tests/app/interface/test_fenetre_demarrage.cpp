@@ -141,7 +141,7 @@ TEST_F(FenetreDemarrageTest, AuClavierSeul) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   tous_atteints_et_nommes(fenetre);
   QStringList parcours;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 12; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     parcours << QApplication::focusWidget()->accessibleName();
   }

@@ -1586,7 +1586,7 @@ def groupe_gnome(moteur, portable_):
                      f"{controle(doc, 'batterie')}")
             # Firefox ESR: 10 processes, their proportional sizes (their resident
             # sizes would say 1094 MB).
-            verifier(controle(doc, "navigateur")["Mesure"] == "Mozilla Firefox: 0.5 GB (3% of memory), 9 pages loaded",
+            verifier(controle(doc, "navigateur")["Mesure"] == "Mozilla Firefox: 0.5 GB (3% of memory), 3 pages loaded",
                      f"{controle(doc, 'navigateur')}")
         else:
             verifier((machine["Fabricant"], machine["Modele"]) == ("inconnu", "inconnu"), f"{machine}")
@@ -1652,7 +1652,7 @@ def groupe_navigateurs_emballes(moteur):
                'user_pref("browser.tabs.unloadOnLowMemory", true);\n')
         doc, _ = analyser(moteur, banc)
         techniques = [c["Technique"] for c in doc["Constats"] if c["Regle"] == "R10-navigateur-gourmand"]
-        attendues = ["firefox : 12 processus, 11 pages chargees, 1909 Mo = 47% de la RAM, economie memoire=actif",
+        attendues = ["firefox : 12 processus, 5 pages chargees, 1909 Mo = 47% de la RAM, economie memoire=actif",
                      "chromium : 8 processus, 3 pages chargees, 1562 Mo = 38% de la RAM, economie memoire=inactif"]
         verifier(techniques == attendues, f"constats navigateur :\n{techniques}\nattendu :\n{attendues}")
         return 0

@@ -47,11 +47,12 @@ def smaps_rollup(rss_ko, pss_ko, anonyme_ko=None, echange_ko=0):
 
 
 def processus(racine, pid, nom, arguments, rss_ko, pss_ko=None, exe=None, parent=1):
-    """/proc/<pid>: stat (short name), cmdline (given as the bytes the kernel returns,
+    """/proc/<pid>: stat and comm (short name), cmdline (given as the bytes the kernel returns,
     or a list joined with NULs), status, smaps_rollup and the exe link."""
     nom_b = nom.encode()[:15]
     _ecrire(racine, f"/proc/{pid}/stat", b"%d (" % pid + nom_b + b") S %d %d %d 0 -1 4194560 120 0 3 0 "
             b"0 0 0 0 20 0 1 0 42 9000000 300\n" % (parent, pid, pid))
+    _ecrire(racine, f"/proc/{pid}/comm", nom_b + b"\n")
     ligne = arguments if isinstance(arguments, bytes) else b"\0".join(a.encode() for a in arguments) + b"\0"
     _ecrire(racine, f"/proc/{pid}/cmdline", ligne)
     _ecrire(racine, f"/proc/{pid}/status", f"Name:\t{nom[:15]}\nState:\tS (sleeping)\nPid:\t{pid}\n"
