@@ -270,14 +270,17 @@ void mesurer_processus(Analyse& a) {
   // watched.
   const auto echanges_avant = lire_compteurs_echange();
   const auto pression_avant = lire_pression();
-  const auto groupes_avant = lire_groupes();
+  // Who caused a wait matters only where the wait itself can be read.
+  const bool pression_lisible = pression_avant.processeur.has_value();
+  const auto groupes_avant = pression_lisible ? lire_groupes() : InstantaneGroupes{};
   const auto horloge_avant = std::chrono::steady_clock::now();
   auto resultat = regle_processus(a.releves.duree_echantillon);
   const auto pression_apres = lire_pression();
   const auto duree_us = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - horloge_avant)
                             .count();
-  a.releves.attente = mesurer_attente(pression_avant, pression_apres, groupes_avant, lire_groupes(),
+  a.releves.attente = mesurer_attente(pression_avant, pression_apres, groupes_avant,
+                                      pression_lisible ? lire_groupes() : InstantaneGroupes{},
                                       static_cast<long long>(duree_us));
   if (a.releves.attente.raison != RaisonSansPression::aucune && pression_desactivee())
     a.releves.attente.raison = RaisonSansPression::desactivee;
