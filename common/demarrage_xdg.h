@@ -23,7 +23,9 @@
 #include "common/composants_bureau.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace sorvane {
@@ -419,12 +421,16 @@ inline std::vector<std::string> bureaux_des_processus(const std::string& dossier
     const std::string dossier = dossier_proc + "/" + pid;
     struct stat infos {};
     if (::stat(dossier.c_str(), &infos) != 0 || infos.st_uid != uid) continue;
-    // comm holds at most 15 bytes and a line feed.
-    std::ifstream flux(dossier + "/comm", std::ios::binary);
+    // comm holds at most 15 bytes and a line feed. Read plainly: every process
+    // of the account goes through here when the session names no desktop.
+    const int fd = ::open((dossier + "/comm").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
     std::array<char, 64> tampon{};
-    if (!flux.read(tampon.data(), tampon.size()) && flux.bad()) continue;
+    const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
+    ::close(fd);
+    if (lu <= 0) continue;
     const std::string_view nom =
-        detail_xdg::rogner(std::string_view(tampon.data(), static_cast<std::size_t>(flux.gcount())));
+        detail_xdg::rogner(std::string_view(tampon.data(), static_cast<std::size_t>(lu)));
     for (const auto& coquille : COQUILLES_BUREAU)
       if (coquille.nom == nom && origine_du_processus(nom, dossier) == OrigineProgramme::systeme)
         return detail_xdg::decouper(coquille.bureaux, ':');

@@ -34,17 +34,29 @@ namespace detail {
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne) {
   const std::size_t fermante = ligne.rfind(')');
   if (fermante == std::string_view::npos || fermante + 2 > ligne.size()) return std::nullopt;
-  // Kernel fields 14 and 15 (utime, stime) are the 12th and 13th words after the name.
-  const auto champs = mots(ligne.substr(fermante + 2));
-  if (champs.size() < 13) return std::nullopt;
-  const auto utime = lire_entier(champs[11]);
-  const auto stime = lire_entier(champs[12]);
+  // Kernel fields 14 and 15 (utime, stime) are the 12th and 13th words after the
+  // name. Walked in place: this runs for every process, twice per analysis.
+  std::string_view reste = ligne.substr(fermante + 2);
+  std::array<std::string_view, 2> temps;
+  std::size_t rang = 0;
+  while (rang < 13) {
+    const auto debut = reste.find_first_not_of(" \t\n\r\f\v");
+    if (debut == std::string_view::npos) break;
+    reste.remove_prefix(debut);
+    const auto fin = std::min(reste.find_first_of(" \t\n\r\f\v"), reste.size());
+    if (rang >= 11) temps[rang - 11] = reste.substr(0, fin);
+    reste.remove_prefix(fin);
+    ++rang;
+  }
+  if (rang < 13) return std::nullopt;
+  const auto utime = lire_entier(temps[0]);
+  const auto stime = lire_entier(temps[1]);
   // The kernel writes unsigned counts: a sign or a sum past the type is not its line.
   if (!utime || !stime || *utime < 0 || *stime < 0 ||
       *utime > std::numeric_limits<long long>::max() - *stime)
     return std::nullopt;
   // A ")" without its "(" still gives the times, under an empty name.
-  return std::make_pair(std::string(nom_dans_stat(ligne).value_or("")), *utime + *stime);
+  return std::make_pair(utf8_propre(nom_dans_stat(ligne).value_or("")), *utime + *stime);
 }
 
 std::optional<TempsMachine> _analyser_stat_machine(std::string_view proc_stat) {
@@ -111,8 +123,7 @@ Instantane _echantillon_cpu(const std::string& dossier_proc) {
     const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
     ::close(fd);
     if (lu <= 0) continue;
-    auto analyse = _analyser_stat(
-        utf8_propre(std::string_view(tampon.data(), static_cast<std::size_t>(lu))));
+    auto analyse = _analyser_stat(std::string_view(tampon.data(), static_cast<std::size_t>(lu)));
     if (!analyse) continue;
     instantane.push_back(TempsProcessus{pid, std::move(analyse->first), analyse->second});
   }

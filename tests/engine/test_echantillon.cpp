@@ -28,6 +28,8 @@ TEST(AnalyserStat, NomEtTicks) {
       {ligne_stat("2", "(sd-pam)", 1, 1), std::make_pair("(sd-pam)", 2LL)},
       {ligne_stat("3", "Web Content", 5, 6), std::make_pair("Web Content", 11LL)},
       {ligne_stat("4", "a) b (c", 7, 0), std::make_pair("a) b (c", 7LL)},
+      // A name that is no UTF-8 comes out readable; the times after it are still found.
+      {ligne_stat("11", "caf\xc3", 2, 2), std::make_pair("caf\xef\xbf\xbd", 4LL)},
       {"5 (court) S 1 2 3", std::nullopt},
       {"6 sans parenthese S 1 1 1 0 -1 0 0 0 0 0 1 2 0 0", std::nullopt},
       {"7 (x) S 1 1 1 0 -1 0 0 0 0 0 un deux 0 0", std::nullopt},
