@@ -113,7 +113,7 @@ bool demander_proprietes(Bus& bus, const std::string& chemin, const char* interf
   const int ajout = propriete != nullptr ? sd_bus_message_append(appel.m, "ss", interface, propriete)
                                          : sd_bus_message_append(appel.m, "s", interface);
   if (ajout < 0) return false;
-  sd_bus_error erreur = SD_BUS_ERROR_NULL;
+  sd_bus_error erreur{};  // SD_BUS_ERROR_NULL, without the C compound literal clang refuses in C++
   const int r = sd_bus_call(bus.bus, appel.m, static_cast<std::uint64_t>(reste.count()), &erreur,
                             &reponse.m);
   sd_bus_error_free(&erreur);

@@ -3,6 +3,7 @@
 # named), or only the harnesses named after it:
 #   scripts/fuzz.sh 600
 #   scripts/fuzz.sh 120 rapport journal
+#   EXECUTIONS=1000000 scripts/fuzz.sh 1500 sysfs   # stops at that many inputs if sooner
 # Builds them with clang, libFuzzer, ASan and UBSan in build-fuzz/. What a run
 # learns stays in build-fuzz/corpus/<harness>; an input that crashes a harness
 # lands in tests/fuzz/crashes/<harness>/, where the plain test suite replays
@@ -10,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secondes="${1:-60}"
+executions_max="${EXECUTIONS:--1}"
 shift || true
 construction=build-fuzz
 
@@ -44,7 +46,7 @@ for nom in "${harnais[@]}"; do
   statut=0
   # One harness at a time, below the other work of the machine.
   TMPDIR="$brouillon" nice -n 10 "$construction/tests/fuzz/fuzz_$nom" "$appris" "tests/fuzz/corpus/$nom" \
-    -max_total_time="$secondes" -max_len="${LONGUEUR[$nom]}" -timeout=10 -rss_limit_mb=2048 \
+    -max_total_time="$secondes" -runs="$executions_max" -max_len="${LONGUEUR[$nom]}" -timeout=10 -rss_limit_mb=2048 \
     -use_value_profile=1 -print_final_stats=1 -artifact_prefix="$reproducteurs/" \
     >"$journal" 2>&1 || statut=$?
   rm -rf "$brouillon"

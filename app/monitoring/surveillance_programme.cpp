@@ -92,7 +92,7 @@ class Bus {
   bool notifier(const Notification& notification) {
     sd_bus_message* appel = nullptr;
     sd_bus_message* reponse = nullptr;
-    sd_bus_error erreur = SD_BUS_ERROR_NULL;
+    sd_bus_error erreur{};  // SD_BUS_ERROR_NULL, without the C compound literal clang refuses in C++
     int r = sd_bus_message_new_method_call(bus_, &appel, "org.freedesktop.Notifications",
                                            "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                                            "Notify");
