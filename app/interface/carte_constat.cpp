@@ -3,13 +3,14 @@
 #include "actions/decisions.h"
 #include "bridge/i18n.h"
 #include "cleaning/limite_cpu.h"
-#include "interface/boites_carte.h"
 #include "interface/accessibilite.h"
+#include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/textes_carte.h"
 #include "interface/theme.h"
 
@@ -74,12 +75,12 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   colonne->addWidget(conseil);
 
   if (!constat_.ou.isEmpty()) {
-    QLabel* ou = texte(QStringLiteral("📍  ") + constat_.ou, theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* ou = texte(QString(), theme::T_PETIT, theme::TEXTE_DOUX);
     ou->setObjectName(QStringLiteral("ou"));
     // Its own sheet replaces the transparent background texte() gave it; without
     // it the window's background would show as a dark strip inside the card.
     ou->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-style: italic;").arg(theme::TEXTE_DOUX));
-    colonne->addWidget(ou);
+    colonne->addWidget(signer(ou, Signe::repere, constat_.ou));
   }
 
   QLabel* technique = texte(constat_.technique, theme::T_MINUSCULE, theme::TEXTE_DISCRET);
