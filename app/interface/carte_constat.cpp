@@ -268,7 +268,8 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
 
   const ResultatAction programme = programmer_redemarrage(60);
   if (!programme.ok) {
-    signaler_echec(this, QStringLiteral("Le redémarrage n'a pas pu être programmé."), programme.erreur);
+    signaler_echec(this, QStringLiteral("Le redémarrage n'a pas pu être programmé."), programme.erreur,
+                   programme.detail);
     return;
   }
   // The restart is already on its way while this box is open.
@@ -279,7 +280,8 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
   }
   const ResultatAction annulation = annuler_redemarrage();
   if (!annulation.ok) {
-    signaler_echec(this, QStringLiteral("L'annulation a échoué : l'ordinateur va redémarrer."), annulation.erreur);
+    signaler_echec(this, QStringLiteral("L'annulation a échoué : l'ordinateur va redémarrer."), annulation.erreur,
+                   annulation.detail);
     _marquer(bouton, QStringLiteral("Redémarrage en cours"));
     return;
   }
@@ -349,7 +351,7 @@ void CarteConstat::_plan_alimentation(QPushButton* bouton) {
     return;
   }
   if (directe) {
-    signaler_echec(this, echec_plan_alimentation(), resultat.erreur);
+    signaler_echec(this, echec_plan_alimentation(), resultat.erreur, resultat.detail);
     return;
   }
   avertir(this, QStringLiteral("Réglages d'énergie introuvables"),
@@ -364,7 +366,7 @@ void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
   // A refused administrator password lands here too, with the system's reason.
   const ResultatAction resultat = desactiver_hibernation();
   if (!resultat.ok) {
-    signaler_echec(this, QStringLiteral("La désactivation a échoué."), resultat.erreur);
+    signaler_echec(this, QStringLiteral("La désactivation a échoué."), resultat.erreur, resultat.detail);
     return;
   }
   _marquer(bouton, t("action.desactiver_hibernation.fait"));
