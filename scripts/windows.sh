@@ -23,8 +23,14 @@ CIBLE=x86_64-w64-mingw32
 cache=${SORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sorvane}
 qt=$cache/qt6-base-$VERSION_QT-mingw-w64
 
-passer() { echo "windows.sh : $* : l'application Windows n'est ni construite ni essayée."; exit $PASSE; }
+# The tests that run the application read why it is not there.
+passer() {
+  mkdir -p "$dossier"
+  echo "windows.sh : $* : l'application Windows n'est ni construite ni essayée." | tee "$dossier/absent.txt"
+  exit $PASSE
+}
 
+rm -f "$dossier/absent.txt"
 command -v "$CIBLE-g++-posix" >/dev/null || passer "$CIBLE-g++-posix absent (paquet g++-mingw-w64-x86-64-posix)"
 command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ] || passer "wine64 absent (paquet wine64)"
 
@@ -65,7 +71,8 @@ env "${environnement[@]}" cmake -S "$racine" -B "$construction" -G "Unix Makefil
   -DSORVANE_CATALOGUE_HOTE="$catalogue" >"$construction.configuration.log" ||
   { cat "$construction.configuration.log"; exit 1; }
 # Two jobs: the rest of the test run shares the machine.
-env "${environnement[@]}" cmake --build "$construction" -j"${SORVANE_TRAVAUX_WINDOWS:-2}"
+env "${environnement[@]}" cmake --build "$construction" -j"${SORVANE_TRAVAUX_WINDOWS:-2}" >"$construction.log" 2>&1 ||
+  { tail -n 60 "$construction.log"; exit 1; }
 
 # The delivered folder, as an installer would lay it out.
 livre=$dossier/Sorvane

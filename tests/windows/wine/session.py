@@ -89,7 +89,7 @@ class Ordinateur:
 
     def _demarrer_ecran(self):
         lecture, ecriture = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1280x720x24",
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1280x1024x24",
                                       "-nolisten", "tcp", "-noreset"], pass_fds=(ecriture,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(ecriture)
@@ -183,6 +183,67 @@ class Ordinateur:
         fichier.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["import", "-window", "root", str(fichier)], check=True,
                        env={**os.environ, "DISPLAY": self.ecran})
+
+    def zones_de_couleur(self, couleur: str, largeur_min: int = 40, hauteur_min: int = 10) -> list:
+        """The solid rectangles of one colour on screen, top to bottom, as
+        (left, top, right, bottom): a fix button is found by its colour, which
+        no gradient or shadow gives over that many pixels in a row."""
+        brut = subprocess.run(["convert", "x:root", "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                              env={**os.environ, "DISPLAY": self.ecran}).stdout
+        entete = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", brut)
+        largeur, hauteur = int(entete.group(1)), int(entete.group(2))
+        pixels = brut[entete.end():]
+        motif = bytes.fromhex(couleur.lstrip("#")) * largeur_min
+        lignes = {}
+        for y in range(hauteur):
+            debut_ligne = y * largeur * 3
+            fin_ligne = debut_ligne + largeur * 3
+            i = pixels.find(motif, debut_ligne, fin_ligne)
+            while i >= 0 and (i - debut_ligne) % 3:
+                i = pixels.find(motif, i + 1, fin_ligne)
+            if i >= 0:
+                lignes[y] = (i - debut_ligne) // 3
+        zones = []
+        for y in sorted(lignes):
+            if zones and zones[-1][3] == y - 1 and abs(zones[-1][0] - lignes[y]) < 20:
+                g, h, d, _ = zones[-1]
+                zones[-1] = (min(g, lignes[y]), h, d, y)
+            else:
+                zones.append((lignes[y], y, lignes[y] + largeur_min, y))
+        return [z for z in zones if z[3] - z[1] + 1 >= hauteur_min]
+
+    def cliquer(self, x: int, y: int):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
+                       env={**os.environ, "DISPLAY": self.ecran})
+        time.sleep(0.3)
+
+    def defiler(self, point: tuple, crans: int):
+        for _ in range(crans):
+            subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "5"], check=True,
+                           env={**os.environ, "DISPLAY": self.ecran})
+            time.sleep(0.2)
+        time.sleep(0.5)
+
+    def cliquer_couleur(self, couleur: str, rang: int = 0, defiler: tuple = None, contour: bool = False):
+        """Clicks the solid zone of that colour, or just inside the outline of
+        that colour; `defiler`, a point of a scrolled area, is where the wheel
+        turns until the zone shows."""
+        def chercher():
+            if not contour:
+                return self.zones_de_couleur(couleur)
+            # The outline's top and bottom edges, both on screen.
+            bords = self.zones_de_couleur(couleur, 60, 1)
+            return [(g, h, d, b2) for (g, h, d, _), (g2, _h, _d, b2) in zip(bords, bords[1:])
+                    if abs(g - g2) < 6 and 16 <= b2 - h <= 70]
+        zones = chercher()
+        for _ in range(12 if defiler else 0):
+            if len(zones) > rang:
+                break
+            self.defiler(defiler, 2)
+            zones = chercher()
+        assert len(zones) > rang, f"aucun bouton de couleur {couleur} à l'écran ({zones})"
+        g, h, d, b = zones[rang]
+        self.cliquer(g + 10, (h + b) // 2)
 
     def sortie(self) -> str:
         if not self.journal.exists():
