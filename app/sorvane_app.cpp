@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   // The installed desktop entry's name: Wayland compositors match the running
   // window to its launcher, and so to its icon, by this id.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.Sorvane"));
+  traduire_qt();
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(theme::palette_sombre());
   if (!icone_application().isNull()) QApplication::setWindowIcon(icone_application());

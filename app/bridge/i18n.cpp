@@ -4,9 +4,13 @@
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTranslator>
 
 #include <nlohmann/json.hpp>
 
@@ -750,11 +754,30 @@ QString chemin_fichier_langue() {
   return QString::fromStdString(chemin_langue(home));
 }
 
+bool traduire_qt() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application) return false;
+  // One translator, parented to the application: switching replaces it, and it
+  // goes with the application that owns the dialogs it speaks for.
+  static QPointer<QTranslator> installe;
+  if (installe) {
+    QCoreApplication::removeTranslator(installe);
+    delete installe;
+  }
+  auto* traducteur = new QTranslator(application);
+  installe = traducteur;
+  if (!traducteur->load(QStringLiteral("qtbase_") + langue_courante(),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return QCoreApplication::installTranslator(traducteur);
+}
+
 void definir_langue(const QString& langue) {
   const QByteArray code = langue.toUtf8();
   const int indice = _indice_langue(std::string_view(code.constData(), static_cast<std::size_t>(code.size())));
   if (indice < 0) return;
   _langue_active.store(indice);
+  traduire_qt();
   // The exact bytes the file has always had: {"langue": "en"}, no final line break.
   QSaveFile fichier(chemin_fichier_langue());
   if (!fichier.open(QIODevice::WriteOnly)) return;
