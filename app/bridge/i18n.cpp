@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTranslator>
@@ -750,8 +751,9 @@ QString libelle_gravite(int gravite) {
 QString chemin_fichier_langue() {
   // The background watcher reads this file too, by the same rule.
   const std::string home = QDir::homePath().toStdString();
-  QDir().mkpath(QString::fromStdString(dossier_preferences(home)));
-  return QString::fromStdString(chemin_langue(home));
+  const std::string xdg = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+  QDir().mkpath(QString::fromStdString(dossier_preferences(xdg, home)));
+  return QString::fromStdString(chemin_langue(xdg, home));
 }
 
 bool traduire_qt() {
@@ -764,6 +766,10 @@ bool traduire_qt() {
     QCoreApplication::removeTranslator(installe);
     delete installe;
   }
+  // The chooser's dates and its file kinds (read from the system's type
+  // descriptions) follow the locale, not the translator.
+  QLocale::setDefault(langue_courante() == u"en" ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                  : QLocale(QLocale::French, QLocale::France));
   auto* traducteur = new QTranslator(application);
   installe = traducteur;
   if (!traducteur->load(QStringLiteral("qtbase_") + langue_courante(),

@@ -65,7 +65,8 @@ bool traduire_qt();
 // active one. Returns the active language.
 QString charger_langue();
 
-// ~/AppData/Local/Sorvane/langue.json; the folder is created on the way.
+// langue.json in the user's settings folder (~/.config/sorvane on Linux,
+// AppData/Local/Sorvane on Windows); the folder is created on the way.
 QString chemin_fichier_langue();
 
 }  // namespace sorvane
