@@ -1,12 +1,12 @@
 #include "bridge/i18n.h"
 
 #include "bridge/lecture_bornee.h"
+#include "bridge/stockage.h"
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -756,10 +756,7 @@ void definir_langue(const QString& langue) {
   if (indice < 0) return;
   _langue_active.store(indice);
   // The exact bytes the file has always had: {"langue": "en"}, no final line break.
-  QSaveFile fichier(chemin_fichier_langue());
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
-  fichier.commit();
+  ecrire_fichier(chemin_fichier_langue(), QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
 }
 
 QString charger_langue() {

@@ -295,10 +295,25 @@ QByteArray _lire_proc(int dfd, const char* nom) {
   return texte;
 }
 
-// The start of the process whose folder of /proc is `processus`, in seconds
-// since 1970, never later than the real one (the boot time the kernel gives
-// is rounded down to the second); none when it cannot be read.
-std::optional<time_t> _debut_processus(int processus, time_t demarrage_systeme) {
+// Nanoseconds since 1970.
+qint64 _nanosecondes(const timespec& temps) {
+  return static_cast<qint64>(temps.tv_sec) * 1'000'000'000 + static_cast<qint64>(temps.tv_nsec);
+}
+
+// When the system started, in nanoseconds since 1970, as the wall clock now
+// reckons it: the processes' start times count from there.
+qint64 _demarrage_systeme() {
+  timespec mur{};
+  timespec depuis_demarrage{};
+  clock_gettime(CLOCK_REALTIME, &mur);
+  clock_gettime(CLOCK_BOOTTIME, &depuis_demarrage);
+  return _nanosecondes(mur) - _nanosecondes(depuis_demarrage);
+}
+
+// The start of the process whose folder of /proc is `processus`, in
+// nanoseconds since 1970, a clock tick early rather than late; none when it
+// cannot be read.
+std::optional<qint64> _debut_processus(int processus, qint64 demarrage_systeme) {
   const QByteArray stat = _lire_proc(processus, "stat");
   // The name, in parentheses, may hold anything: the fields follow the last
   // parenthesis, the start time being the 20th of them.
@@ -307,17 +322,10 @@ std::optional<time_t> _debut_processus(int processus, time_t demarrage_systeme) 
   const QList<QByteArray> champs = stat.mid(fin_nom + 2).split(' ');
   if (champs.size() < 20) return std::nullopt;
   bool ok = false;
-  const qulonglong tops = champs[19].toULongLong(&ok);
+  const qint64 tops = champs[19].toLongLong(&ok);
   const long par_seconde = sysconf(_SC_CLK_TCK);
   if (!ok || par_seconde <= 0) return std::nullopt;
-  return demarrage_systeme + static_cast<time_t>(tops / static_cast<qulonglong>(par_seconde)) - 1;
-}
-
-// The time the system started, in seconds since 1970; 0 when unknown.
-time_t _demarrage_systeme(int proc) {
-  for (const QByteArray& ligne : _lire_proc(proc, "stat").split('\n'))
-    if (ligne.startsWith("btime ")) return static_cast<time_t>(ligne.mid(6).trimmed().toLongLong());
-  return 0;
+  return demarrage_systeme + (tops - 1) * (1'000'000'000 / par_seconde);
 }
 
 // Whether the process of the folder `processus` runs as the user, by its
@@ -340,7 +348,7 @@ bool _processus_de(int processus, uid_t utilisateur) {
 // into: whatever changed since it started may be its.
 struct Usages {
   InodesVus inodes;
-  std::optional<time_t> caches_depuis;
+  std::optional<qint64> caches_depuis;  // nanoseconds since 1970
 };
 
 Usages _usages_en_cours(const QByteArray& proc) {
@@ -348,7 +356,7 @@ Usages _usages_en_cours(const QByteArray& proc) {
   const int racine = open(proc.constData(), OUVRIR_DOSSIER);
   if (racine < 0) return usages;
   const uid_t utilisateur = geteuid();
-  const time_t demarrage = _demarrage_systeme(racine);
+  const qint64 demarrage = _demarrage_systeme();
   std::vector<std::string> pids;
   _lister(racine, pids);
   for (const std::string& pid : pids) {
@@ -367,7 +375,7 @@ Usages _usages_en_cours(const QByteArray& proc) {
       close(fds);
     } else if (errno == EACCES && _processus_de(processus, utilisateur)) {
       // Without a start time, nothing of the user's can be vouched for.
-      const time_t debut = demarrage > 0 ? _debut_processus(processus, demarrage).value_or(0) : 0;
+      const qint64 debut = _debut_processus(processus, demarrage).value_or(0);
       usages.caches_depuis = std::min(usages.caches_depuis.value_or(debut), debut);
     }
     for (const QByteArray& ligne : _lire_proc(processus, "maps").split('\n')) {
@@ -400,7 +408,7 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
   if (examen.usages.inodes.contains({info.st_dev, info.st_ino})) etat.en_usage = true;
   // Changed since a program that hides what it holds started: it may hold it.
   if (examen.usages.caches_depuis &&
-      std::max(info.st_mtime, info.st_ctime) >= *examen.usages.caches_depuis)
+      std::max(_nanosecondes(info.st_mtim), _nanosecondes(info.st_ctim)) >= *examen.usages.caches_depuis)
     etat.en_usage = true;
   // A folder's access time changes whenever it is listed, this look
   // included: its age is that of its last change.
