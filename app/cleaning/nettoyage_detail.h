@@ -56,7 +56,7 @@ QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
 struct EntreeTemporaire {
   QString chemin;
   qint64 octets = 0;
-  QByteArray natif;
+  QByteArray natif{};
 };
 
 // The entries of the temporary folders, sorted out: those the clean moves, in
