@@ -210,7 +210,9 @@ class Ordinateur:
                 zones[-1] = (min(g, lignes[y]), h, d, y)
             else:
                 zones.append((lignes[y], y, lignes[y] + largeur_min, y))
-        return [z for z in zones if z[3] - z[1] + 1 >= hauteur_min]
+        # A zone cut by the screen's edge may be a button half hidden: a click
+        # there scrolls it into view rather than pressing it.
+        return [z for z in zones if z[3] - z[1] + 1 >= hauteur_min and z[3] < hauteur - 30]
 
     def cliquer(self, x: int, y: int):
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
