@@ -170,6 +170,36 @@ class Essai:
             ligne = next((l for l in approuves.splitlines() if l.strip().startswith("Lecteur")), "")
             assert ligne.split()[-1].upper().startswith("03"), approuves
 
+    def export(self):
+        """The PDF report through the footer's button, the client dialog and
+        the system's own Save dialog, under the name it proposes."""
+        with self.ordinateur("export") as o:
+            self.garder_constats(o, "R4-bridage-thermique", "R8-demarrage-charge")
+            self.analyser(o)
+            # The export button is the last but one stop of the window's round,
+            # reached backwards from the analyse button.
+            o.touches("shift+Tab", "shift+Tab")
+            o.touches("space")
+            o.attendre_fenetre("Informations client")
+            time.sleep(0.5)
+            self.capturer(o, "export-client")
+            o.touches("Return")
+            o.attendre_fenetre("Exporter le rapport")
+            time.sleep(1)
+            self.capturer(o, "export-enregistrer")
+            o.touches("Return")
+            fin = time.monotonic() + 30
+            while True:
+                ecrits = [p for p in (o.prefixe / "drive_c").rglob("*.pdf") if p.stat().st_size > 1000]
+                if ecrits:
+                    break
+                assert time.monotonic() < fin, f"pas de PDF :\n{o.sortie()}"
+                time.sleep(0.3)
+            time.sleep(1)
+            assert len(ecrits) == 1 and ecrits[0].name == "rapport-sorvane.pdf", ecrits
+            assert ecrits[0].read_bytes().startswith(b"%PDF-"), ecrits
+            self.capturer(o, "export-fait")
+
 
 def main() -> int:
     essai, dossier = sys.argv[1], pathlib.Path(sys.argv[2])

@@ -175,10 +175,6 @@ class Ordinateur:
                            env={**os.environ, "DISPLAY": self.ecran})
             time.sleep(pause)
 
-    def taper(self, texte: str):
-        subprocess.run(["xdotool", "type", "--delay", "40", texte], check=True,
-                       env={**os.environ, "DISPLAY": self.ecran})
-
     def capture(self, fichier: pathlib.Path):
         fichier.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["import", "-window", "root", str(fichier)], check=True,
