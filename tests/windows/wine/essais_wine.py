@@ -48,6 +48,21 @@ class Essai:
         assert len(document["Constats"]) == len(regles), regles
         rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
 
+    def disque_plein(self, o: session.Ordinateur):
+        """The fixture's disk, nearly full: its disk finding becomes the full
+        disk's, worded and treated as the engine's catalogue has it."""
+        catalogue = json.loads((self.dossier / "Sorvane" / "Sorvane.catalogue.json").read_text(encoding="utf-8-sig"))
+        textes, traitement = catalogue["textes"], catalogue["traitements"]["R6-disque-plein"]
+        rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+        document = json.loads(rapport.read_text(encoding="utf-8"))
+        document["Constats"] = [{
+            "Gravite": 3, "Regle": "R6-disque-plein", "Titre": textes["R6.plein.titre"]["fr"],
+            "Explication": textes["R6.plein.explication"]["fr"].replace("{0}", "3.1").replace("{1}", "4.0"),
+            "Action": textes["R6.plein.action"]["fr"], "Ou": traitement["Ou"]["fr"],
+            "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
+            "Confirmation": traitement["Confirmation"], "Technique": "C: : 3.1 Go libres sur 80.0 Go (4.0%)"}]
+        rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+
     @staticmethod
     def analyser(o: session.Ordinateur):
         """Starts the application and runs one analysis from its button."""
@@ -199,6 +214,24 @@ class Essai:
             assert len(ecrits) == 1 and ecrits[0].name == "rapport-sorvane.pdf", ecrits
             assert ecrits[0].read_bytes().startswith(b"%PDF-"), ecrits
             self.capturer(o, "export-fait")
+
+    def place(self):
+        """The free-space window over the Windows temporary folder and the
+        user's own large files, its two workers running under Wine."""
+        with self.ordinateur("place") as o:
+            self.disque_plein(o)
+            temporaire = o.profil() / "AppData" / "Local" / "Temp"
+            temporaire.mkdir(parents=True, exist_ok=True)
+            (temporaire / "installation.tmp").write_bytes(b"\0" * (3 << 20))
+            with open(o.profil() / "Documents" / "film-vacances.mkv", "wb") as film:
+                film.truncate(700 << 20)
+            o._donner(o.profil())
+            self.analyser(o)
+            o.cliquer_couleur(ACTION, defiler=ZONE_CARTES)
+            o.attendre_fenetre("Faire de la place")
+            time.sleep(6)
+            assert o.application.poll() is None, o.sortie()
+            self.capturer(o, "place")
 
 
 def main() -> int:
