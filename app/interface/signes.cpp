@@ -15,9 +15,9 @@ namespace sorvane {
 
 namespace {
 
-const QString ESPACE = QStringLiteral("  ");
+const QString ESPACE_SIGNE = QStringLiteral("  ");
 
-QLabel* _image(Signe signe, const QWidget* voisin) {
+QLabel* _image_signe(Signe signe, const QWidget* voisin) {
   const int cote = QFontMetrics(voisin->font()).height();
   auto* image = new QLabel;
   image->setPixmap(image_signe(signe, cote, voisin->devicePixelRatioF()));
@@ -134,8 +134,8 @@ QPixmap image_signe(Signe signe, int cote, qreal rapport_pixels) {
 
 QWidget* signer(QLabel* libelle, Signe avant, const QString& contenu, std::optional<Signe> apres, bool par_la_police) {
   if (par_la_police) {
-    QString texte_signe = caractere_signe(avant) + ESPACE + contenu;
-    if (apres) texte_signe += ESPACE + caractere_signe(*apres);
+    QString texte_signe = caractere_signe(avant) + ESPACE_SIGNE + contenu;
+    if (apres) texte_signe += ESPACE_SIGNE + caractere_signe(*apres);
     libelle->setText(texte_signe);
     return libelle;
   }
@@ -145,10 +145,10 @@ QWidget* signer(QLabel* libelle, Signe avant, const QString& contenu, std::optio
   auto* disposition = new QHBoxLayout(rangee);
   disposition->setContentsMargins(0, 0, 0, 0);
   disposition->setSpacing(6);
-  disposition->addWidget(_image(avant, libelle), 0, Qt::AlignTop);
+  disposition->addWidget(_image_signe(avant, libelle), 0, Qt::AlignTop);
   disposition->addWidget(libelle, apres ? 0 : 1);
   if (apres) {
-    disposition->addWidget(_image(*apres, libelle), 0, Qt::AlignTop);
+    disposition->addWidget(_image_signe(*apres, libelle), 0, Qt::AlignTop);
     disposition->addStretch(1);
   }
   return rangee;
@@ -157,7 +157,7 @@ QWidget* signer(QLabel* libelle, Signe avant, const QString& contenu, std::optio
 void signer(QPushButton* bouton, Signe avant, const QString& contenu, bool par_la_police) {
   if (par_la_police) {
     bouton->setIcon(QIcon());
-    bouton->setText(caractere_signe(avant) + ESPACE + contenu);
+    bouton->setText(caractere_signe(avant) + ESPACE_SIGNE + contenu);
     return;
   }
   const int cote = QFontMetrics(bouton->font()).height();
