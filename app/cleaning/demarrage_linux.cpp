@@ -1,16 +1,15 @@
 #include "cleaning/demarrage.h"
-#include "cleaning/demarrage_decisions.h"
-#include "cleaning/racine_systeme.h"
-#include "common/demarrage_xdg.h"
 
 #include "bridge/lecture_bornee.h"
 #include "bridge/stockage.h"
 #include "bridge/stockage_detail.h"
+#include "cleaning/demarrage_decisions.h"
+#include "cleaning/racine_systeme.h"
+#include "common/demarrage_xdg.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -185,10 +184,7 @@ bool desactiver_demarrage(const ApplicationDemarrage& application) {
 
   const std::string texte =
       texte_masque(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())));
-  QSaveFile fichier(cible);
-  if (!fichier.open(QIODevice::WriteOnly)) return false;
-  fichier.write(texte.data(), static_cast<qint64>(texte.size()));
-  if (!fichier.commit()) return false;
+  if (!ecrire_fichier(cible, QByteArray::fromStdString(texte))) return false;
 
   // The entry is off whatever happens to the record: without it, it is only
   // not switched back on from here.
