@@ -2,9 +2,11 @@
 """End-to-end tests of sorvane_linux: the real program on fixture trees, with fake
 commands first on PATH, or on this machine's own /proc.
 
-    bout_en_bout.py MOTEUR GROUPE
+    bout_en_bout.py MOTEUR GROUPE [MOTEUR_LIVRE]
 
-GROUPE is one of the names of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
+MOTEUR is the test build, whose PATH stands for the system's folders; MOTEUR_LIVRE
+the shipped one, for the groups that ask what it runs. GROUPE is one of the names
+of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
 the golden files of the scenarios instead of comparing with them.
 """
 
@@ -70,6 +72,9 @@ QUESTION_MOIS = ("-o json --output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT 
 
 class Echec(Exception):
     pass
+
+
+MOTEUR_LIVRE = None  # the shipped engine, see main()
 
 
 def verifier(condition, message):
@@ -1235,6 +1240,10 @@ def installer_dans_la_racine(banc):
     except paquets.Indisponible as e:
         print(e)
         return False
+    # The real dpkg where the test build looks for the system's programs.
+    dpkg = os.path.join(banc.outils, "dpkg")
+    if not os.path.exists(dpkg):
+        os.symlink(shutil.which("dpkg", path="/usr/bin:/bin"), dpkg)
     ouvrir_au_compte(banc)
     return True
 
@@ -1773,9 +1782,11 @@ GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": g
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in GROUPES:
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in GROUPES:
         print(__doc__ + "\ngroupes : " + ", ".join(GROUPES), file=sys.stderr)
         return 2
+    global MOTEUR_LIVRE
+    MOTEUR_LIVRE = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     try:
         return GROUPES[sys.argv[2]](os.path.abspath(sys.argv[1]))
     except Echec as e:
