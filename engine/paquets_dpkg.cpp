@@ -295,12 +295,14 @@ std::vector<std::vector<std::size_t>> _lots(const std::vector<PaquetInstalle>& p
   std::vector<std::vector<std::size_t>> lots;
   long long taille = 0;
   for (std::size_t i : ordre) {
-    if (lots.empty() || taille >= cible || lots.back().size() >= PAQUETS_PAR_LOT_MAX) {
+    const long long t = std::max<long long>(paquets[i].taille_ko, 1);
+    if (lots.empty() || (taille > 0 && taille + t > cible) ||
+        lots.back().size() >= PAQUETS_PAR_LOT_MAX) {
       lots.emplace_back();
       taille = 0;
     }
     lots.back().push_back(i);
-    taille += std::max<long long>(paquets[i].taille_ko, 1);
+    taille += t;
   }
   return lots;
 }
