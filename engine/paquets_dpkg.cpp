@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "commande.h"
 #include "common/lecture.h"
@@ -28,8 +27,8 @@ constexpr std::string_view ENTETE_REGISTRE = "sorvane-paquets-verifies 1";
 constexpr std::string_view NOM_REGISTRE = "paquets-verifies";
 // A record of a few hundred kilobytes even where thousands of files differ.
 constexpr std::size_t TAILLE_MAX_REGISTRE = std::size_t{8} << 20;
-// dpkg's status file on the largest desktops is a few megabytes.
-constexpr std::size_t TAILLE_MAX_STATUS = std::size_t{64} << 20;
+// Listing every package and its files takes a tenth of a second on a desktop.
+constexpr double DELAI_LISTE = 10;
 // Lots per process: enough that the work evens out between processes and that a
 // check cut at its limit has most of its work done.
 constexpr std::size_t LOTS_PAR_PROCESSUS = 8;
@@ -41,51 +40,17 @@ std::string_view sans_blancs(std::string_view s) {
   return s;
 }
 
-std::string_view valeur_champ(std::string_view ligne, std::string_view nom) {
-  if (ligne.size() <= nom.size() || !commence_par(ligne, nom) || ligne[nom.size()] != ':') return {};
-  return sans_blancs(ligne.substr(nom.size() + 1));
-}
-
-std::string dossier_info(std::string_view racine) {
-  return std::string(racine) + "/var/lib/dpkg/info/";
-}
-
-// The files a package installed, as its .list file gives them.
-std::vector<std::string> lire_liste(const std::string& chemin) {
-  std::vector<std::string> fichiers;
-  const LectureBornee lu = lire_fichier_borne(chemin, TAILLE_MAX_SYSTEME);
-  if (!lu.lu()) return fichiers;
-  for (auto ligne : lignes(lu.contenu))
-    if (!ligne.empty() && ligne.front() == '/') fichiers.emplace_back(ligne);
-  return fichiers;
-}
-
-// The files of a package that carry a checksum: what dpkg and debsums verify. A
-// folder never has one.
-std::unordered_set<std::string> lire_sommes(const std::string& chemin) {
-  std::unordered_set<std::string> fichiers;
-  const LectureBornee lu = lire_fichier_borne(chemin, TAILLE_MAX_SYSTEME);
-  if (!lu.lu()) return fichiers;
-  for (auto ligne : lignes(lu.contenu)) {
-    const std::size_t blanc = ligne.find("  ");
-    if (blanc == std::string_view::npos) continue;
-    std::string fichier(ligne.substr(blanc + 2));
-    if (fichier.empty()) continue;
-    if (fichier.front() != '/') fichier.insert(fichier.begin(), '/');
-    fichiers.insert(std::move(fichier));
-  }
-  return fichiers;
-}
 
 // None of the package's files (folders apart: theirs change with any neighbour's)
 // had its status changed since `depuis`. A file the account may not even look at
 // stays as it was recorded: unreadable.
 bool fichiers_inchanges(std::string_view racine, const PaquetInstalle& p, long long depuis) {
-  const auto fichiers = lire_liste(dossier_info(racine) + p.nom + ".list");
-  if (fichiers.empty()) return false;
-  for (const auto& fichier : fichiers) {
+  if (p.fichiers.empty()) return false;
+  std::string chemin;
+  for (const auto fichier : p.fichiers) {
     struct stat infos {};
-    const std::string chemin = std::string(racine) + fichier;
+    chemin.assign(racine);
+    chemin += fichier;
     if (::fstatat(AT_FDCWD, chemin.c_str(), &infos, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == EACCES) continue;
       return false;
@@ -157,26 +122,59 @@ void enregistrer_registre(const std::string& dossier, const RegistrePaquets& reg
   ::close(fd_dossier);
 }
 
+// The files of a package that carry a checksum, what dpkg and debsums verify: a
+// folder never has one.
+std::set<std::string, std::less<>> fichiers_sommes(const std::vector<std::string>& requete,
+                                                   const std::string& nom) {
+  std::set<std::string, std::less<>> fichiers;
+  if (requete.empty()) return fichiers;
+  std::vector<std::string> commande = requete;
+  commande.insert(commande.end(), {"--control-show", nom, "md5sums"});
+  const auto r = executer_commande(commande, 5);
+  if (!r || r->statut != 0) return fichiers;
+  for (auto ligne : lignes(r->sortie)) {
+    const std::size_t blanc = ligne.find("  ");
+    if (blanc == std::string_view::npos || blanc + 2 >= ligne.size()) continue;
+    std::string fichier(ligne.substr(blanc + 2));
+    if (fichier.front() != '/') fichier.insert(fichier.begin(), '/');
+    fichiers.insert(std::move(fichier));
+  }
+  return fichiers;
+}
+
 // What one process printed for its lot, file by file, each given to the package
-// whose checksums name it; a "missing" entry without a checksum is a folder.
+// that lists it. dpkg also names as "missing" the folders it cannot look into (and
+// files without a checksum): only a file with a checksum counts, as with debsums.
 void attribuer(const std::vector<PaquetInstalle>& paquets, const std::vector<std::size_t>& lot,
-               const std::string& sortie, std::string_view racine,
+               const std::string& sortie, const std::vector<std::string>& requete,
                std::unordered_map<std::size_t, PaquetVerifie>& verifies) {
   std::vector<detail::LigneVerification> trouvees;
   for (auto ligne : lignes(sortie))
     if (auto l = detail::_ligne_verification(ligne)) trouvees.push_back(std::move(*l));
   if (trouvees.empty() || lot.empty()) return;
-  std::vector<std::unordered_set<std::string>> sommes;
-  sommes.reserve(lot.size());
-  for (std::size_t i : lot) sommes.push_back(lire_sommes(dossier_info(racine) + paquets[i].nom + ".md5sums"));
+  std::vector<std::vector<std::string_view>> listes;
+  listes.reserve(lot.size());
+  for (std::size_t i : lot) {
+    listes.push_back(paquets[i].fichiers);
+    std::sort(listes.back().begin(), listes.back().end());
+  }
+  // Asked only of the packages that have a "missing" entry: a few at most.
+  std::map<std::size_t, std::set<std::string, std::less<>>> sommes;
   using Genre = detail::LigneVerification::Genre;
   for (const auto& l : trouvees) {
-    std::optional<std::size_t> qui;
-    for (std::size_t k = 0; k < lot.size() && !qui; ++k)
-      if (sommes[k].contains(l.chemin)) qui = k;
+    std::size_t qui = 0;
+    for (std::size_t k = 0; k < lot.size(); ++k)
+      if (std::binary_search(listes[k].begin(), listes[k].end(), std::string_view(l.chemin))) {
+        qui = k;
+        break;
+      }
     const bool manquant = l.genre == Genre::manquant || l.genre == Genre::manquant_illisible;
-    if (!qui && manquant) continue;
-    PaquetVerifie& p = verifies[lot[qui.value_or(0)]];
+    if (manquant) {
+      auto it = sommes.find(qui);
+      if (it == sommes.end()) it = sommes.emplace(qui, fichiers_sommes(requete, paquets[lot[qui]].nom)).first;
+      if (!it->second.contains(l.chemin)) continue;
+    }
+    PaquetVerifie& p = verifies[lot[qui]];
     const bool illisible = l.genre == Genre::illisible || l.genre == Genre::manquant_illisible;
     (illisible ? p.illisibles : p.alteres).push_back(l.chemin);
   }
@@ -199,43 +197,37 @@ std::string dossier_registre_paquets() {
 
 namespace detail {
 
-std::vector<PaquetInstalle> _paquets_installes(std::string_view status) {
+std::vector<PaquetInstalle> _paquets_installes(std::string_view liste) {
   std::vector<PaquetInstalle> paquets;
-  PaquetInstalle courant;
-  std::string etat, architecture;
-  bool multi_meme = false;
-  auto terminer = [&] {
-    const std::size_t blanc = etat.rfind(' ');
-    const std::string_view dernier =
-        blanc == std::string::npos ? std::string_view(etat) : std::string_view(etat).substr(blanc + 1);
-    // Only these states leave files on the disk that dpkg knows the sums of.
-    const bool a_des_fichiers = dernier == "installed" || dernier == "half-configured" ||
-                                dernier == "unpacked" || dernier == "triggers-awaited" ||
-                                dernier == "triggers-pending";
-    if (!courant.nom.empty() && a_des_fichiers) {
-      if (multi_meme && !architecture.empty()) courant.nom += ":" + architecture;
-      paquets.push_back(std::move(courant));
-    }
-    courant = {};
-    etat.clear();
-    architecture.clear();
-    multi_meme = false;
-  };
-  for (auto ligne : lignes(status)) {
-    if (sans_blancs(ligne).empty()) {
-      terminer();
+  bool garde = false;
+  for (auto ligne : lignes(liste)) {
+    if (ligne.empty()) continue;
+    if (ligne.front() == ' ') {
+      const std::string_view fichier = sans_blancs(ligne);
+      if (garde && !fichier.empty() && fichier.front() == '/' && fichier != "/.")
+        paquets.back().fichiers.push_back(fichier);
       continue;
     }
-    if (ligne.front() == ' ' || ligne.front() == '\t') continue;
-    if (auto v = valeur_champ(ligne, "Package"); !v.empty()) courant.nom = v;
-    else if (auto e = valeur_champ(ligne, "Status"); !e.empty()) etat = e;
-    else if (auto a = valeur_champ(ligne, "Architecture"); !a.empty()) architecture = a;
-    else if (auto m = valeur_champ(ligne, "Multi-Arch"); !m.empty()) multi_meme = m == "same";
-    else if (auto ver = valeur_champ(ligne, "Version"); !ver.empty()) courant.version = ver;
-    else if (auto t = valeur_champ(ligne, "Installed-Size"); !t.empty())
-      courant.taille_ko = std::max<long long>(lire_entier(t).value_or(0), 0);
+    std::array<std::string_view, 4> champs{};
+    std::size_t n = 0;
+    for (std::string_view reste = ligne; n < champs.size();) {
+      const std::size_t tab = reste.find('\t');
+      champs[n++] = reste.substr(0, tab);
+      if (tab == std::string_view::npos) break;
+      reste.remove_prefix(tab + 1);
+    }
+    // The second letter of the abbreviated status: installed, unpacked,
+    // half-configured or awaiting triggers leave files whose sums dpkg knows.
+    const std::string_view etat = champs[3];
+    garde = n == 4 && !champs[0].empty() && etat.size() >= 2 &&
+            std::string_view("iUFWt").find(etat[1]) != std::string_view::npos;
+    if (!garde) continue;
+    PaquetInstalle p;
+    p.nom = champs[0];
+    p.version = champs[1];
+    p.taille_ko = std::max<long long>(lire_entier(champs[2]).value_or(0), 0);
+    paquets.push_back(std::move(p));
   }
-  terminer();
   return paquets;
 }
 
@@ -363,10 +355,12 @@ RegistrePaquets _lire_registre(std::string_view texte, std::string_view racine) 
 
 BilanDpkg verifier_avec_dpkg(const VerificationDpkg& v) {
   BilanDpkg bilan;
-  const LectureBornee status =
-      lire_fichier_borne(v.racine + "/var/lib/dpkg/status", TAILLE_MAX_STATUS);
-  if (!status.lu()) return bilan;
-  const std::vector<PaquetInstalle> paquets = detail::_paquets_installes(status.contenu);
+  if (v.requete.empty()) return bilan;
+  std::vector<std::string> requete = v.requete;
+  requete.insert(requete.end(), {"-W", "-f=" + std::string(detail::FORMAT_PAQUETS)});
+  const auto liste = executer_commande(requete, DELAI_LISTE);
+  if (!liste || liste->statut != 0) return bilan;
+  const std::vector<PaquetInstalle> paquets = detail::_paquets_installes(liste->sortie);
   bilan.nb_paquets = static_cast<int>(paquets.size());
   RegistrePaquets registre = charger_registre(v.registre, v.racine);
   const auto ordre = detail::_a_verifier(
@@ -391,7 +385,7 @@ BilanDpkg verifier_avec_dpkg(const VerificationDpkg& v) {
           r.erreur.find("package '" + paquets[i].nom + "' is not installed") != std::string::npos;
       if (!absent) refait[i] = true;
     }
-    attribuer(paquets, lots[k], r.sortie, v.racine, verifies);
+    attribuer(paquets, lots[k], r.sortie, v.requete, verifies);
   });
 
   RegistrePaquets suivant;

@@ -19,6 +19,9 @@ struct PaquetInstalle {
   std::string nom;
   std::string version;
   long long taille_ko = 0;  // Installed-Size, what hashing it costs
+  // Its files and folders as dpkg-query lists them, inside the text that query
+  // printed.
+  std::vector<std::string_view> fichiers;
 };
 
 // What an analysis remembers of a package it verified.
@@ -32,6 +35,9 @@ using RegistrePaquets = std::map<std::string, PaquetVerifie, std::less<>>;
 
 struct VerificationDpkg {
   std::vector<std::string> commande;  // dpkg and its options, before the packages' names
+  // dpkg-query and its options (the root), before the listing's own: the database is
+  // dpkg's, read through dpkg's own tool.
+  std::vector<std::string> requete;
   std::string racine;                 // the root folder checked, empty for "/"
   std::string registre;               // the record's folder, empty for none
   long long maintenant = 0;           // seconds since the epoch
@@ -40,7 +46,7 @@ struct VerificationDpkg {
 };
 
 struct BilanDpkg {
-  bool lance = false;  // the status database was read and the check could start
+  bool lance = false;  // the packages could be listed and the check could start
   int nb_paquets = 0;
   int nb_verifies = 0;  // hashed now or found unchanged since a check of the day
   int alteres = 0;      // each file once, whichever packages share it
@@ -58,8 +64,11 @@ std::string dossier_registre_paquets();
 
 namespace detail {
 
-// The packages installed according to dpkg's status file, in its order.
-std::vector<PaquetInstalle> _paquets_installes(std::string_view status);
+// What dpkg-query prints with FORMAT_PAQUETS: the packages whose files are on the
+// disk, in its order, each with its files.
+inline constexpr std::string_view FORMAT_PAQUETS =
+    "${binary:Package}\t${Version}\t${Installed-Size}\t${db:Status-Abbrev}\n${db-fsys:Files}";
+std::vector<PaquetInstalle> _paquets_installes(std::string_view liste);
 
 // One line of `--verify-format=rpm` output ("??5??????   /usr/bin/x", "missing   c
 // /etc/x", "missing     /x (Permission denied)"), configuration files left out.

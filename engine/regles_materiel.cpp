@@ -369,6 +369,10 @@ namespace {
 ResultatPaquets verifier_paquets_dpkg(const VerificationPaquets& verification, double restant) {
   VerificationDpkg v;
   v.commande = verification.commande;
+  if (const auto requete = programme_rapport("dpkg-query")) {
+    v.requete = {*requete};
+    if (!racine().empty()) v.requete.push_back("--root=" + racine());
+  }
   v.racine = racine();
   v.registre = dossier_registre_paquets();
   v.maintenant = std::chrono::duration_cast<std::chrono::seconds>(

@@ -49,21 +49,23 @@ TEST(LigneVerification, CommeDpkgLesEcrit) {
   }
 }
 
-TEST(PaquetsInstalles, DuFichierDeStatutDeDpkg) {
-  const auto paquets = _paquets_installes(
-      "Package: libc6\nStatus: install ok installed\nInstalled-Size: 12\nArchitecture: amd64\n"
-      "Multi-Arch: same\nVersion: 2.36-9\nDescription: GNU C Library\n continuation: x\n\n"
-      "Package: libc6\nStatus: install ok installed\nArchitecture: i386\nMulti-Arch: same\n"
-      "Version: 2.36-9\n\n"
-      "Package: retire\nStatus: deinstall ok config-files\nVersion: 1\n\n"
-      "Package: jamais\nStatus: purge ok not-installed\n\n"
-      "Package: dpkg\nStatus: install ok installed\nMulti-Arch: foreign\nArchitecture: amd64\n"
-      "Version: 1.21.22\nInstalled-Size: x\n\n\n"
-      "Package: moitie\nStatus: install reinstreq half-configured\nVersion: 3\n");
+TEST(PaquetsInstalles, CommeDpkgQueryLesListe) {
+  // dpkg-query -W with FORMAT_PAQUETS: the packages of every state, the files of each.
+  const std::string liste =
+      "libc6:amd64\t2.36-9\t12\tii \n /.\n /usr\n /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+      "libc6:i386\t2.36-9\t\tii \n /usr/lib/i386-linux-gnu/libc.so.6\n"
+      "retire\t1\t4\trc \n /etc/retire.conf\n"
+      "jamais\t\t\tun \n"
+      "dpkg\t1.21.22\tx\tii \n /usr/bin/dpkg\n"
+      "moitie\t3\t1\tiF \n /usr/bin/moitie\n"
+      "pas une ligne\n";
+  const auto paquets = _paquets_installes(liste);
   ASSERT_EQ(paquets.size(), 4u);
   EXPECT_EQ(paquets[0].nom, "libc6:amd64");
   EXPECT_EQ(paquets[0].version, "2.36-9");
   EXPECT_EQ(paquets[0].taille_ko, 12);
+  EXPECT_EQ(paquets[0].fichiers,
+            (std::vector<std::string_view>{"/usr", "/usr/lib/x86_64-linux-gnu/libc.so.6"}));
   EXPECT_EQ(paquets[1].nom, "libc6:i386");
   EXPECT_EQ(paquets[2].nom, "dpkg");
   EXPECT_EQ(paquets[2].taille_ko, 0);
@@ -74,8 +76,8 @@ TEST(PaquetsInstalles, DuFichierDeStatutDeDpkg) {
 TEST(OrdreDeVerification, ReprendLaOuLOnSEstArreteEtGardeCeQuiNAPasChange) {
   const long long maintenant = 1'000'000;
   const std::vector<PaquetInstalle> paquets = {
-      {"jamais", "1", 1}, {"frais", "1", 1}, {"vieux", "1", 1},
-      {"mis_a_jour", "2", 1}, {"touche", "1", 1}, {"ancien", "1", 1}};
+      {"jamais", "1", 1, {}}, {"frais", "1", 1, {}}, {"vieux", "1", 1, {}},
+      {"mis_a_jour", "2", 1, {}}, {"touche", "1", 1, {}}, {"ancien", "1", 1, {}}};
   RegistrePaquets registre;
   registre["frais"] = {maintenant - 60, "1", {}, {}};
   registre["vieux"] = {maintenant - 2 * 86400, "1", {}, {}};
@@ -98,7 +100,7 @@ TEST(Lots, ConsecutifsEtDeTaillesVoisines) {
   std::vector<PaquetInstalle> paquets;
   std::vector<std::size_t> ordre;
   for (std::size_t i = 0; i < 300; ++i) {
-    paquets.push_back({"p" + std::to_string(i), "1", i == 7 ? 100000 : 10});
+    paquets.push_back({"p" + std::to_string(i), "1", i == 7 ? 100000 : 10, {}});
     ordre.push_back(299 - i);
   }
   const auto lots = _lots(paquets, ordre, 4);
@@ -153,9 +155,9 @@ TEST(Processus, BornesParLesCoeursEtLeDisque) {
 
 // ---- the check itself, over a dpkg database of the fixture's own ----
 
-// A database with four packages and their files, and a dpkg that answers for each
-// package what a file of the fixture says, notes what it was asked, and hangs on
-// the packages told to.
+// A database with four packages (dpkg-query lists them in name order) and their files, read by the real dpkg-query, and a
+// dpkg that answers for each package what a file of the fixture says, notes what it
+// was asked, and hangs on the packages told to.
 class VerificationDpkgEssai : public essais::EtatDeRun {
  protected:
   essais::DossierTemporaire racine;
@@ -169,9 +171,11 @@ class VerificationDpkgEssai : public essais::EtatDeRun {
   void SetUp() override {
     EtatDeRun::SetUp();
     std::string status;
-    for (const char* nom : {"a", "b", "lent", "c"}) {
+    for (const char* nom : {"a", "b", "lent", "z"}) {
       status += std::string("Package: ") + nom +
-                "\nStatus: install ok installed\nInstalled-Size: 1000\nVersion: 1\n\n";
+                "\nStatus: install ok installed\nPriority: optional\nInstalled-Size: 1000\n"
+                "Maintainer: Essai <essai@example.org>\nArchitecture: all\nVersion: 1\n"
+                "Description: paquet d'essai\n\n";
       const std::string f = std::string("/usr/share/") + nom + "/fichier";
       racine.ecrire(f.substr(1), nom);
       racine.ecrire(std::string("var/lib/dpkg/info/") + nom + ".list",
@@ -180,6 +184,9 @@ class VerificationDpkgEssai : public essais::EtatDeRun {
                     "0123456789abcdef0123456789abcdef  " + f.substr(1) + "\n");
     }
     racine.ecrire("var/lib/dpkg/status", status);
+    racine.dossier("var/lib/dpkg/updates");
+    if (const char* reel = "/usr/bin/dpkg-query"; fs::exists(reel))
+      fs::create_symlink(reel, outils.chemin() / "dpkg-query");
     outils.script("dpkg", "echo \"$*\" >> " + journal +
                               "\nfor p do\n  case \"$p\" in -*) continue;; esac\n"
                               "  [ -f " + outils.texte() + "/pendre-$p ] && exec /bin/sleep 30\n"
@@ -191,6 +198,7 @@ class VerificationDpkgEssai : public essais::EtatDeRun {
     VerificationDpkg v;
     v.commande = {outils.texte() + "/dpkg", "--root=" + racine.texte(), "--verify-format=rpm",
                   "--verify"};
+    v.requete = {outils.texte() + "/dpkg-query", "--root=" + racine.texte()};
     v.racine = racine.texte();
     v.registre = cache.texte() + "/sorvane";
     v.maintenant = maintenant;
@@ -218,7 +226,7 @@ TEST_F(VerificationDpkgEssai, CoupeeAuDelaiPuisPoursuivieEnsuiteSansRefaireLeRes
   BilanDpkg bilan = verifier_avec_dpkg(verification(debut + 2));
   EXPECT_TRUE(bilan.lance);
   EXPECT_EQ(bilan.nb_paquets, 4);
-  EXPECT_EQ(bilan.nb_verifies, 2);  // a and b; cut while on "lent", c never reached
+  EXPECT_EQ(bilan.nb_verifies, 2);  // a and b; cut while on "lent", z never reached
   EXPECT_EQ(bilan.alteres, 1);
   EXPECT_EQ(appels(), (std::vector<std::string>{"a", "b", "lent"}));
 
@@ -228,14 +236,14 @@ TEST_F(VerificationDpkgEssai, CoupeeAuDelaiPuisPoursuivieEnsuiteSansRefaireLeRes
   bilan = verifier_avec_dpkg(verification(debut + 3));
   EXPECT_EQ(bilan.nb_verifies, 4);
   EXPECT_EQ(bilan.alteres, 1);
-  EXPECT_EQ(appels(), (std::vector<std::string>{"lent", "c"}));
+  EXPECT_EQ(appels(), (std::vector<std::string>{"lent", "z"}));
   bilan = verifier_avec_dpkg(verification(debut + 4));
   EXPECT_EQ(bilan.nb_verifies, 4);
   EXPECT_EQ(bilan.alteres, 1);
   EXPECT_TRUE(appels().empty());
 
   // A check older than a day, files changed since the check, a new version: hashed
-  // again; c, checked and unchanged, is not.
+  // again; z, checked and unchanged, is not.
   const std::string fichier = cache.texte() + "/sorvane/paquets-verifies";
   std::stringstream texte;
   texte << std::ifstream(fichier).rdbuf();
@@ -252,17 +260,25 @@ TEST_F(VerificationDpkgEssai, CoupeeAuDelaiPuisPoursuivieEnsuiteSansRefaireLeRes
   auto demandes = appels();
   std::string ensemble;
   for (const auto& d : demandes) ensemble += d + " ";
-  EXPECT_EQ(ensemble.find('c'), std::string::npos) << ensemble;
+  EXPECT_EQ(ensemble.find('z'), std::string::npos) << ensemble;
   for (const char* nom : {"a", "b", "lent"}) EXPECT_NE(ensemble.find(nom), std::string::npos) << nom;
 }
 
 TEST_F(VerificationDpkgEssai, ChaqueFichierUneFoisLesDossiersAPart) {
   // As an ordinary account sees them: a closed folder and a file in it, a file
-  // closed to it, a folder deleted, and a file two packages share (Multi-Arch).
+  // closed to it, a folder deleted with its file, and a file two packages share
+  // (Multi-Arch).
+  racine.ecrire("var/lib/dpkg/info/a.list",
+                "/usr\n/usr/share\n/usr/share/a\n/usr/share/a/fichier\n/var\n/var/lib\n"
+                "/var/lib/ferme\n/var/lib/ferme/f\n/usr/lib\n/usr/lib/commun\n/usr/share/doc\n"
+                "/usr/share/doc/a\n/usr/share/doc/a/copyright\n");
+  racine.ecrire("var/lib/dpkg/info/b.list",
+                "/usr\n/usr/lib\n/usr/lib/commun\n/var\n/var/lib\n/var/lib/ferme\n/var/lib/ferme/f\n");
   racine.ecrire("var/lib/dpkg/info/a.md5sums",
                 "0123456789abcdef0123456789abcdef  usr/share/a/fichier\n"
                 "0123456789abcdef0123456789abcdef  var/lib/ferme/f\n"
-                "0123456789abcdef0123456789abcdef  usr/lib/commun\n");
+                "0123456789abcdef0123456789abcdef  usr/lib/commun\n"
+                "0123456789abcdef0123456789abcdef  usr/share/doc/a/copyright\n");
   racine.ecrire("var/lib/dpkg/info/b.md5sums",
                 "0123456789abcdef0123456789abcdef  usr/lib/commun\n"
                 "0123456789abcdef0123456789abcdef  var/lib/ferme/f\n");
@@ -271,13 +287,15 @@ TEST_F(VerificationDpkgEssai, ChaqueFichierUneFoisLesDossiersAPart) {
                 "missing     /var/lib/ferme/f (Permission denied)\n"
                 "?????????   /usr/share/a/fichier\n"
                 "missing     /usr/share/doc/a\n"
+                "missing     /usr/share/doc/a/copyright\n"
                 "??5??????   /usr/lib/commun\n");
   outils.ecrire("sortie-b",
                 "??5??????   /usr/lib/commun\n"
                 "missing     /var/lib/ferme/f (Permission denied)\n");
   const BilanDpkg bilan = verifier_avec_dpkg(verification(debut + 2, 4));
+  EXPECT_TRUE(bilan.lance);
   EXPECT_EQ(bilan.nb_verifies, 4);
-  EXPECT_EQ(bilan.alteres, 1);
+  EXPECT_EQ(bilan.alteres, 2);  // the shared file once, the deleted one
   EXPECT_EQ(bilan.illisibles, 2);
 }
 
@@ -304,9 +322,12 @@ TEST_F(VerificationDpkgEssai, LeRegistreNeSuitAucunLien) {
   EXPECT_FALSE(fs::is_symlink(cache.chemin() / "sorvane" / "paquets-verifies"));
 }
 
-TEST_F(VerificationDpkgEssai, SansBaseDeDpkgRienNEstLance) {
-  fs::remove(racine.chemin() / "var/lib/dpkg/status");
-  EXPECT_FALSE(verifier_avec_dpkg(verification(debut + 2)).lance);
+TEST_F(VerificationDpkgEssai, SansDpkgQueryRienNEstLance) {
+  VerificationDpkg v = verification(debut + 2);
+  v.requete = {outils.texte() + "/absent"};
+  EXPECT_FALSE(verifier_avec_dpkg(v).lance);
+  v.requete.clear();
+  EXPECT_FALSE(verifier_avec_dpkg(v).lance);
   EXPECT_TRUE(appels().empty());
 }
 

@@ -1240,10 +1240,11 @@ def installer_dans_la_racine(banc):
     except paquets.Indisponible as e:
         print(e)
         return False
-    # The real dpkg where the test build looks for the system's programs.
-    dpkg = os.path.join(banc.outils, "dpkg")
-    if not os.path.exists(dpkg):
-        os.symlink(shutil.which("dpkg", path="/usr/bin:/bin"), dpkg)
+    # The real dpkg and dpkg-query where the test build looks for the system's programs.
+    for outil in ("dpkg", "dpkg-query"):
+        lien = os.path.join(banc.outils, outil)
+        if not os.path.exists(lien):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), lien)
     ouvrir_au_compte(banc)
     return True
 
@@ -1279,6 +1280,66 @@ def groupe_paquets_dpkg(moteur):
             doc, _ = analyser(moteur, banc, utilisateur=True)
             attendu = ("ALERTE", "1 altered file(s); 1 file unreadable without administrator rights, not checked")
             verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            # A folder closed to others, and the folder and file inside: dpkg calls both
+            # "missing (Permission denied)"; the file counts once, the folder not at all,
+            # as the real debsums counts them on the same root.
+            os.chmod(os.path.join(banc.racine, "usr/share/doc"), 0o700)
+            doc, _ = analyser(moteur, banc, utilisateur=True)
+            attendu = ("OK", "no altered file detected; 2 files unreadable without administrator rights, not checked")
+            verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            debsums = shutil.which("debsums", path="/usr/bin:/bin")
+            if debsums:
+                r = subprocess.run(UTILISATEUR + [debsums, f"--root={banc.racine}", "-c"], capture_output=True,
+                                   timeout=120, env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C"})
+                refus = [l for l in r.stderr.decode().splitlines()
+                         if l.startswith("debsums: can't open ") and l.endswith("(Permission denied)")]
+                verifier(len(refus) == 2, f"debsums : {r.stderr.decode()}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+SYSTEME = "/usr/bin:/usr/sbin:/bin:/sbin"
+OUTILS_DE_RAPPORT = ["smartctl", "debsums", "rpm", "pacman", "journalctl", "findmnt", "needs-restarting",
+                     "dpkg", "apt", "dnf"]
+
+
+def groupe_programmes_systeme(moteur):
+    """The shipped engine runs the system's own tools: never one of the PATH's as root,
+    and for an ordinary account only those the system's folders lack."""
+    if MOTEUR_LIVRE is None:
+        print("moteur livre non donne")
+        return SAUTE
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        for outil in os.listdir(banc.outils):
+            os.remove(os.path.join(banc.outils, outil))
+        traces = os.path.join(banc.dossier, "traces")
+        os.makedirs(traces)
+        os.chmod(traces, 0o777)
+        for outil in OUTILS_DE_RAPPORT:
+            script(banc.outils, outil, f"echo \"$*\" > '{traces}/{outil}'\nexit 1\n")
+        ouvrir_au_compte(banc)
+        absents = {o for o in OUTILS_DE_RAPPORT if not shutil.which(o, path=SYSTEME)}
+        comptes = [True] + ([False] if os.geteuid() == 0 else [])
+        for utilisateur in comptes:
+            analyser(MOTEUR_LIVRE, banc, utilisateur=utilisateur)
+            appeles = set(os.listdir(traces))
+            permis = absents if utilisateur else set()
+            verifier(appeles <= permis, f"utilisateur={utilisateur} : PATH's {sorted(appeles - permis)} run")
+            if utilisateur:
+                # needs-restarting is asked whenever found: the PATH's, as a last resort.
+                verifier("needs-restarting" not in absents or "needs-restarting" in appeles,
+                         f"le PATH en dernier recours : {sorted(appeles)}")
+            for f in appeles:
+                os.remove(os.path.join(traces, f))
+        if os.geteuid() == 0 and shutil.which("smartctl", path="/usr/sbin:/sbin"):
+            # Debian's plain `su` PATH, without /usr/sbin, on this machine itself.
+            doc, _ = analyser(MOTEUR_LIVRE, banc, env={"PATH": "/usr/local/bin:/usr/bin:/bin",
+                                                       "SORVANE_RACINE": ""})
+            verifier(ligne(doc, "disque_sante")[1] != "Install the smartmontools package to check the drive",
+                     f"{ligne(doc, 'disque_sante')}")
         return 0
     finally:
         banc.fermer()
@@ -1775,6 +1836,7 @@ GROUPES = {
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
+GROUPES.update({"programmes_systeme": groupe_programmes_systeme})
 GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
