@@ -1299,6 +1299,39 @@ def groupe_paquets_dpkg(moteur):
         banc.fermer()
 
 
+def groupe_attente_sans_commande(moteur):
+    """Nothing runs during the sampling wait: every command of the run (the laptop's
+    journal, drive and package tools, and the real dpkg) is noted with the time it
+    started, and none falls between the progress lines that frame the wait."""
+    banc = Banc()
+    try:
+        portable(banc.racine, banc.maison, banc.outils, time.time())
+        script(banc.outils, "apt", "exit 0\n")
+        for outil in ("dpkg", "dpkg-query"):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), os.path.join(banc.outils, outil))
+        trace = os.path.join(banc.dossier, "appels")
+        for outil in sorted(os.listdir(banc.outils)):
+            reel = os.path.join(banc.outils, outil + "-note")
+            os.rename(os.path.join(banc.outils, outil), reel)
+            script(banc.outils, outil, f"echo \"$(/bin/date +%s%N) {outil}\" >> '{trace}'\nexec '{reel}' \"$@\"\n")
+        instants = {}
+        p = subprocess.Popen([moteur, "--duree-echantillon", "2", "--sans-pause", "--dossier-sortie", banc.sortie,
+                              "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for l in p.stdout:
+            if l.startswith(b"PROGRES|"):
+                instants[int(l.split(b"|")[1])] = time.time_ns()
+        verifier(p.wait(timeout=60) == 0, "statut du moteur")
+        appeles = [(int(t), nom) for t, nom in (l.split() for l in appels(trace))]
+        verifier(appeles, "aucune commande notee")
+        pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[3]]
+        verifier(not pendant, f"pendant l'attente : {pendant}")
+        verifier(instants[3] - instants[2] >= 2e9, "l'attente a dure moins de 2 s")
+        return 0
+    finally:
+        banc.fermer()
+
+
 SYSTEME = "/usr/bin:/usr/sbin:/bin:/sbin"
 OUTILS_DE_RAPPORT = ["smartctl", "debsums", "rpm", "pacman", "journalctl", "findmnt", "needs-restarting",
                      "dpkg", "apt", "dnf"]
@@ -1836,7 +1869,8 @@ GROUPES = {
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
-GROUPES.update({"programmes_systeme": groupe_programmes_systeme})
+GROUPES.update({"programmes_systeme": groupe_programmes_systeme,
+                "attente_sans_commande": groupe_attente_sans_commande})
 GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
