@@ -42,6 +42,11 @@ bool lister_dossier(int fd, std::vector<NomListe>& noms);
 // same file system shares its device number: only this tells it apart.
 bool racine_de_montage(int dfd, const char* nom, int drapeaux);
 
+// Looks at the entry `nom` of the folder `dfd` without following a link: its
+// stat, and in `montage` whether it is the root of a mount, in one call (a
+// walk that deletes asks this of every entry). False when it cannot be seen.
+bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage);
+
 // Opens the folder `nom` of `parent`, seen as `vu` and the user's, with the
 // access its owner needs to empty it: a folder made read-only (a module cache,
 // a copied disc) keeps its entries otherwise. The mode is changed only on the

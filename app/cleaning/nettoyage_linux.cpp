@@ -66,12 +66,6 @@ bool _premiere_fois(const struct stat& etat, InodesVus& vus) {
 
 qint64 _octets(const struct stat& etat) { return static_cast<qint64>(etat.st_size); }
 
-// Whether the entry `nom` of `parent`, seen as `etat`, belongs to another file
-// system than `appareil`: a disk, a share, a bind mount mounted there.
-bool _autre_systeme(int parent, const char* nom, const struct stat& etat, dev_t appareil) {
-  return etat.st_dev != appareil || racine_de_montage(parent, nom, 0);
-}
-
 // The bytes of the regular files below the open folder `fd`, which this takes
 // over and closes, on the file system `appareil`: a drive mounted below a
 // folder does not move with it and frees nothing of this disk. The entry
@@ -147,8 +141,9 @@ struct Vidage {
 std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vidage& vidage) {
   const int parent = pile.fd();
   struct stat etat;
-  if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Issue::supprime : Issue::echec;
-  if (_autre_systeme(parent, nom, etat, vidage.appareil)) {
+  bool montage = false;
+  if (!regarder(parent, nom, etat, montage)) return errno == ENOENT ? Issue::supprime : Issue::echec;
+  if (montage || etat.st_dev != vidage.appareil) {
     ++vidage.montages;
     return Issue::laisse;
   }
@@ -441,11 +436,12 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
 void _examiner(int parent, const char* nom, Examen& examen) {
   EtatTemporaire& etat = examen.etat;
   struct stat info;
-  if (fstatat(parent, nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  bool montage = false;
+  if (!regarder(parent, nom, info, montage)) {
     etat.fichier_ou_dossier = false;
     return;
   }
-  if (_autre_systeme(parent, nom, info, examen.appareil)) {
+  if (montage || info.st_dev != examen.appareil) {
     etat.autre_systeme = true;
     return;
   }
@@ -465,9 +461,9 @@ void _examiner(int parent, const char* nom, Examen& examen) {
       continue;
     }
     const char* sous = entree->nom.c_str();
-    if (fstatat(pile.fd(), sous, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!regarder(pile.fd(), sous, info, montage)) {
       etat.fichier_ou_dossier = false;
-    } else if (_autre_systeme(pile.fd(), sous, info, examen.appareil)) {
+    } else if (montage || info.st_dev != examen.appareil) {
       etat.autre_systeme = true;
     } else if (_noter(info, false, examen)) {
       suivre(pile.entrer(sous, examen.appareil, &info));
@@ -494,6 +490,19 @@ QByteArray _fiche(const QByteArray& natif) {
   return "[Trash Info]\nPath=" + natif.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
 }
 
+// Renames without ever replacing what is there already. A file system that
+// cannot promise it (some network shares) is asked after a look.
+bool _deplacer_sans_remplacer(int parent, const QByteArray& nom, int dossier, const QByteArray& nouveau) {
+  if (renameat2(parent, nom.constData(), dossier, nouveau.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  struct stat etat;
+  if (fstatat(dossier, nouveau.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && renameat(parent, nom.constData(), dossier, nouveau.constData()) == 0;
+}
+
 // Moves the entry `nom` of `parent` into the trash whose files/ and info/ are
 // open, under the first free name, its record written first (the order file
 // managers expect); false when it could not go, and then it is where it was.
@@ -507,9 +516,7 @@ bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QBy
       return false;
     }
     const bool ecrite = write(fd, fiche.constData(), static_cast<std::size_t>(fiche.size())) == fiche.size();
-    if (close(fd) == 0 && ecrite &&
-        renameat2(parent, nom.constData(), fichiers, dans.constData(), RENAME_NOREPLACE) == 0)
-      return true;
+    if (close(fd) == 0 && ecrite && _deplacer_sans_remplacer(parent, nom, fichiers, dans)) return true;
     const int erreur = ecrite ? errno : EIO;
     unlinkat(info, nom_fiche.constData(), 0);
     if (erreur != EEXIST) return false;
