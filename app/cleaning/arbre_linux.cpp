@@ -94,10 +94,11 @@ void PileDossiers::vider() {
   premier_ouvert_ = 0;
 }
 
-bool PileDossiers::empiler(int fd, std::string nom) {
+bool PileDossiers::empiler(int fd, std::string nom, const std::vector<NomListe>* noms) {
   struct stat etat;
   Niveau niveau;
-  if (fstat(fd, &etat) != 0 || !lister_dossier(fd, niveau.noms)) {
+  if (noms) niveau.noms = *noms;
+  if (fstat(fd, &etat) != 0 || (!noms && !lister_dossier(fd, niveau.noms))) {
     close(fd);
     return false;
   }
@@ -118,6 +119,11 @@ bool PileDossiers::empiler(int fd, std::string nom) {
 bool PileDossiers::commencer(int fd) {
   vider();
   return empiler(fd, {});
+}
+
+bool PileDossiers::commencer(int fd, std::vector<NomListe> noms) {
+  vider();
+  return empiler(fd, {}, &noms);
 }
 
 PileDossiers::Entree PileDossiers::commencer(int parent, const char* nom, dev_t appareil, const struct stat* vu) {

@@ -69,6 +69,8 @@ class PileDossiers {
   // Starts at the open folder `fd`, which this takes over: listed whole, or
   // false (and closed) when it cannot be.
   bool commencer(int fd);
+  // Starts at the open folder `fd`, taken over, as if it held only `noms`.
+  bool commencer(int fd, std::vector<NomListe> noms);
   // Starts at the folder `nom` of `parent`, as entrer would go into it.
   Entree commencer(int parent, const char* nom, dev_t appareil, const struct stat* vu = nullptr);
 
@@ -104,7 +106,7 @@ class PileDossiers {
     std::size_t prochain = 0;
   };
 
-  bool empiler(int fd, std::string nom);
+  bool empiler(int fd, std::string nom, const std::vector<NomListe>* noms = nullptr);
   Entree ouvrir(int parent, const char* nom, dev_t appareil, const struct stat* vu, int fd);
   void vider();
 
