@@ -630,9 +630,15 @@ def groupe_composants(moteur):
             technique = f"{nom.replace('(PID', '(pid')} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
             # On a machine busy with other work the spinner may not reach the threshold at
-            # all: then there is nothing to judge, which is not a fault of the engine.
+            # all: then there is nothing to judge, which is not a fault of the engine. Nor
+            # when another program of the same name was busier (another test, another
+            # account): the engine judges the busiest of each name only.
             if not trouves and part < seuil * 1.2:
                 print(f"{nom} : {part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+                continue
+            homonymes = [m["PID"] for m in doc["Mesures"] if m["Nom"] == nom and m["PID"] != p.pid]
+            if not trouves and homonymes:
+                print(f"{nom} : un autre processus du meme nom ({homonymes}) passait devant, cas non evalue")
                 continue
             evalues += 1
             verifier([c["Regle"] for c in trouves] == [regle],
@@ -648,6 +654,15 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+def sur_tous_les_coeurs():
+    """The engine measures the whole machine: a load meant to fill it may not be held
+    to the few processors the test suite was pinned to (taskset)."""
+    try:
+        os.sched_setaffinity(0, range(os.cpu_count() or 1))
+    except OSError:
+        pass  # a cpuset that forbids it: the load stays where it may run
+
+
 def groupe_charge_machine(moteur):
     """Every processor kept busy by programs that each live a fraction of a second, as a
     build keeps a machine busy with compilers: none is alive at both ends of the wait,
@@ -657,7 +672,8 @@ def groupe_charge_machine(moteur):
     # Each child counts for about a tenth of a second, then the next one starts.
     court = "i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done"
     generateurs = [subprocess.Popen(["/bin/sh", "-c", f"while :; do /bin/sh -c '{court}'; done"],
-                                    start_new_session=True) for _ in range(coeurs)]
+                                    start_new_session=True, preexec_fn=sur_tous_les_coeurs)
+                   for _ in range(coeurs)]
     try:
         time.sleep(0.5)
         debut = time.time()
@@ -1786,7 +1802,7 @@ def groupe_attente_reelle(moteur):
                       "--clear-groups"]
         travail = subprocess.Popen([stress, "--cpu", str(2 * (os.cpu_count() or 1)), "--timeout", "60s",
                                     "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=sur_tous_les_coeurs)
         try:
             time.sleep(1.0)
             avant, t0 = total_pression("cpu"), time.monotonic()
