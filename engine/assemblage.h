@@ -12,6 +12,7 @@
 #include "echantillon.h"
 #include "journal_systeme.h"
 #include "regle_attente.h"
+#include "regle_demarrage.h"
 #include "regle_navigateur.h"
 #include "regles_journal.h"
 #include "sondes.h"
@@ -56,6 +57,7 @@ struct Releves {
   int nb_paquets_verifies = 0;
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
+  ReleveDemarrage demarrage;
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own
