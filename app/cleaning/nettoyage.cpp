@@ -5,7 +5,9 @@
 #include "cleaning/nettoyage_detail.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace sorvane {
@@ -46,6 +48,7 @@ QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
 using namespace detail;
 
 ResultatNettoyage& ResultatNettoyage::operator+=(const ResultatNettoyage& autre) {
+  octets_a_la_corbeille += autre.octets_a_la_corbeille;
   fichiers_supprimes += autre.fichiers_supprimes;
   octets_liberes += autre.octets_liberes;
   erreurs += autre.erreurs;
@@ -62,6 +65,26 @@ QString ElementVolumineux::nom_affiche() const {
 
 bool ElementVolumineux::sensible() const { return semble_sensible(nom_affiche()); }
 
+QString ElementCorbeille::nom_affiche() const {
+  const QString depuis = QFileInfo(origine).fileName();
+  return depuis.isEmpty() ? QFile::decodeName(nom) : depuis;
+}
+
+bool ElementCorbeille::sensible() const {
+  if (semble_sensible(nom_affiche())) return true;
+  const QString home = QDir::cleanPath(QDir::homePath());
+  QStringList personnels;
+  for (std::string_view dossier : DOSSIERS_A_SURVEILLER)
+    personnels << home + u'/' + QString::fromUtf8(dossier.data(), static_cast<qsizetype>(dossier.size()));
+  // The folders the desktop names in its own language (Images, Téléchargements...).
+  for (const auto emplacement : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation,
+                                 QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation,
+                                 QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation})
+    if (const QString dossier = QStandardPaths::writableLocation(emplacement); QDir::cleanPath(dossier) != home)
+      personnels << QDir::cleanPath(dossier);
+  return vient_d_un_dossier_personnel(origine, personnels);
+}
+
 bool semble_sensible(const QString& nom) {
   const QString minuscule = nom.toLower();
   for (std::string_view mot : MOTS_DONNEES_SENSIBLES)
@@ -77,16 +100,18 @@ qint64 taille_fichiers_temporaires() {
   return total;
 }
 
-ResultatNettoyage vider_fichiers_temporaires() {
+ResultatNettoyage vider_fichiers_temporaires(QStringList* dans_corbeille) {
   // Only what nobody uses is taken; what stays is counted by its reason,
   // never as a failure.
   const EntreesTemporaires entrees = _entrees_temporaires();
   ResultatNettoyage resultat = entrees.laissees;
   for (const EntreeTemporaire& entree : entrees.a_deplacer) {
     if (_interrompu()) break;
-    if (_envoyer_a_la_corbeille(entree.chemin)) {
+    QString place;
+    if (_envoyer_a_la_corbeille(entree.chemin, &place)) {
       ++resultat.fichiers_supprimes;
       resultat.octets_liberes += entree.octets;
+      if (dans_corbeille) *dans_corbeille << place;
     } else {
       ++resultat.erreurs;
     }
@@ -94,16 +119,42 @@ ResultatNettoyage vider_fichiers_temporaires() {
   return resultat;
 }
 
-qint64 estimer_nettoyage_automatique() { return taille_fichiers_temporaires() + taille_corbeille(); }
+EstimationNettoyage estimer_nettoyage_automatique() {
+  EstimationNettoyage estimation;
+  for (const EntreeTemporaire& entree : _entrees_temporaires().a_deplacer) {
+    estimation.octets_temporaires += entree.octets;
+    ++estimation.nombre_temporaires;
+  }
+  _estimer_corbeille(estimation);
+  return estimation;
+}
 
-ResultatNettoyage nettoyage_automatique() {
-  const ResultatNettoyage temporaires = vider_fichiers_temporaires();
-  const ResultatNettoyage corbeille = vider_corbeille();
-  // The temporary entries were in the trash when it was emptied: the bytes
-  // that left the disk are all in the emptying's count, each once.
-  ResultatNettoyage total = temporaires;
-  total += corbeille;
-  total.octets_liberes = corbeille.octets_liberes;
+ResultatNettoyage nettoyage_automatique(const EstimationNettoyage& confirmee) {
+  // The temporary entries go by way of the trash, and are taken out of it by
+  // their names there, with what the user confirmed: anything else that
+  // reached a trash since it was listed (a large item just sent there, a file
+  // the user threw away meanwhile) is no part of it.
+  QStringList deplaces;
+  ResultatNettoyage total = vider_fichiers_temporaires(&deplaces);
+  std::vector<ElementCorbeille> a_vider = confirmee.corbeille;
+  bool temporaires_dans_la_corbeille = false;
+  for (const QString& place : deplaces) {
+    if (std::optional<ElementCorbeille> element = _element_corbeille(place))
+      a_vider.push_back(std::move(*element));
+    else
+      temporaires_dans_la_corbeille = true;
+  }
+  if (a_vider.empty() && !temporaires_dans_la_corbeille && confirmee.nombre_corbeille == 0) {
+    total.octets_liberes = 0;
+    return total;
+  }
+  const ResultatNettoyage vidage = vider_elements_corbeille(a_vider);
+  // The bytes that left the disk are all in the emptying's count, each once:
+  // the temporary entries were in the trash when it was emptied.
+  const qint64 liberes = vidage.octets_liberes;
+  total += vidage;
+  total.octets_liberes = liberes;
+  total.octets_a_la_corbeille = 0;
   return total;
 }
 
@@ -115,6 +166,9 @@ std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
   // emptying; offering it without what is mounted would make one ticked
   // item several moves. Such a folder is not offered.
   const QStringList montages = _points_de_montage();
+  QStringList corbeilles;
+  for (const QString& corbeille : _dossiers_corbeille())
+    if (const QString reel = QFileInfo(corbeille).canonicalFilePath(); !reel.isEmpty()) corbeilles << reel;
   for (std::string_view nom : DOSSIERS_A_SURVEILLER) {
     const QDir dossier(home.filePath(QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size()))));
     const QFileInfoList entrees =
@@ -125,10 +179,15 @@ std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
       if (entree.isSymLink()) continue;
       const QString chemin = entree.absoluteFilePath();
       if (tient_l_un_de(entree.canonicalFilePath(), montages)) continue;
+      // A disk mounted as a personal folder keeps its trash at its top:
+      // emptied by the clean, never offered as an item.
+      if (tient_l_un_de(entree.canonicalFilePath(), corbeilles)) continue;
+      // A file's size is what removing it frees: nothing for a file that has
+      // another name elsewhere.
       if (entree.isDir()) {
         if (const qint64 octets = _taille(chemin); octets > 0) candidats.push_back({chemin, octets, true});
       } else if (entree.isFile()) {
-        if (const qint64 octets = entree.size(); octets > 0) candidats.push_back({chemin, octets, false});
+        if (const qint64 octets = _taille(chemin); octets > 0) candidats.push_back({chemin, octets, false});
       }
     }
   }
@@ -146,9 +205,11 @@ ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& eleme
       ++resultat.sur_autre_systeme;
       continue;
     }
+    // A trash is on the disk of what it holds: the move frees nothing until
+    // that trash is emptied.
     if (_envoyer_a_la_corbeille(element.chemin)) {
       ++resultat.fichiers_supprimes;
-      resultat.octets_liberes += element.octets;
+      resultat.octets_a_la_corbeille += element.octets;
     } else {
       ++resultat.erreurs;
     }

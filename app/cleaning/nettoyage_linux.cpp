@@ -25,6 +25,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,7 +35,8 @@ namespace {
 
 using namespace detail;
 
-// A file with several names (hard links): its bytes count once.
+// A file with several names (hard links): its bytes leave the disk only with
+// its last name.
 struct Inode {
   dev_t appareil;
   ino_t numero;
@@ -48,14 +50,27 @@ struct HachageInode {
   }
 };
 
-using InodesVus = std::unordered_set<Inode, HachageInode>;
+using InodesSet = std::unordered_set<Inode, HachageInode>;
 
-// A file removed by one of its names has one name less when its next name is
-// reached: those already seen are looked for whatever their count.
-bool _premiere_fois(const struct stat& etat, InodesVus& vus) {
+// The files with several names met so far, with how many of their names are
+// still to be met.
+using InodesVus = std::unordered_map<Inode, nlink_t, HachageInode>;
+
+// Whether the bytes of the file seen as `etat` go with the names met so far:
+// a file with one name at once; a file with several once its last is met,
+// never when one lies outside what is measured or removed. A removal sees
+// the count drop as it goes: the last name it reaches has a count of 1.
+bool _dernier_nom(const struct stat& etat, InodesVus& vus) {
   const Inode inode{etat.st_dev, etat.st_ino};
-  if (etat.st_nlink > 1) return vus.insert(inode).second;
-  return vus.empty() || !vus.contains(inode);
+  if (etat.st_nlink <= 1) {
+    if (!vus.empty()) vus.erase(inode);
+    return true;
+  }
+  const auto [place, nouveau] = vus.try_emplace(inode, etat.st_nlink - 1);
+  if (nouveau) return false;
+  if (--place->second > 0) return false;
+  vus.erase(place);
+  return true;
 }
 
 qint64 _octets(const struct stat& etat) { return static_cast<qint64>(etat.st_size); }
@@ -130,7 +145,7 @@ qint64 _taille_dossier(int fd, dev_t appareil, InodesVus& vus) {
           struct stat etat;
           if (fstatat(dfd, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) break;
           if (S_ISREG(etat.st_mode)) {
-            if (etat.st_dev == appareil && _premiere_fois(etat, vus)) total += _octets(etat);
+            if (etat.st_dev == appareil && _dernier_nom(etat, vus)) total += _octets(etat);
           } else if (S_ISDIR(etat.st_mode)) {
             total += _taille_sous_dossier(dfd, nom, appareil, vus);
           }
@@ -187,7 +202,7 @@ Issue _supprimer(int parent, const char* nom, dev_t appareil, InodesVus& vus, qi
   }
   if (!S_ISDIR(etat.st_mode)) {
     if (!_retirer(parent, nom, 0)) return Issue::echec;
-    if (S_ISREG(etat.st_mode) && _premiere_fois(etat, vus)) liberes += _octets(etat);
+    if (S_ISREG(etat.st_mode) && _dernier_nom(etat, vus)) liberes += _octets(etat);
     return Issue::supprime;
   }
   // A folder made read-only (a module cache, a copied disc) keeps its
@@ -281,8 +296,8 @@ QByteArray _lire_proc(int dfd, const char* nom) {
 // folders, executables and mapped files, for every process of `proc` the
 // user may look into (the others' are closed to an ordinary user, and are
 // not theirs to clean anyway).
-InodesVus _usages_en_cours(const QByteArray& proc) {
-  InodesVus usages;
+InodesSet _usages_en_cours(const QByteArray& proc) {
+  InodesSet usages;
   const int racine = open(proc.constData(), OUVRIR_DOSSIER);
   if (racine < 0) return usages;
   std::vector<std::string> pids;
@@ -320,7 +335,7 @@ constexpr int PROFONDEUR_MAX = 64;
 struct Examen {
   dev_t appareil;       // the temporary folder's file system
   uid_t utilisateur;
-  const InodesVus& usages;
+  const InodesSet& usages;
   InodesVus vus{};
   EtatTemporaire etat{true, true, 0, false, false};
   time_t plus_recent = 0;
@@ -358,7 +373,7 @@ void _examiner(int parent, const char* nom, Examen& examen, int profondeur) {
     return;
   }
   if (S_ISREG(info.st_mode)) {
-    if (_premiere_fois(info, examen.vus)) examen.octets += _octets(info);
+    if (_dernier_nom(info, examen.vus)) examen.octets += _octets(info);
     return;
   }
   if (!S_ISDIR(info.st_mode) || profondeur >= PROFONDEUR_MAX) {
@@ -399,7 +414,7 @@ qint64 _taille_entrees(const QStringList& chemins) {
     struct stat etat;
     if (lstat(natif.constData(), &etat) != 0) continue;
     if (S_ISREG(etat.st_mode)) {
-      if (_premiere_fois(etat, vus)) total += _octets(etat);
+      if (_dernier_nom(etat, vus)) total += _octets(etat);
     } else if (S_ISDIR(etat.st_mode)) {
       const int fd = open(natif.constData(), OUVRIR_DOSSIER);
       if (fd >= 0) total += _taille_dossier(fd, etat.st_dev, vus);
@@ -427,7 +442,7 @@ EntreesTemporaires _entrees_temporaires() {
   EntreesTemporaires entrees;
   const QStringList dossiers = _dossiers_temporaires();
   if (dossiers.isEmpty()) return entrees;
-  const InodesVus usages = _usages_en_cours(QByteArrayLiteral("/proc"));
+  const InodesSet usages = _usages_en_cours(QByteArrayLiteral("/proc"));
   const time_t maintenant = std::time(nullptr);
   for (const QString& dossier : dossiers) {
     const int fd = open(QFile::encodeName(dossier).constData(), OUVRIR_DOSSIER);
@@ -475,7 +490,7 @@ QString _dossier_corbeille() {
   return donnees.isEmpty() ? QString{} : donnees + QStringLiteral("/Trash");
 }
 
-bool _envoyer_a_la_corbeille(const QString& chemin) {
+bool _envoyer_a_la_corbeille(const QString& chemin, QString* dans_corbeille) {
   const QFileInfo info(chemin);
   if (chemin.isEmpty() || (!info.exists() && !info.isSymLink())) return false;
   if (nom_trop_long_pour_la_corbeille(info.fileName())) return false;
@@ -485,7 +500,87 @@ bool _envoyer_a_la_corbeille(const QString& chemin) {
   if (corbeille.isEmpty() || !_creer_dossier(corbeille + QStringLiteral("/files")) ||
       !_creer_dossier(corbeille + QStringLiteral("/info")))
     return false;
-  return QFile::moveToTrash(chemin);
+  return QFile::moveToTrash(chemin, dans_corbeille);
+}
+
+std::vector<EntreeMesuree> _mesurer_entrees(int fd) {
+  std::vector<EntreeMesuree> mesurees;
+  struct stat dossier;
+  std::vector<std::string> noms;
+  if (fstat(fd, &dossier) != 0) return mesurees;
+  _lister(fd, noms);
+  // One count of names for them all: two entries that are names of one file
+  // free it only together.
+  InodesVus vus;
+  for (std::string& nom : noms) {
+    if (_interrompu()) break;
+    struct stat etat;
+    if (fstatat(fd, nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    EntreeMesuree entree{std::move(nom), static_cast<quint64>(etat.st_dev), static_cast<quint64>(etat.st_ino),
+                         S_ISDIR(etat.st_mode), 0};
+    // A disk mounted on an entry frees nothing of this one.
+    if (!_autre_systeme(fd, entree.nom.c_str(), etat, dossier.st_dev)) {
+      if (S_ISREG(etat.st_mode)) {
+        if (_dernier_nom(etat, vus)) entree.octets = _octets(etat);
+      } else if (entree.est_dossier) {
+        entree.octets = _taille_sous_dossier(fd, entree.nom.c_str(), dossier.st_dev, vus);
+      }
+    }
+    mesurees.push_back(std::move(entree));
+  }
+  return mesurees;
+}
+
+BilanVidage _vider_entrees(const QString& chemin, const std::vector<EntreeAVider>& entrees, bool orphelines) {
+  BilanVidage bilan;
+  const int corbeille = open(QFile::encodeName(chemin).constData(), OUVRIR_DOSSIER);
+  if (corbeille < 0) {
+    if (errno != ENOENT || !entrees.empty()) ++bilan.erreurs;
+    return bilan;
+  }
+  const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
+  struct stat etat_fichiers;
+  if (fichiers < 0) {
+    if (errno != ENOENT || !entrees.empty()) ++bilan.erreurs;
+  } else if (fstat(fichiers, &etat_fichiers) != 0) {
+    ++bilan.erreurs;
+  } else {
+    const int info = openat(corbeille, "info", OUVRIR_DOSSIER);
+    InodesVus vus;
+    for (const EntreeAVider& entree : entrees) {
+      if (_interrompu()) break;
+      const char* nom = entree.nom.c_str();
+      if (entree.inode != 0) {
+        struct stat etat;
+        if (fstatat(fichiers, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) {
+          // Gone already (restored, or emptied by something else): nothing
+          // of it to remove, and its record is not ours to judge.
+          if (errno != ENOENT) ++bilan.erreurs;
+          continue;
+        }
+        if (static_cast<quint64>(etat.st_dev) != entree.appareil || static_cast<quint64>(etat.st_ino) != entree.inode) {
+          ++bilan.remplacees;
+          continue;
+        }
+      }
+      // What is mounted in a trashed folder is not the trash's: it stays, and
+      // so does the folder, with its record, so that it can still be
+      // restored.
+      const Issue issue = _supprimer(fichiers, nom, etat_fichiers.st_dev, vus, bilan.liberes, bilan.montages);
+      if (issue == Issue::echec) ++bilan.erreurs;
+      if (issue != Issue::supprime) continue;
+      // The record goes after its entry, so that an interruption never leaves
+      // an entry that cannot be restored.
+      if (info >= 0 && !_retirer(info, (entree.nom + ".trashinfo").c_str(), 0)) ++bilan.erreurs;
+    }
+    if (info >= 0) {
+      if (orphelines && !_interrompu()) bilan.erreurs += _retirer_fiches_orphelines(info, fichiers);
+      close(info);
+    }
+  }
+  if (fichiers >= 0) close(fichiers);
+  close(corbeille);
+  return bilan;
 }
 
 bool _partira_avec_la_corbeille(const QString& chemin) {
@@ -510,48 +605,23 @@ ResultatNettoyage vider_corbeille() {
   if (chemin.isEmpty()) return {1, 0, 0};
   const int corbeille = open(QFile::encodeName(chemin).constData(), OUVRIR_DOSSIER);
   if (corbeille < 0) return errno == ENOENT ? ResultatNettoyage{1, 0, 0} : ResultatNettoyage{0, 0, 1};
-
+  // Only what is in the trash now goes: an entry put there meanwhile (by this
+  // application or anything else) stays, with its restore record.
+  std::vector<EntreeAVider> entrees;
   int erreurs = 0;
-  int montages = 0;
-  qint64 liberes = 0;
-  const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
-  struct stat etat_fichiers;
-  if (fichiers < 0) {
-    if (errno != ENOENT) ++erreurs;
-  } else if (fstat(fichiers, &etat_fichiers) != 0) {
-    ++erreurs;
-    close(fichiers);
-  } else {
-    // Only what is in the trash now goes: an entry put there meanwhile (by
-    // this application or anything else) stays, with its restore record.
+  if (const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER); fichiers >= 0) {
     std::vector<std::string> noms;
-    if (!_lister(fichiers, noms)) {
-      ++erreurs;
-    } else {
-      const int info = openat(corbeille, "info", OUVRIR_DOSSIER);
-      InodesVus vus;
-      for (const std::string& nom : noms) {
-        if (_interrompu()) break;
-        // What is mounted in a trashed folder is not the trash's: it stays,
-        // and so does the folder, with its record, so that it can still be
-        // restored.
-        const Issue issue = _supprimer(fichiers, nom.c_str(), etat_fichiers.st_dev, vus, liberes, montages);
-        if (issue == Issue::echec) ++erreurs;
-        if (issue != Issue::supprime) continue;
-        // The record goes after its entry, so that an interruption never
-        // leaves an entry that cannot be restored.
-        if (info >= 0 && !_retirer(info, (nom + ".trashinfo").c_str(), 0)) ++erreurs;
-      }
-      if (info >= 0) {
-        if (!_interrompu()) erreurs += _retirer_fiches_orphelines(info, fichiers);
-        close(info);
-      }
-    }
+    if (!_lister(fichiers, noms)) ++erreurs;
+    for (std::string& nom : noms) entrees.push_back({std::move(nom)});
     close(fichiers);
+  } else if (errno != ENOENT) {
+    ++erreurs;
   }
   close(corbeille);
-  ResultatNettoyage resultat = resultat_vidage_linux(erreurs, liberes, taille_corbeille());
-  resultat.sur_autre_systeme = montages;
+  BilanVidage bilan;
+  if (erreurs == 0) bilan = _vider_entrees(chemin, entrees, true);
+  ResultatNettoyage resultat = resultat_vidage_linux(erreurs + bilan.erreurs, bilan.liberes, taille_corbeille());
+  resultat.sur_autre_systeme = bilan.montages;
   return resultat;
 }
 

@@ -310,7 +310,7 @@ def main():
         if ligne and envoyer:
             verifier(ETAT_SENSIBLE not in bus.etats(envoyer), "l'envoi est possible sans rien de coché")
             bus.basculer(ligne)
-            attendu = "1 élément(s) sélectionné(s) — 4.4 Go seront libérés"
+            attendu = "1 élément(s) sélectionné(s) — 4.4 Go à envoyer à la Corbeille"
             verifier(attendre(lambda: bus.propriete(envoyer, "Description") == attendu),
                      "sélection après Toggle : %r" % bus.propriete(envoyer, "Description"))
             verifier(ETAT_SENSIBLE in bus.etats(envoyer), "l'envoi reste impossible")

@@ -1,0 +1,150 @@
+#include "interface/fenetre_vider_corbeille.h"
+
+#include "bridge/i18n.h"
+#include "interface/interface.h"
+#include "interface/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvane {
+
+namespace {
+
+QWidget* _ligne(const ElementCorbeille& element) {
+  auto* ligne = new QWidget;
+  ligne->setObjectName(QStringLiteral("elementCorbeille"));
+  auto* rangee = new QHBoxLayout(ligne);
+  rangee->setContentsMargins(4, 6, 4, 6);
+  rangee->setSpacing(10);
+
+  QLabel* octets = texte(formater_octets(element.octets), theme::T_PETIT, theme::TEXTE);
+  octets->setWordWrap(false);
+  octets->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(theme::TEXTE));
+  octets->setFixedWidth(65);
+  rangee->addWidget(octets, 0, Qt::AlignTop);
+
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  const bool sensible = element.sensible();
+  QString nom = (element.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄")) + QStringLiteral("  ") +
+                element.nom_affiche();
+  if (sensible) nom += QStringLiteral("  ⚠️");
+  QLabel* libelle = texte(nom, theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
+  libelle->setObjectName(QStringLiteral("nom"));
+  textes->addWidget(libelle);
+  // Where it came from tells a photo folder from a download better than its
+  // name does.
+  QLabel* origine = texte(element.origine.isEmpty() ? t("nettoyage.vider_origine_inconnue")
+                                                    : t("nettoyage.vider_origine", {{"chemin", element.origine}}),
+                          theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  origine->setObjectName(QStringLiteral("origine"));
+  if (!element.origine.isEmpty()) origine->setToolTip(infobulle(element.origine));
+  textes->addWidget(origine);
+  rangee->addLayout(textes, 1);
+  return ligne;
+}
+
+}  // namespace
+
+FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimation, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("viderCorbeille"));
+  setWindowTitle(t("nettoyage.vider_titre"));
+  setModal(true);
+  resize(560, 520);
+  setStyleSheet(QStringLiteral("#viderCorbeille { background: %1; }").arg(theme::FOND));
+  barre_titre_sombre(this);
+
+  int sensibles = 0;
+  for (const ElementCorbeille& element : estimation.corbeille)
+    if (element.sensible()) ++sensibles;
+
+  auto* colonne = new QVBoxLayout(this);
+  colonne->setContentsMargins(24, 22, 24, 20);
+  colonne->setSpacing(12);
+  QLabel* question = texte(t("nettoyage.vider_question", {{"n", estimation.nombre_corbeille}}), theme::T_TITRE_CARTE,
+                           theme::TEXTE, true);
+  question->setObjectName(QStringLiteral("question"));
+  colonne->addWidget(question);
+  QLabel* detail = texte(t("nettoyage.vider_detail", {{"taille", formater_octets(estimation.octets_corbeille)}}),
+                         theme::T_TEXTE, theme::TEXTE_DOUX);
+  detail->setObjectName(QStringLiteral("detail"));
+  colonne->addWidget(detail);
+
+  auto* defilement = new QScrollArea;
+  defilement->setObjectName(QStringLiteral("contenuCorbeille"));
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  // A long trash scrolls from the keyboard too: a stop of its own, named by
+  // the sentence that introduces it.
+  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
+  defilement->setFocusPolicy(Qt::StrongFocus);
+  auto* contenu = new QWidget;
+  contenu->setObjectName(QStringLiteral("listeCorbeille"));
+  contenu->setStyleSheet(QStringLiteral("#listeCorbeille { background: transparent; }"));
+  auto* liste = new QVBoxLayout(contenu);
+  liste->setContentsMargins(0, 0, 0, 0);
+  liste->setSpacing(2);
+  for (const ElementCorbeille& element : estimation.corbeille) liste->addWidget(_ligne(element));
+  if (estimation.corbeille.empty() && estimation.nombre_corbeille > 0) {
+    QLabel* sans_liste = texte(t("nettoyage.vider_sans_liste", {{"n", estimation.nombre_corbeille}}), theme::T_PETIT,
+                               theme::TEXTE);
+    sans_liste->setObjectName(QStringLiteral("sansListe"));
+    liste->addWidget(sans_liste);
+  }
+  liste->addStretch();
+  defilement->setWidget(contenu);
+  defilement->viewport()->setAutoFillBackground(false);
+  colonne->addWidget(defilement, 1);
+  defilement->setAccessibleName(detail->text());
+
+  if (sensibles > 0) {
+    QLabel* avertissement = texte(t("nettoyage.vider_sensibles", {{"n", sensibles}}), theme::T_PETIT, theme::ORANGE);
+    avertissement->setObjectName(QStringLiteral("avertissementSensibles"));
+    avertissement->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px 12px; font-weight: 600;")
+            .arg(theme::ORANGE, theme::ORANGE_CLAIR));
+    colonne->addWidget(avertissement);
+  }
+  if (estimation.nombre_temporaires > 0) {
+    QLabel* temporaires = texte(t("nettoyage.vider_temporaires", {{"taille", formater_octets(estimation.octets_temporaires)},
+                                                                 {"n", estimation.nombre_temporaires}}),
+                                theme::T_PETIT, theme::TEXTE_DOUX);
+    temporaires->setObjectName(QStringLiteral("temporaires"));
+    colonne->addWidget(temporaires);
+  }
+  QLabel* rappel = texte(t("nettoyage.vider_rappel"), theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  rappel->setObjectName(QStringLiteral("rappel"));
+  colonne->addWidget(rappel);
+
+  auto* pied = new QHBoxLayout;
+  auto* annuler = new QPushButton(t("bouton.annuler"));
+  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  annuler->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
+  annuler->setCursor(Qt::PointingHandCursor);
+  annuler->setFocusPolicy(Qt::TabFocus);
+  annuler->setAccessibleName(annuler->text());
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  pied->addWidget(annuler);
+  pied->addStretch();
+  auto* vider = new QPushButton(t("nettoyage.bouton_vider"));
+  vider->setObjectName(QStringLiteral("boutonVider"));
+  vider->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
+  vider->setCursor(Qt::PointingHandCursor);
+  vider->setFocusPolicy(Qt::TabFocus);
+  vider->setAccessibleName(vider->text());
+  vider->setAccessibleDescription(question->text() + u' ' + detail->text());
+  connect(vider, &QPushButton::clicked, this, &QDialog::accept);
+  pied->addWidget(vider);
+  colonne->addLayout(pied);
+
+  // Enter, before anything else is chosen, is the harmless answer.
+  annuler->setDefault(true);
+  annuler->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace sorvane
