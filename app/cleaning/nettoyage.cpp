@@ -72,16 +72,17 @@ QString ElementCorbeille::nom_affiche() const {
 
 bool ElementCorbeille::sensible() const {
   if (semble_sensible(nom_affiche())) return true;
+  // Where photos, videos and documents are kept, as the desktop names those
+  // folders in its language (Images, Vidéos...) and under their usual names.
+  // Downloads and the desktop hold what came from elsewhere: their names
+  // alone tell.
   const QString home = QDir::cleanPath(QDir::homePath());
-  QStringList personnels;
-  for (std::string_view dossier : DOSSIERS_A_SURVEILLER)
-    personnels << home + u'/' + QString::fromUtf8(dossier.data(), static_cast<qsizetype>(dossier.size()));
-  // The folders the desktop names in its own language (Images, Téléchargements...).
+  QStringList personnels{home + QStringLiteral("/Documents"), home + QStringLiteral("/Pictures"),
+                         home + QStringLiteral("/Videos")};
   for (const auto emplacement : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation,
-                                 QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation,
-                                 QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation})
-    if (const QString dossier = QStandardPaths::writableLocation(emplacement); QDir::cleanPath(dossier) != home)
-      personnels << QDir::cleanPath(dossier);
+                                 QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation})
+    if (const QString dossier = QDir::cleanPath(QStandardPaths::writableLocation(emplacement)); dossier != home)
+      personnels << dossier;
   return vient_d_un_dossier_personnel(origine, personnels);
 }
 

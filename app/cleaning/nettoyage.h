@@ -84,7 +84,7 @@ struct ElementCorbeille {
   // The last component of where it came from, else its name in the trash.
   QString nom_affiche() const;
   // Whether it looks like personal data: its name, as for the large items, or
-  // where it came from, one of the personal folders.
+  // where it came from, a folder of documents, pictures, videos or music.
   bool sensible() const;
 
   friend bool operator==(const ElementCorbeille&, const ElementCorbeille&) = default;

@@ -426,6 +426,113 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitQueRienNEstEncoreLibereEtRes
   }
 }
 
+struct CasEstimation {
+  const char* nom;
+  EstimationNettoyage estimation;
+  const char* texte;
+};
+
+// The temporary files and the trash apart, each with its size and count; the
+// promise to leave documents and photos alone only when nothing but
+// temporary files would go.
+TEST_F(FenetreLibererPlaceTest, LEstimationSepareTemporairesEtCorbeille) {
+  const ElementCorbeille photos{"/t", "Photos", "/h/Pictures/Photos", 2 * GIO, true, 1, 2};
+  const CasEstimation cas[] = {
+      {"temporaires seuls", {350 * MIO, 3, 0, 0, {}},
+       "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer, sans toucher à vos documents ou photos.\nCorbeille : "
+       "vide."},
+      {"temporaires et corbeille", {350 * MIO, 3, 2 * GIO, 1, {photos}},
+       "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer.\nCorbeille : 2.0 Go (1 élément(s)), vidée seulement "
+       "après vous avoir montré ce qu'elle contient."},
+      {"corbeille seule", {0, 0, 2 * GIO, 1, {photos}},
+       "Fichiers temporaires : rien à libérer.\nCorbeille : 2.0 Go (1 élément(s)), vidée seulement après vous avoir "
+       "montré ce qu'elle contient."},
+      {"rien", {}, "Rien à nettoyer de ce côté pour le moment."},
+  };
+  for (const CasEstimation& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(texte_estimation(c.estimation), QString::fromUtf8(c.texte));
+  }
+}
+
+// The emptying's confirmation: all the trash holds, largest first as given,
+// where each came from, what looks personal in orange with its count, the
+// temporary files that go with it; Cancel has the focus and Enter.
+TEST_F(FenetreLibererPlaceTest, LaConfirmationDuVidageMontreToutCeQueLaCorbeilleContient) {
+  const QString h = home();
+  const EstimationNettoyage estimation{
+      12 * MIO,
+      2,
+      6 * GIO + 700 * MIO + 10,
+      3,
+      {{h + "/.local/share/Trash", "Vacances 2019", h + "/Pictures/Vacances 2019", 6 * GIO, true, 1, 2},
+       {h + "/.local/share/Trash", "ubuntu.iso", h + "/Downloads/ubuntu.iso", 700 * MIO, false, 1, 3},
+       {h + "/.local/share/Trash", "sauvegarde.ab", "", 10, false, 1, 4}}};
+  FenetreViderCorbeille vider(estimation);
+  EXPECT_EQ(vider.windowTitle(), "Vider la Corbeille ?");
+  EXPECT_EQ(texte_de(vider, "question"), "Supprimer définitivement 3 élément(s) de la Corbeille ?");
+  EXPECT_EQ(texte_de(vider, "detail"),
+            "6.7 Go seront libérés. Voici tout ce que la Corbeille contient, du plus gros au plus petit, avec "
+            "l'endroit d'où chaque élément venait :");
+  QStringList noms;
+  QStringList origines;
+  for (const QLabel* l : vider.findChildren<QLabel*>("nom")) noms << l->text();
+  for (const QLabel* l : vider.findChildren<QLabel*>("origine")) origines << l->text();
+  // A folder of the pictures is personal whatever its name; a name says so
+  // wherever it came from.
+  EXPECT_EQ(noms, (QStringList{"📁  Vacances 2019  ⚠️", "📄  ubuntu.iso", "📄  sauvegarde.ab  ⚠️"}));
+  EXPECT_EQ(origines, (QStringList{"Venait de : " + h + "/Pictures/Vacances 2019", "Venait de : " + h +
+                                   "/Downloads/ubuntu.iso", "Origine inconnue"}));
+  EXPECT_TRUE(vider.findChildren<QLabel*>("nom").at(0)->styleSheet().contains(theme::ORANGE));
+  EXPECT_FALSE(vider.findChildren<QLabel*>("nom").at(1)->styleSheet().contains(theme::ORANGE));
+  EXPECT_EQ(texte_de(vider, "avertissementSensibles"),
+            "⚠️  2 élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Une fois la "
+            "Corbeille vidée, ils ne pourront plus être récupérés.");
+  EXPECT_EQ(texte_de(vider, "temporaires"), "Les fichiers temporaires (12 Mo, 2 élément(s)) seront supprimés aussi.");
+  EXPECT_EQ(texte_de(vider, "rappel"), "Vider la Corbeille est définitif. Rien d'autre que cette liste n'est touché.");
+
+  for (const auto& [nom, touche] : {std::pair{"Entrée", Qt::Key_Return}, std::pair{"Échap", Qt::Key_Escape}}) {
+    SCOPED_TRACE(nom);
+    FenetreViderCorbeille dialogue(estimation);
+    dialogue.show();
+    dialogue.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+    ASSERT_EQ(QApplication::focusWidget(), bouton(dialogue, "boutonAnnuler"));
+    EXPECT_TRUE(bouton(dialogue, "boutonAnnuler")->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), touche);
+    EXPECT_EQ(dialogue.result(), QDialog::Rejected);
+  }
+}
+
+// The clean with something in the trash asks first: cancelled, nothing runs;
+// confirmed, the clean is handed exactly the list that was shown.
+TEST_F(FenetreLibererPlaceTest, LeNettoyageNeVideLaCorbeilleQuApresSaConfirmation) {
+  const ElementCorbeille photos{home() + "/.local/share/Trash", "Photos", home() + "/Pictures/Photos", 2 * GIO, true, 7, 8};
+  ops_.estimations = {{350 * MIO, 3, 2 * GIO, 1, {photos}}};
+  FenetreLibererPlace fenetre(nullptr, ops_.pour_la_fenetre());
+  fenetre.show();
+  remplir(fenetre);
+
+  QStringList vus;
+  repondre_au_prochain_modal([&vus](QWidget* modal) {
+    for (const QLabel* l : modal->findChildren<QLabel*>("nom")) vus << l->text();
+    bouton(*modal, "boutonAnnuler")->click();
+  });
+  bouton(fenetre, "boutonNettoyer")->click();
+  EXPECT_EQ(vus, QStringList{"📁  Photos  ⚠️"});
+  QTest::qWait(20);
+  EXPECT_TRUE(ops_.confirmees->empty());
+  EXPECT_EQ(bouton(fenetre, "boutonNettoyer")->text(), "Nettoyer maintenant");
+  EXPECT_TRUE(bouton(fenetre, "boutonNettoyer")->isEnabled());
+
+  repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonVider")->click(); });
+  bouton(fenetre, "boutonNettoyer")->click();
+  ops_.nettoyage->ouvrir();
+  ASSERT_TRUE(attendre([&] { return bouton(fenetre, "boutonNettoyer")->text() == "Fait"; }));
+  ASSERT_EQ(ops_.confirmees->size(), 1u);
+  EXPECT_EQ(ops_.confirmees->front(), ops_.estimations.front());
+}
+
 // The three ways a user leaves the window.
 const std::pair<const char*, std::function<void(FenetreLibererPlace&)>> MANIERES_DE_FERMER[] = {
     {"bouton Fermer", [](FenetreLibererPlace& f) { bouton(f, "boutonFermer")->click(); }},
