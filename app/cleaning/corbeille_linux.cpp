@@ -120,6 +120,7 @@ std::optional<ElementCorbeille> _element_corbeille(const QString& dans_corbeille
   element.est_dossier = S_ISDIR(etat.st_mode);
   element.appareil = static_cast<quint64>(etat.st_dev);
   element.inode = static_cast<quint64>(etat.st_ino);
+  element.changement = _changement(etat);
   return element;
 }
 
@@ -153,6 +154,7 @@ std::vector<ElementCorbeille> contenu_corbeille() {
         element.est_dossier = entree.est_dossier;
         element.appareil = entree.appareil;
         element.inode = entree.inode;
+        element.changement = entree.changement;
         elements.push_back(std::move(element));
       }
       close(fichiers);
@@ -171,7 +173,7 @@ ResultatNettoyage vider_elements_corbeille(const std::vector<ElementCorbeille>& 
   for (const ElementCorbeille& element : elements) {
     auto [place, nouvelle] = par_corbeille.try_emplace(element.corbeille);
     if (nouvelle) ordre.push_back(element.corbeille);
-    place->second.push_back({element.nom.toStdString(), element.appareil, element.inode});
+    place->second.push_back({element.nom.toStdString(), element.appareil, element.inode, element.changement});
   }
   BilanVidage total;
   for (const QString& corbeille : ordre) {

@@ -77,9 +77,11 @@ struct ElementCorbeille {
   qint64 octets = 0;    // what emptying it frees: files with a name outside it free nothing
   bool est_dossier = false;
   // The entry that was listed: another one put at its name since then is not
-  // the one the user saw, and stays.
+  // the one the user saw, and stays. The kernel hands a freed inode number to
+  // the next file made: the time of its last change tells them apart.
   quint64 appareil = 0;
   quint64 inode = 0;
+  qint64 changement = 0;  // nanoseconds
 
   // The last component of where it came from, else its name in the trash.
   QString nom_affiche() const;

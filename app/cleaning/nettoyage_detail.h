@@ -9,6 +9,9 @@
 #include <QtGlobal>
 
 #include <functional>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +53,7 @@ struct EntreeMesuree {
   std::string nom;
   quint64 appareil = 0;
   quint64 inode = 0;
+  qint64 changement = 0;  // its status's last change, in nanoseconds
   bool est_dossier = false;
   qint64 octets = 0;  // what removing it would free
 };
@@ -66,7 +70,17 @@ struct EntreeAVider {
   std::string nom;
   quint64 appareil = 0;
   quint64 inode = 0;
+  qint64 changement = 0;
 };
+
+#endif
+
+#ifndef _WIN32
+// The time of the last change of a file's status, in nanoseconds: with its
+// device and inode, what tells it from a file made later in its place.
+inline qint64 _changement(const struct stat& etat) {
+  return static_cast<qint64>(etat.st_ctim.tv_sec) * 1'000'000'000 + etat.st_ctim.tv_nsec;
+}
 
 // How the removal of entries of one trash went.
 struct BilanVidage {

@@ -517,7 +517,7 @@ std::vector<EntreeMesuree> _mesurer_entrees(int fd) {
     struct stat etat;
     if (fstatat(fd, nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) continue;
     EntreeMesuree entree{std::move(nom), static_cast<quint64>(etat.st_dev), static_cast<quint64>(etat.st_ino),
-                         S_ISDIR(etat.st_mode), 0};
+                         _changement(etat), S_ISDIR(etat.st_mode), 0};
     // A disk mounted on an entry frees nothing of this one.
     if (!_autre_systeme(fd, entree.nom.c_str(), etat, dossier.st_dev)) {
       if (S_ISREG(etat.st_mode)) {
@@ -558,7 +558,8 @@ BilanVidage _vider_entrees(const QString& chemin, const std::vector<EntreeAVider
           if (errno != ENOENT) ++bilan.erreurs;
           continue;
         }
-        if (static_cast<quint64>(etat.st_dev) != entree.appareil || static_cast<quint64>(etat.st_ino) != entree.inode) {
+        if (static_cast<quint64>(etat.st_dev) != entree.appareil || static_cast<quint64>(etat.st_ino) != entree.inode ||
+            _changement(etat) != entree.changement) {
           ++bilan.remplacees;
           continue;
         }

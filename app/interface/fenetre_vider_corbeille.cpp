@@ -38,10 +38,15 @@ QWidget* _ligne(const ElementCorbeille& element) {
   textes->addWidget(libelle);
   // Where it came from tells a photo folder from a download better than its
   // name does.
-  QLabel* origine = texte(element.origine.isEmpty() ? t("nettoyage.vider_origine_inconnue")
-                                                    : t("nettoyage.vider_origine", {{"chemin", element.origine}}),
-                          theme::T_MINUSCULE, theme::TEXTE_DISCRET);
+  const QString depuis = element.origine.isEmpty() ? t("nettoyage.vider_origine_inconnue")
+                                                   : t("nettoyage.vider_origine", {{"chemin", element.origine}});
+  // A path has no spaces to wrap at: it may break after each of its
+  // slashes, and is read whole.
+  QString coupable = depuis;
+  coupable.replace(u'/', QStringLiteral("/\u200B"));
+  QLabel* origine = texte(coupable, theme::T_MINUSCULE, theme::TEXTE_DISCRET);
   origine->setObjectName(QStringLiteral("origine"));
+  origine->setAccessibleName(depuis);
   if (!element.origine.isEmpty()) origine->setToolTip(infobulle(element.origine));
   textes->addWidget(origine);
   rangee->addLayout(textes, 1);
@@ -79,6 +84,7 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
   defilement->setObjectName(QStringLiteral("contenuCorbeille"));
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // A long trash scrolls from the keyboard too: a stop of its own, named by
   // the sentence that introduces it.
   defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));

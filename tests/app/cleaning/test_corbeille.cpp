@@ -6,6 +6,7 @@
 #include "environnement_nettoyage.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,10 @@ TEST_F(Corbeilles, LeVidageNePrendQueCeQueLaListeNomme) {
   fichier(perso("Pictures/Photos mariage/album.tar"), 7000);
   EXPECT_EQ(supprimer_elements({{perso("Pictures/Photos mariage"), 7000, true}}),
             (ResultatNettoyage{1, 0, 0, 0, 0, 0, 7000}));
-  // b.iso restored and thrown away again: another file at the same name.
+  // b.iso restored and thrown away again: another file at the same name, on
+  // a later tick of the kernel's coarse clock, as a user's gesture always is,
+  // and likely with the freed inode number.
+  QThread::msleep(30);
   ASSERT_TRUE(QFile::remove(corbeille() + "/files/b.iso"));
   fichier(corbeille() + "/files/b.iso", 2500);
 

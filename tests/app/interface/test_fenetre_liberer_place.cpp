@@ -477,7 +477,7 @@ TEST_F(FenetreLibererPlaceTest, LaConfirmationDuVidageMontreToutCeQueLaCorbeille
   QStringList noms;
   QStringList origines;
   for (const QLabel* l : vider.findChildren<QLabel*>("nom")) noms << l->text();
-  for (const QLabel* l : vider.findChildren<QLabel*>("origine")) origines << l->text();
+  for (const QLabel* l : vider.findChildren<QLabel*>("origine")) origines << l->accessibleName();
   // A folder of the pictures is personal whatever its name; a name says so
   // wherever it came from.
   EXPECT_EQ(noms, (QStringList{"📁  Vacances 2019  ⚠️", "📄  ubuntu.iso", "📄  sauvegarde.ab  ⚠️"}));
@@ -915,7 +915,7 @@ TEST_F(ReparerDisquePlein, FaitSeulementQuandLeNettoyageALibereQuelqueChose) {
       QObject::connect(pilote, &QTimer::timeout, ouverte, [fenetre = ouverte, &listes] {
         // The trash is emptied only through its confirmation, which lists it.
         if (auto* vider = qobject_cast<FenetreViderCorbeille*>(QApplication::activeModalWidget())) {
-          for (const QLabel* l : vider->findChildren<QLabel*>()) listes << l->text();
+          for (const QLabel* l : vider->findChildren<QLabel*>()) listes << (l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
           bouton(*vider, "boutonVider")->click();
           return;
         }
