@@ -2,6 +2,7 @@
 // and those the freedesktop.org Trash specification puts at the top of other
 // disks, each entry with where it came from, by its restore record.
 
+#include "cleaning/arbre_linux.h"
 #include "cleaning/decisions_nettoyage.h"
 #include "cleaning/nettoyage.h"
 #include "cleaning/nettoyage_detail.h"
@@ -25,8 +26,6 @@ namespace sorvane {
 namespace {
 
 using namespace detail;
-
-constexpr int OUVRIR_DOSSIER = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // A restore record is a few lines; anything longer is not one.
 constexpr qsizetype FICHE_MAX = 64 * 1024;
@@ -181,15 +180,16 @@ ResultatNettoyage vider_elements_corbeille(const std::vector<ElementCorbeille>& 
       ++total.erreurs;
       break;
     }
-    const BilanVidage bilan = _vider_entrees(corbeille, par_corbeille[corbeille], false);
+    const BilanVidage bilan = _vider_entrees(corbeille, par_corbeille[corbeille]);
     total.erreurs += bilan.erreurs;
     total.montages += bilan.montages;
+    total.autres += bilan.autres;
     total.remplacees += bilan.remplacees;
     total.liberes += bilan.liberes;
   }
   ResultatNettoyage resultat = resultat_vidage_linux(total.erreurs, total.liberes, 0);
   resultat.sur_autre_systeme = total.montages;
-  resultat.ignores = total.remplacees;
+  resultat.ignores = total.remplacees + total.autres;
   return resultat;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cleaning/nettoyage.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -32,6 +33,9 @@ inline qint64 _taille(const QString& chemin) { return _taille_entrees({chemin});
 // when it could not go there, and then it is where it was. `dans_corbeille`,
 // when given, receives where it now lies.
 bool _envoyer_a_la_corbeille(const QString& chemin, QString* dans_corbeille = nullptr);
+// The same for a path as the system gives it (Linux: the kernel's bytes, which
+// need not be UTF-8). Never filled on Windows, where it is always false.
+bool _envoyer_a_la_corbeille_natif(const QByteArray& natif, QString* dans_corbeille = nullptr);
 
 // The trash entry that a move just made, from where it lies; none on Windows,
 // whose Recycle Bin is only emptied whole.
@@ -86,20 +90,21 @@ inline qint64 _changement(const struct stat& etat) {
 struct BilanVidage {
   int erreurs = 0;
   int montages = 0;    // left because a file system is mounted in them
+  int autres = 0;      // another account's, left as they are
   int remplacees = 0;  // not the entry listed any more
   qint64 liberes = 0;
 };
 
-// Removes the given entries of the trash folder `corbeille` (files/ and
-// their records in info/), each only when it is still the one listed; with
-// `orphelines`, the records left without an entry too.
-BilanVidage _vider_entrees(const QString& corbeille, const std::vector<EntreeAVider>& entrees, bool orphelines);
+// Removes the given entries of the trash folder `corbeille` (files/, with
+// their records in info/), each only when it is still the one listed.
+BilanVidage _vider_entrees(const QString& corbeille, const std::vector<EntreeAVider>& entrees);
 #endif
 
 // Whether an entry, once moved to the trash, leaves with vider_corbeille. On
 // Linux an entry of another file system goes to that file system's own trash,
 // which the clean neither measures nor empties: moving it would free nothing.
 bool _partira_avec_la_corbeille(const QString& chemin);
+bool _partira_avec_la_corbeille_natif(const QByteArray& natif);
 
 // The folder of the home trash (Linux), the one QFile::moveToTrash fills;
 // empty on Windows.
@@ -115,10 +120,13 @@ QStringList _dossiers_temporaires();
 QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
                                           const std::function<bool(const QString&)>& propre);
 
-// One entry the temporary clean moves, with the bytes it frees.
+// One entry the temporary clean moves, with the bytes it frees. `natif`, the
+// path as the system gave it (Linux), is the one it is moved by; `chemin` is
+// only its readable form.
 struct EntreeTemporaire {
   QString chemin;
   qint64 octets = 0;
+  QByteArray natif{};
 };
 
 // The entries of the temporary folders, sorted out: those the clean moves, in
@@ -129,6 +137,18 @@ struct EntreesTemporaires {
   ResultatNettoyage laissees;
 };
 EntreesTemporaires _entrees_temporaires();
+
+// The entries directly inside the personal folder `dossier` that the scan of
+// large items may offer, in the order it lists them: files with their size,
+// folders not yet measured; never a link, nor a folder that is or holds one
+// of `montages`.
+std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, const QStringList& montages);
+
+// The bytes of one entry such a scan offers, as _taille measures them.
+qint64 _taille_element(const ElementVolumineux& element);
+
+// Whether an entry, by its real path, is one of `montages` or holds one.
+bool _tient_un_montage(const ElementVolumineux& element, const QStringList& montages);
 
 // The mount points (Linux, canonical paths); none on Windows. A folder that
 // holds one does not leave whole with the trash.

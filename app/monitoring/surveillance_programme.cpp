@@ -52,7 +52,9 @@ std::optional<std::string> _lire(const std::string& chemin) {
 // the new one, never half of one.
 bool _ecrire_atomiquement(const std::string& chemin, const std::string& contenu) {
   const std::string temporaire = chemin + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Made new: a link left at that name is never written through.
+  ::unlink(temporaire.c_str());
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = true;
   std::size_t ecrits = 0;
@@ -114,7 +116,12 @@ class Bus {
 
 int _veiller() {
   const std::string home = moteur::dossier_personnel();
-  const moteur::Langue langue = langue_choisie(_lire(chemin_langue(home)).value_or(""));
+  // The application moves the choice to its new folder when it next starts;
+  // until then the old place still speaks for the user.
+  const char* xdg_config_home = std::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string> choix = _lire(chemin_langue(xdg_config_home ? xdg_config_home : "", home));
+  if (!choix) choix = _lire(ancien_dossier_preferences(home) + "/langue.json");
+  const moteur::Langue langue = langue_choisie(choix.value_or(""));
 
   // Without a bus nothing could be said: no need to measure.
   Bus bus;

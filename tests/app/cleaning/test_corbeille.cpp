@@ -223,7 +223,8 @@ TEST_F(Corbeilles, UnGrosElementDUnAutreDisqueVaDansSaCorbeilleQueLeNettoyageVid
 
   std::vector<ElementVolumineux> offerts = analyser_gros_elements();
   ASSERT_EQ(offerts.size(), 1u);
-  EXPECT_EQ(offerts.front(), (ElementVolumineux{perso("Videos/film.mkv"), 4 * MIO, false}));
+  EXPECT_EQ(offerts.front().chemin, perso("Videos/film.mkv"));
+  EXPECT_EQ(offerts.front().octets, 4 * MIO);
 
   const qint64 avant = disque.libres();
   EXPECT_EQ(supprimer_elements(offerts), (ResultatNettoyage{1, 0, 0, 0, 0, 0, 4 * MIO}));
