@@ -18,6 +18,7 @@ Exits 77 (skipped) only when the accessibility bus cannot be started.
     dbus-run-session -- cases_atspi.py PATH_OF_ESSAI_ATSPI
 """
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -83,6 +84,13 @@ class Bus:
         self.dbus = dbus
         try:
             session = dbus.SessionBus()
+            # The accessibility bus's launcher puts its socket in the runtime
+            # folder, the same for every run of the same account: another run
+            # at the same moment would take it over. This run's is its own.
+            self.dossier = tempfile.mkdtemp(prefix="atspi-")
+            atexit.register(shutil.rmtree, self.dossier, True)
+            session.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").UpdateActivationEnvironment(
+                {"XDG_RUNTIME_DIR": self.dossier}, dbus_interface="org.freedesktop.DBus")
             lanceur = session.get_object("org.a11y.Bus", "/org/a11y/bus")
             adresse = lanceur.GetAddress(dbus_interface="org.a11y.Bus")
             self.connexion = dbus.bus.BusConnection(str(adresse))
