@@ -568,13 +568,6 @@ constexpr Texte TEXTES[] = {
     {"nettoyage.auto_rien",
      "Rien à nettoyer de ce côté pour le moment.",
      "Nothing to clean up on this side for now."},
-    {"nettoyage.auto_detail",
-     "Fichiers temporaires et Corbeille : {taille} à libérer, sans toucher à vos documents ou photos.",
-#ifdef Q_OS_WIN
-     "Temporary files and Recycle Bin: {taille} to free, without touching your documents or photos."},
-#else
-     "Temporary files and Trash: {taille} to free, without touching your documents or photos."},
-#endif
     {"nettoyage.auto_en_cours",
      "Nettoyage en cours…",
      "Cleaning up…"},

@@ -1,12 +1,12 @@
 #include "interface/fenetre_vider_corbeille.h"
 
 #include "bridge/i18n.h"
+#include "interface/confirmation.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -21,11 +21,7 @@ QWidget* _ligne(const ElementCorbeille& element) {
   rangee->setContentsMargins(4, 6, 4, 6);
   rangee->setSpacing(10);
 
-  QLabel* octets = texte(formater_octets(element.octets), theme::T_PETIT, theme::TEXTE);
-  octets->setWordWrap(false);
-  octets->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(theme::TEXTE));
-  octets->setFixedWidth(65);
-  rangee->addWidget(octets, 0, Qt::AlignTop);
+  rangee->addWidget(taille_recapitulee(element.octets), 0, Qt::AlignTop);
 
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -108,14 +104,7 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
   colonne->addWidget(defilement, 1);
   defilement->setAccessibleName(detail->text());
 
-  if (sensibles > 0) {
-    QLabel* avertissement = texte(t("nettoyage.vider_sensibles", {{"n", sensibles}}), theme::T_PETIT, theme::ORANGE);
-    avertissement->setObjectName(QStringLiteral("avertissementSensibles"));
-    avertissement->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px 12px; font-weight: 600;")
-            .arg(theme::ORANGE, theme::ORANGE_CLAIR));
-    colonne->addWidget(avertissement);
-  }
+  if (sensibles > 0) colonne->addWidget(avertissement_personnel(t("nettoyage.vider_sensibles", {{"n", sensibles}})));
   if (estimation.nombre_temporaires > 0) {
     QLabel* temporaires = texte(t("nettoyage.vider_temporaires", {{"taille", formater_octets(estimation.octets_temporaires)},
                                                                  {"n", estimation.nombre_temporaires}}),
@@ -127,30 +116,8 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
   rappel->setObjectName(QStringLiteral("rappel"));
   colonne->addWidget(rappel);
 
-  auto* pied = new QHBoxLayout;
-  auto* annuler = new QPushButton(t("bouton.annuler"));
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
-  annuler->setCursor(Qt::PointingHandCursor);
-  annuler->setFocusPolicy(Qt::TabFocus);
-  annuler->setAccessibleName(annuler->text());
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  pied->addWidget(annuler);
-  pied->addStretch();
-  auto* vider = new QPushButton(t("nettoyage.bouton_vider"));
-  vider->setObjectName(QStringLiteral("boutonVider"));
-  vider->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
-  vider->setCursor(Qt::PointingHandCursor);
-  vider->setFocusPolicy(Qt::TabFocus);
-  vider->setAccessibleName(vider->text());
-  vider->setAccessibleDescription(question->text() + u' ' + detail->text());
-  connect(vider, &QPushButton::clicked, this, &QDialog::accept);
-  pied->addWidget(vider);
-  colonne->addLayout(pied);
-
-  // Enter, before anything else is chosen, is the harmless answer.
-  annuler->setDefault(true);
-  annuler->setFocus(Qt::OtherFocusReason);
+  pied_de_confirmation(this, colonne, t("nettoyage.bouton_vider"), "boutonVider",
+                       question->text() + u' ' + detail->text());
 }
 
 }  // namespace sorvane
