@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvane {
@@ -19,6 +20,29 @@ QLabel* taille_recapitulee(qint64 octets) {
   taille->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(theme::TEXTE));
   taille->setFixedWidth(65);
   return taille;
+}
+
+QVBoxLayout* liste_de_confirmation(QVBoxLayout* colonne, const QString& nom_objet, const QString& nom_accessible) {
+  auto* defilement = new QScrollArea;
+  defilement->setObjectName(nom_objet);
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  // Long names and paths wrap; nothing goes sideways.
+  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The ring's room is kept when it is not drawn, so that nothing moves.
+  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(nom_objet));
+  defilement->setFocusPolicy(Qt::StrongFocus);
+  defilement->setAccessibleName(nom_accessible);
+  auto* contenu = new QWidget;
+  contenu->setObjectName(nom_objet + QStringLiteral("Contenu"));
+  contenu->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(contenu->objectName()));
+  auto* liste = new QVBoxLayout(contenu);
+  liste->setContentsMargins(0, 0, 0, 0);
+  liste->setSpacing(2);
+  defilement->setWidget(contenu);
+  defilement->viewport()->setAutoFillBackground(false);
+  colonne->addWidget(defilement, 1);
+  return liste;
 }
 
 QLabel* avertissement_personnel(const QString& message) {

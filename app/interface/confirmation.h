@@ -15,6 +15,12 @@ namespace sorvane {
 // A size in bold at the head of a recap line, in a column of its own.
 QLabel* taille_recapitulee(qint64 octets);
 
+// The list of what is confirmed, in a frameless area that takes the free
+// height and scrolls from the keyboard too, a stop of its own named by the
+// sentence that introduces it. Its rows go into the layout returned, which
+// then wants its closing stretch.
+QVBoxLayout* liste_de_confirmation(QVBoxLayout* colonne, const QString& nom_objet, const QString& nom_accessible);
+
 // The orange box that counts the items that look personal.
 QLabel* avertissement_personnel(const QString& message);
 

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvane {
@@ -66,27 +65,9 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   detail->setObjectName(QStringLiteral("detail"));
   colonne->addWidget(detail);
 
-  auto* defilement = new QScrollArea;
-  defilement->setObjectName(QStringLiteral("recapitulatifs"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  // A long list scrolls from the keyboard too: a stop of its own, ringed while
-  // it has the focus, named by the sentence that introduces it.
-  // The ring's room is kept when it is not drawn, so that nothing moves.
-  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
-  defilement->setFocusPolicy(Qt::StrongFocus);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuRecapitulatif"));
-  contenu->setStyleSheet(QStringLiteral("#contenuRecapitulatif { background: transparent; }"));
-  auto* liste = new QVBoxLayout(contenu);
-  liste->setContentsMargins(0, 0, 0, 0);
-  liste->setSpacing(2);
+  QVBoxLayout* liste = liste_de_confirmation(colonne, QStringLiteral("recapitulatifs"), detail->text());
   for (const ElementVolumineux& element : elements) liste->addWidget(_ligne_recapitulatif(element));
   liste->addStretch();
-  defilement->setWidget(contenu);
-  defilement->viewport()->setAutoFillBackground(false);
-  colonne->addWidget(defilement, 1);
-  defilement->setAccessibleName(detail->text());
 
   if (sensibles > 0) colonne->addWidget(avertissement_personnel(t("nettoyage.confirmer_sensibles", {{"n", sensibles}})));
 

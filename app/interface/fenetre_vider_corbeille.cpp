@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvane {
@@ -76,21 +75,7 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
   detail->setObjectName(QStringLiteral("detail"));
   colonne->addWidget(detail);
 
-  auto* defilement = new QScrollArea;
-  defilement->setObjectName(QStringLiteral("contenuCorbeille"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // A long trash scrolls from the keyboard too: a stop of its own, named by
-  // the sentence that introduces it.
-  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
-  defilement->setFocusPolicy(Qt::StrongFocus);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("listeCorbeille"));
-  contenu->setStyleSheet(QStringLiteral("#listeCorbeille { background: transparent; }"));
-  auto* liste = new QVBoxLayout(contenu);
-  liste->setContentsMargins(0, 0, 0, 0);
-  liste->setSpacing(2);
+  QVBoxLayout* liste = liste_de_confirmation(colonne, QStringLiteral("contenuCorbeille"), detail->text());
   for (const ElementCorbeille& element : estimation.corbeille) liste->addWidget(_ligne(element));
   if (estimation.corbeille.empty() && estimation.nombre_corbeille > 0) {
     QLabel* sans_liste = texte(t("nettoyage.vider_sans_liste", {{"n", estimation.nombre_corbeille}}), theme::T_PETIT,
@@ -99,10 +84,6 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
     liste->addWidget(sans_liste);
   }
   liste->addStretch();
-  defilement->setWidget(contenu);
-  defilement->viewport()->setAutoFillBackground(false);
-  colonne->addWidget(defilement, 1);
-  defilement->setAccessibleName(detail->text());
 
   if (sensibles > 0) colonne->addWidget(avertissement_personnel(t("nettoyage.vider_sensibles", {{"n", sensibles}})));
   if (estimation.nombre_temporaires > 0) {
