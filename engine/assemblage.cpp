@@ -165,6 +165,10 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
                               : T("bilan.batterie.non_mesurable", {"?"}));
   ajouter("demarrage_auto", "bilan.demarrage.point", selon_constats("demarrage_auto"),
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
+  {
+    auto [etat, mesure] = ligne_duree_demarrage(r.demarrage, constats);
+    ajouter("duree_demarrage", "bilan.duree_demarrage.point", std::move(etat), std::move(mesure));
+  }
   // Files the account could not read were not checked: the line says how many.
   const bool illisibles = r.nb_paquets_illisibles > 0;
   const std::string non_lus = r.nb_paquets_illisibles == 1
@@ -353,6 +357,11 @@ void compter_demarrage(Analyse& a) {
   auto resultat = regle_demarrage_auto();
   a.releves.nb_demarrage = resultat.nb_demarrage;
   garder(a, resultat.constats);
+  // What is started at login and what made the machine itself slow to start
+  // are one question for the person asking it.
+  a.releves.demarrage = lire_demarrage();
+  auto lent = regle_duree_demarrage(a.releves.demarrage);
+  garder(a, lent);
 }
 
 void croiser_chaleur_et_charge(Analyse& a) {

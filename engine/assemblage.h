@@ -12,6 +12,7 @@
 #include "echantillon.h"
 #include "journal_systeme.h"
 #include "regle_attente.h"
+#include "regle_demarrage.h"
 #include "regle_navigateur.h"
 #include "regles_journal.h"
 #include "sondes.h"
@@ -53,6 +54,7 @@ struct Releves {
   int nb_paquets_illisibles = 0;  // files the account could not read: not checked
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
+  ReleveDemarrage demarrage;
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own

@@ -32,6 +32,7 @@ import journaux  # noqa: E402
 import paquets  # noqa: E402
 import processus as processus_reels  # noqa: E402
 import sysfs  # noqa: E402
+import systemd1  # noqa: E402
 import udisks  # noqa: E402
 
 ATTENDUS = os.path.join(ICI, "attendus")
@@ -629,9 +630,15 @@ def groupe_composants(moteur):
             technique = f"{nom.replace('(PID', '(pid')} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
             # On a machine busy with other work the spinner may not reach the threshold at
-            # all: then there is nothing to judge, which is not a fault of the engine.
+            # all: then there is nothing to judge, which is not a fault of the engine. Nor
+            # when another program of the same name was busier (another test, another
+            # account): the engine judges the busiest of each name only.
             if not trouves and part < seuil * 1.2:
                 print(f"{nom} : {part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+                continue
+            homonymes = [m["PID"] for m in doc["Mesures"] if m["Nom"] == nom and m["PID"] != p.pid]
+            if not trouves and homonymes:
+                print(f"{nom} : un autre processus du meme nom ({homonymes}) passait devant, cas non evalue")
                 continue
             evalues += 1
             verifier([c["Regle"] for c in trouves] == [regle],
@@ -647,6 +654,15 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+def sur_tous_les_coeurs():
+    """The engine measures the whole machine: a load meant to fill it may not be held
+    to the few processors the test suite was pinned to (taskset)."""
+    try:
+        os.sched_setaffinity(0, range(os.cpu_count() or 1))
+    except OSError:
+        pass  # a cpuset that forbids it: the load stays where it may run
+
+
 def groupe_charge_machine(moteur):
     """Every processor kept busy by programs that each live a fraction of a second, as a
     build keeps a machine busy with compilers: none is alive at both ends of the wait,
@@ -656,7 +672,8 @@ def groupe_charge_machine(moteur):
     # Each child counts for about a tenth of a second, then the next one starts.
     court = "i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done"
     generateurs = [subprocess.Popen(["/bin/sh", "-c", f"while :; do /bin/sh -c '{court}'; done"],
-                                    start_new_session=True) for _ in range(coeurs)]
+                                    start_new_session=True, preexec_fn=sur_tous_les_coeurs)
+                   for _ in range(coeurs)]
     try:
         time.sleep(0.5)
         debut = time.time()
@@ -1328,6 +1345,76 @@ def groupe_disques_udisks(moteur):
         banc.fermer()
 
 
+# ---------------------------------------------------------------- start-up time
+
+# (system manager's start or None for no manager on the bus, whether the fixture root
+# starts with systemd, user manager's (start, ready) or None; line's state and
+# measure, findings, words the explanation holds)
+CAS_DEMARRAGE = {
+    "mint_docker": ("mint_docker", True, (31.0, 1.2), "OK",
+                    "39 s to the login screen, then 1.2 s to open the session", [], None),
+    "portable": ("portable_laptop_mode", True, None, "OK", "11 s to the login screen", [], None),
+    "serveur_lent": ("serveur_lent", True, None, "ALERTE", "70 s (no graphical login screen)",
+                     ["R13-demarrage-lent/2"],
+                     "« pmlogger.service » (32.9 s), which is a system service; "
+                     "`systemctl status pmlogger.service` tells what it is for"),
+    "sans_gestionnaire": (None, True, None, "NON EVALUE",
+                          "the system manager (systemd) does not answer on the D-Bus bus", [], None),
+    "sans_systemd": ("mint_docker", False, None, "NON EVALUE",
+                     "this system does not start with systemd: the start-up time is not known", [], None),
+}
+
+
+def groupe_demarrage_systemd(moteur):
+    """The start-up line and rule R13 from the system manager and the user's own,
+    each a stand-in on a private bus, the engine run by an ordinary account."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        ouvrir_au_compte(banc)
+        try:
+            systeme = udisks.Bus(os.path.join(banc.dossier, "systeme")).__enter__()
+        except udisks.Indisponible as e:
+            print(e)
+            return SAUTE
+        session = udisks.Bus(os.path.join(banc.dossier, "session")).__enter__()
+        marque = os.path.join(banc.racine, "run", "systemd", "system")
+        try:
+            for nom, (start, avec_systemd, utilisateur, etat, mesure, constats, mots) in CAS_DEMARRAGE.items():
+                if start is None:
+                    systeme.arreter_service()
+                else:
+                    systemd1.servir(systeme, systemd1.DEMARRAGES[start])
+                if utilisateur is None:
+                    session.arreter_service()
+                else:
+                    systemd1.servir(session, systemd1.gestionnaire_utilisateur(*utilisateur))
+                if avec_systemd:
+                    os.makedirs(marque, exist_ok=True)
+                    ouvrir_au_compte(banc)
+                elif os.path.isdir(marque):
+                    os.rmdir(marque)
+                doc, duree = analyser(moteur, banc, env={"DBUS_SYSTEM_BUS_ADDRESS": systeme.adresse,
+                                                         "DBUS_SESSION_BUS_ADDRESS": session.adresse},
+                                      utilisateur=True)
+                obtenu = (ligne(doc, "duree_demarrage"), [r for r in regles(doc) if r.startswith("R13")])
+                verifier(obtenu == ((etat, mesure), constats), f"{nom} : {obtenu}")
+                if mots:
+                    c = [c for c in doc["Constats"] if c["Regle"].startswith("R13")][0]
+                    verifier(mots in c["Explication"], f"{nom} : {c['Explication']}")
+                    verifier(c["Reparation"] == "MANUELLE" and "systemd-analyze critical-chain" in c["Ou"],
+                             f"{nom} : {c}")
+                    verifier("espace utilisateur 47.8 s" in c["Technique"]
+                             and "pmlogger.service @14.9s +32.9s" in c["Technique"], f"{nom} : {c['Technique']}")
+                verifier(duree < 20, f"{nom} : {duree} s")
+        finally:
+            systeme.fermer()
+            session.fermer()
+        return 0
+    finally:
+        banc.fermer()
+
+
 # ---------------------------------------------------------------- time budget
 
 def groupe_budget(moteur):
@@ -1715,7 +1802,7 @@ def groupe_attente_reelle(moteur):
                       "--clear-groups"]
         travail = subprocess.Popen([stress, "--cpu", str(2 * (os.cpu_count() or 1)), "--timeout", "60s",
                                     "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=sur_tous_les_coeurs)
         try:
             time.sleep(1.0)
             avant, t0 = total_pression("cpu"), time.monotonic()
@@ -1766,7 +1853,8 @@ GROUPES = {
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
-GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks})
+GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks,
+                "demarrage_systemd": groupe_demarrage_systemd})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
                 "sans_journal": groupe_sans_journal})
