@@ -728,10 +728,10 @@ constexpr Texte TEXTES[] = {
     {"demarrage.intro",
      POUR_WINDOWS
          ? "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows."
-         : "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages « Applications au démarrage » de votre bureau.",
+         : "Moins il y en a, plus votre ordinateur démarre vite. Décocher ne supprime rien : recochez une case pour réactiver ce que vous avez désactivé ici.",
      POUR_WINDOWS
          ? "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."
-         : "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's Startup Applications settings."},
+         : "The fewer there are, the faster your computer starts. Unticking deletes nothing: tick a box again to turn back on what you turned off here."},
     {"demarrage.reactivation_titre",
      "Information",
      "Information"},
@@ -742,6 +742,12 @@ constexpr Texte TEXTES[] = {
      POUR_WINDOWS
          ? "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."
          : "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to turn \"{nom}\" back on."},
+    {"demarrage.chargement",
+     "Recherche des programmes qui démarrent…",
+     "Looking for the programs that start…"},
+    {"demarrage.reactivation_echec",
+     "« {nom} » n'a pas pu être réactivé.",
+     "\"{nom}\" could not be turned back on."},
     {"demarrage.echec_titre",
      "Erreur",
      "Error"},

@@ -8,7 +8,7 @@
 //
 //   BOITE|title|message
 //
-// "PRET" is printed once both windows are up; the program ends when its
+// "PRET" is printed once both windows are up and the autostart list is shown; the program ends when its
 // standard input closes.
 
 #include "bridge/i18n.h"
@@ -70,13 +70,15 @@ int main(int argc, char** argv) {
       QApplication::quit();
     }
   });
-  QMetaObject::invokeMethod(
-      &application,
-      [] {
-        std::printf("PRET\n");
-        std::fflush(stdout);
-      },
-      Qt::QueuedConnection);
+  // Once the autostart list, read by a worker, is on screen.
+  const auto pret = [] {
+    std::printf("PRET\n");
+    std::fflush(stdout);
+  };
+  if (demarrage.liste_chargee())
+    QMetaObject::invokeMethod(&application, pret, Qt::QueuedConnection);
+  else
+    QObject::connect(&demarrage, &FenetreDemarrage::chargee, &application, pret, Qt::QueuedConnection);
   const int code = QApplication::exec();
   arreter_travaux();
   return code;
