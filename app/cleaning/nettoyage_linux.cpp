@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,14 +23,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -40,7 +45,8 @@ namespace {
 
 using namespace detail;
 
-// A file with several names (hard links): its bytes count once.
+// A file with several names (hard links): its bytes leave the disk only with
+// its last name.
 struct Inode {
   dev_t appareil;
   ino_t numero;
@@ -54,23 +60,30 @@ struct HachageInode {
   }
 };
 
-using InodesVus = std::unordered_set<Inode, HachageInode>;
+using InodesSet = std::unordered_set<Inode, HachageInode>;
 
-// A file removed by one of its names has one name less when its next name is
-// reached: those already seen are looked for whatever their count.
-bool _premiere_fois(const struct stat& etat, InodesVus& vus) {
+// The files with several names met so far, with how many of their names are
+// still to be met.
+using InodesVus = std::unordered_map<Inode, nlink_t, HachageInode>;
+
+// Whether the bytes of the file seen as `etat` go with the names met so far:
+// a file with one name at once; a file with several once its last is met,
+// never when one lies outside what is measured or removed. A removal sees
+// the count drop as it goes: the last name it reaches has a count of 1.
+bool _dernier_nom(const struct stat& etat, InodesVus& vus) {
   const Inode inode{etat.st_dev, etat.st_ino};
-  if (etat.st_nlink > 1) return vus.insert(inode).second;
-  return vus.empty() || !vus.contains(inode);
+  if (etat.st_nlink <= 1) {
+    if (!vus.empty()) vus.erase(inode);
+    return true;
+  }
+  const auto [place, nouveau] = vus.try_emplace(inode, etat.st_nlink - 1);
+  if (nouveau) return false;
+  if (--place->second > 0) return false;
+  vus.erase(place);
+  return true;
 }
 
 qint64 _octets(const struct stat& etat) { return static_cast<qint64>(etat.st_size); }
-
-// Whether the entry `nom` of `parent`, seen as `etat`, belongs to another file
-// system than `appareil`: a disk, a share, a bind mount mounted there.
-bool _autre_systeme(int parent, const char* nom, const struct stat& etat, dev_t appareil) {
-  return etat.st_dev != appareil || racine_de_montage(parent, nom, 0);
-}
 
 // The bytes of the regular files below the open folder `fd`, which this takes
 // over and closes, on the file system `appareil`: a drive mounted below a
@@ -98,7 +111,7 @@ qint64 _taille_dossier(int fd, dev_t appareil, InodesVus& vus) {
         struct stat etat;
         if (fstatat(pile.fd(), nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) break;
         if (S_ISREG(etat.st_mode)) {
-          if (etat.st_dev == appareil && _premiere_fois(etat, vus)) total += _octets(etat);
+          if (etat.st_dev == appareil && _dernier_nom(etat, vus)) total += _octets(etat);
         } else if (S_ISDIR(etat.st_mode)) {
           pile.entrer(nom, appareil, &etat);
         }
@@ -131,15 +144,34 @@ enum class Issue { supprime, laisse, echec };
 
 Issue _pire(Issue a, Issue b) { return std::max(a, b); }
 
-// What an emptying has done so far.
+// The files with several names met by all the threads of one emptying.
+struct NomsMultiples {
+  std::mutex verrou;
+  InodesVus vus;
+  std::atomic<bool> vide{true};
+};
+
+// What one thread of an emptying has done so far.
 struct Vidage {
   dev_t appareil;  // the trash's file system, never left
   uid_t utilisateur;
-  InodesVus vus{};
+  NomsMultiples* multiples;
   qint64 liberes = 0;   // the bytes of the regular files removed
   int montages = 0;     // mount points met, left with all they hold
   int autres = 0;       // entries of another account that could not go as they are
 };
+
+// Counts the bytes of a regular file just removed, once whatever its names.
+void _compter_libere(const struct stat& etat, Vidage& vidage) {
+  NomsMultiples& multiples = *vidage.multiples;
+  if (etat.st_nlink <= 1 && multiples.vide.load(std::memory_order_acquire)) {
+    vidage.liberes += _octets(etat);
+    return;
+  }
+  const std::lock_guard verrou(multiples.verrou);
+  if (_dernier_nom(etat, multiples.vus)) vidage.liberes += _octets(etat);
+  multiples.vide.store(multiples.vus.empty(), std::memory_order_release);
+}
 
 // Removes the entry `nom` of the folder on top of `pile`, or goes down into it
 // when it is a folder to empty first (then its issue comes when the walk is
@@ -147,8 +179,9 @@ struct Vidage {
 std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vidage& vidage) {
   const int parent = pile.fd();
   struct stat etat;
-  if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Issue::supprime : Issue::echec;
-  if (_autre_systeme(parent, nom, etat, vidage.appareil)) {
+  bool montage = false;
+  if (!regarder(parent, nom, etat, montage)) return errno == ENOENT ? Issue::supprime : Issue::echec;
+  if (montage || etat.st_dev != vidage.appareil) {
     ++vidage.montages;
     return Issue::laisse;
   }
@@ -157,7 +190,7 @@ std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vid
   const bool chez_un_autre = pile.proprietaire() != vidage.utilisateur;
   if (!S_ISDIR(etat.st_mode)) {
     if (_retirer(parent, nom, 0)) {
-      if (S_ISREG(etat.st_mode) && _premiere_fois(etat, vidage.vus)) vidage.liberes += _octets(etat);
+      if (S_ISREG(etat.st_mode)) _compter_libere(etat, vidage);
       return Issue::supprime;
     }
     if (chez_un_autre && (errno == EACCES || errno == EPERM)) {
@@ -187,13 +220,11 @@ std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vid
   return Issue::echec;
 }
 
-// Empties the open folder `fd` (taken over and closed) of the names it holds
-// now, each with all it holds; what is mounted below stays with all it holds.
-// `fini` is told the issue of each of its direct entries.
+// Empties the folder at the root of `pile` of the names it was given, each
+// with all it holds; what is mounted below stays with all it holds. `fini` is
+// told the issue of each of those names.
 template <typename Fini>
-bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
-  PileDossiers pile;
-  if (!pile.commencer(fd)) return false;
+void _vider_pile(PileDossiers& pile, Vidage& vidage, Fini&& fini) {
   // The issue of each folder being emptied, from the first below `fd`.
   std::vector<Issue> issues;
   const auto conclure = [&](const std::string& nom, Issue issue) {
@@ -213,7 +244,7 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
         pile.sortir();
         conclure(nom, Issue::echec);
       }
-      return true;
+      return;
     }
     if (entree) {
       if (const std::optional<Issue> issue = _retirer_ou_entrer(pile, entree->nom.c_str(), vidage)) {
@@ -223,7 +254,7 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
       }
       continue;
     }
-    if (pile.profondeur() == 1) return true;
+    if (pile.profondeur() == 1) return;
     // A folder gone through: removed once it holds nothing more.
     const std::string nom = pile.nom();
     Issue issue = issues.back();
@@ -232,12 +263,60 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
       // Moved away meanwhile: the walk has lost its way back up.
       while (!issues.empty()) issues.pop_back();
       fini(std::string{}, Issue::echec);
-      return true;
+      return;
     }
     if (issue == Issue::supprime && !_retirer(pile.fd(), nom.c_str(), AT_REMOVEDIR)) issue = Issue::echec;
     conclure(nom, issue);
   }
+}
+
+// Empties the open folder `fichiers` of the names it holds now, several of
+// them at a time on a few threads: removing is bound by the file system's
+// own work on each name, which it does for different folders side by side.
+// `fini` is told the issue of each name, one call at a time. Only the names
+// that `prendre` takes go. False when the folder cannot be listed.
+template <typename Fini, typename Prendre>
+bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini, Prendre&& prendre) {
+  std::vector<NomListe> noms;
+  if (!lister_dossier(fichiers, noms)) return false;
+  std::erase_if(noms, [&prendre](const NomListe& nom) { return !prendre(nom.nom); });
+  std::atomic<std::size_t> prochain{0};
+  std::mutex verrou;
+  const QThread* demandeur = QThread::currentThread();
+  std::vector<Vidage> vidages(std::min<std::size_t>({noms.size(), std::max(1u, std::thread::hardware_concurrency()), 4}),
+                              Vidage{appareil, total.utilisateur, total.multiples});
+  const auto vider = [&](Vidage& vidage) {
+    _obeir_au_fil(demandeur);
+    for (std::size_t i = prochain++; i < noms.size() && !_interrompu(); i = prochain++) {
+      PileDossiers pile;
+      const int fd = fcntl(fichiers, F_DUPFD_CLOEXEC, 0);
+      if (fd < 0 || !pile.commencer(fd, {noms[i]})) {
+        const std::lock_guard garde(verrou);
+        fini(noms[i].nom, Issue::echec);
+        continue;
+      }
+      _vider_pile(pile, vidage, [&](const std::string& nom, Issue issue) {
+        const std::lock_guard garde(verrou);
+        fini(nom.empty() ? nom : noms[i].nom, issue);
+      });
+    }
+    _obeir_au_fil(nullptr);
+  };
+  std::vector<std::thread> aides;
+  for (std::size_t i = 1; i < vidages.size(); ++i) aides.emplace_back(vider, std::ref(vidages[i]));
+  if (!vidages.empty()) vider(vidages[0]);
+  for (std::thread& aide : aides) aide.join();
+  for (const Vidage& vidage : vidages) {
+    total.liberes += vidage.liberes;
+    total.montages += vidage.montages;
+    total.autres += vidage.autres;
+  }
   return true;
+}
+
+template <typename Fini>
+bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini) {
+  return _vider_en_parallele(fichiers, appareil, total, std::forward<Fini>(fini), [](const std::string&) { return true; });
 }
 
 // The restore records of `info` whose entry is no longer in `fichiers` (gone
@@ -347,7 +426,7 @@ bool _processus_de(int processus, uid_t utilisateur) {
 // (made non-dumpable: password managers, browser sandboxes) cannot be looked
 // into: whatever changed since it started may be its.
 struct Usages {
-  InodesVus inodes;
+  InodesSet inodes;
   std::optional<qint64> caches_depuis;  // nanoseconds since 1970
 };
 
@@ -426,7 +505,7 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
     return false;
   }
   if (S_ISREG(info.st_mode)) {
-    if (_premiere_fois(info, examen.vus)) examen.octets += _octets(info);
+    if (_dernier_nom(info, examen.vus)) examen.octets += _octets(info);
     return false;
   }
   if (!S_ISDIR(info.st_mode)) {
@@ -441,11 +520,12 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
 void _examiner(int parent, const char* nom, Examen& examen) {
   EtatTemporaire& etat = examen.etat;
   struct stat info;
-  if (fstatat(parent, nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  bool montage = false;
+  if (!regarder(parent, nom, info, montage)) {
     etat.fichier_ou_dossier = false;
     return;
   }
-  if (_autre_systeme(parent, nom, info, examen.appareil)) {
+  if (montage || info.st_dev != examen.appareil) {
     etat.autre_systeme = true;
     return;
   }
@@ -465,9 +545,9 @@ void _examiner(int parent, const char* nom, Examen& examen) {
       continue;
     }
     const char* sous = entree->nom.c_str();
-    if (fstatat(pile.fd(), sous, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!regarder(pile.fd(), sous, info, montage)) {
       etat.fichier_ou_dossier = false;
-    } else if (_autre_systeme(pile.fd(), sous, info, examen.appareil)) {
+    } else if (montage || info.st_dev != examen.appareil) {
       etat.autre_systeme = true;
     } else if (_noter(info, false, examen)) {
       suivre(pile.entrer(sous, examen.appareil, &info));
@@ -494,12 +574,25 @@ QByteArray _fiche(const QByteArray& natif) {
   return "[Trash Info]\nPath=" + natif.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
 }
 
+// Renames without ever replacing what is there already. A file system that
+// cannot promise it (some network shares) is asked after a look.
+bool _deplacer_sans_remplacer(int parent, const QByteArray& nom, int dossier, const QByteArray& nouveau) {
+  if (renameat2(parent, nom.constData(), dossier, nouveau.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  struct stat etat;
+  if (fstatat(dossier, nouveau.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && renameat(parent, nom.constData(), dossier, nouveau.constData()) == 0;
+}
+
 // Moves the entry `nom` of `parent` into the trash whose files/ and info/ are
 // open, under the first free name, its record written first (the order file
 // managers expect); false when it could not go, and then it is where it was.
-bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QByteArray& fiche) {
+bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QByteArray& fiche, QByteArray& dans) {
   for (int rang = 1; rang <= 1000; ++rang) {
-    const QByteArray dans = rang == 1 ? nom : nom + '.' + QByteArray::number(rang);
+    dans = rang == 1 ? nom : nom + '.' + QByteArray::number(rang);
     const QByteArray nom_fiche = dans + ".trashinfo";
     const int fd = openat(info, nom_fiche.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -507,9 +600,7 @@ bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QBy
       return false;
     }
     const bool ecrite = write(fd, fiche.constData(), static_cast<std::size_t>(fiche.size())) == fiche.size();
-    if (close(fd) == 0 && ecrite &&
-        renameat2(parent, nom.constData(), fichiers, dans.constData(), RENAME_NOREPLACE) == 0)
-      return true;
+    if (close(fd) == 0 && ecrite && _deplacer_sans_remplacer(parent, nom, fichiers, dans)) return true;
     const int erreur = ecrite ? errno : EIO;
     unlinkat(info, nom_fiche.constData(), 0);
     if (erreur != EEXIST) return false;
@@ -529,7 +620,7 @@ qint64 _taille_entrees(const QStringList& chemins) {
     struct stat etat;
     if (lstat(natif.constData(), &etat) != 0) continue;
     if (S_ISREG(etat.st_mode)) {
-      if (_premiere_fois(etat, vus)) total += _octets(etat);
+      if (_dernier_nom(etat, vus)) total += _octets(etat);
     } else if (S_ISDIR(etat.st_mode)) {
       const int fd = open(natif.constData(), OUVRIR_DOSSIER);
       if (fd >= 0) total += _taille_dossier(fd, etat.st_dev, vus);
@@ -541,7 +632,7 @@ qint64 _taille_entrees(const QStringList& chemins) {
 qint64 _taille_natif(int parent, const char* nom) {
   struct stat etat;
   if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  if (S_ISREG(etat.st_mode)) return _octets(etat);
+  if (S_ISREG(etat.st_mode)) return etat.st_nlink <= 1 ? _octets(etat) : 0;
   if (!S_ISDIR(etat.st_mode)) return 0;
   const int fd = openat(parent, nom, OUVRIR_DOSSIER);
   if (fd < 0) return 0;
@@ -584,7 +675,8 @@ std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, co
     const QByteArray chemin = natif + '/' + QByteArray::fromStdString(nom.nom);
     ElementVolumineux element{QFile::decodeName(chemin), 0, S_ISDIR(etat.st_mode), chemin};
     if (!S_ISDIR(etat.st_mode) && !S_ISREG(etat.st_mode)) continue;
-    if (S_ISREG(etat.st_mode)) element.octets = _octets(etat);
+    // Removing a file that has another name elsewhere frees nothing.
+    if (S_ISREG(etat.st_mode) && etat.st_nlink <= 1) element.octets = _octets(etat);
     if (_tient_un_montage(element, montages)) continue;
     entrees.push_back(std::move(element));
   }
@@ -668,11 +760,11 @@ QString _dossier_corbeille() {
   return donnees.isEmpty() ? QString{} : donnees + QStringLiteral("/Trash");
 }
 
-bool _envoyer_a_la_corbeille(const QString& chemin) {
-  return !chemin.isEmpty() && _envoyer_a_la_corbeille_natif(QFile::encodeName(chemin));
+bool _envoyer_a_la_corbeille(const QString& chemin, QString* dans_corbeille) {
+  return !chemin.isEmpty() && _envoyer_a_la_corbeille_natif(QFile::encodeName(chemin), dans_corbeille);
 }
 
-bool _envoyer_a_la_corbeille_natif(const QByteArray& natif) {
+bool _envoyer_a_la_corbeille_natif(const QByteArray& natif, QString* dans_corbeille) {
   const auto [dossier, nom] = _parent_et_nom(natif);
   if (nom.isEmpty() || point_ou_parent(nom.constData())) return false;
   // Without the home trash's parent folder, Qt 6.4 moves the entry into a
@@ -692,17 +784,104 @@ bool _envoyer_a_la_corbeille_natif(const QByteArray& natif) {
   if (fichiers >= 0 && info >= 0 && fstatat(parent, nom.constData(), &entree, AT_SYMLINK_NOFOLLOW) == 0 &&
       fstat(fichiers, &dans) == 0) {
     if (entree.st_dev == dans.st_dev) {
-      envoye = _jeter(parent, nom, fichiers, info, _fiche(natif));
+      QByteArray place;
+      envoye = _jeter(parent, nom, fichiers, info, _fiche(natif), place);
+      if (envoye && dans_corbeille) *dans_corbeille = QFile::decodeName(racine + "/files/" + place);
     } else if (const QString chemin = QFile::decodeName(natif); QFile::encodeName(chemin) == natif &&
                                                                  !nom_trop_long_pour_la_corbeille(QFile::decodeName(nom))) {
       // Another file system's own trash, which Qt knows how to find; only
       // for a name that reads back to the same bytes.
-      envoye = QFile::moveToTrash(chemin);
+      envoye = QFile::moveToTrash(chemin, dans_corbeille);
     }
   }
   for (const int fd : {parent, fichiers, info})
     if (fd >= 0) close(fd);
   return envoye;
+}
+
+std::vector<EntreeMesuree> _mesurer_entrees(int fd) {
+  std::vector<EntreeMesuree> mesurees;
+  struct stat dossier;
+  std::vector<std::string> noms;
+  if (fstat(fd, &dossier) != 0) return mesurees;
+  _lister(fd, noms);
+  // One count of names for them all: two entries that are names of one file
+  // free it only together.
+  InodesVus vus;
+  for (std::string& nom : noms) {
+    if (_interrompu()) break;
+    struct stat etat;
+    bool montage = false;
+    if (!regarder(fd, nom.c_str(), etat, montage)) continue;
+    EntreeMesuree entree{std::move(nom), static_cast<quint64>(etat.st_dev), static_cast<quint64>(etat.st_ino),
+                         _changement(etat), S_ISDIR(etat.st_mode), 0};
+    // A disk mounted on an entry frees nothing of this one.
+    if (!montage && etat.st_dev == dossier.st_dev) {
+      if (S_ISREG(etat.st_mode)) {
+        if (_dernier_nom(etat, vus)) entree.octets = _octets(etat);
+      } else if (entree.est_dossier) {
+        if (const int sous = openat(fd, entree.nom.c_str(), OUVRIR_DOSSIER); sous >= 0)
+          entree.octets = _taille_dossier(sous, dossier.st_dev, vus);
+      }
+    }
+    mesurees.push_back(std::move(entree));
+  }
+  return mesurees;
+}
+
+BilanVidage _vider_entrees(const QString& chemin, const std::vector<EntreeAVider>& entrees) {
+  BilanVidage bilan;
+  if (entrees.empty()) return bilan;
+  const int corbeille = open(QFile::encodeName(chemin).constData(), OUVRIR_DOSSIER);
+  if (corbeille < 0) {
+    ++bilan.erreurs;
+    return bilan;
+  }
+  const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
+  struct stat etat_fichiers;
+  if (fichiers < 0 || fstat(fichiers, &etat_fichiers) != 0) {
+    ++bilan.erreurs;
+  } else {
+    std::unordered_map<std::string, const EntreeAVider*> listees;
+    for (const EntreeAVider& entree : entrees) listees.emplace(entree.nom, &entree);
+    const int info = openat(corbeille, "info", OUVRIR_DOSSIER);
+    NomsMultiples multiples;
+    Vidage vidage{etat_fichiers.st_dev, geteuid(), &multiples};
+    // Only what was listed goes, and only while it is still the entry the
+    // user saw: one put at its name since (restored and thrown away again,
+    // under a reused inode number) stays with its record.
+    const auto prendre = [&](const std::string& nom) {
+      const auto trouvee = listees.find(nom);
+      if (trouvee == listees.end()) return false;
+      const EntreeAVider& entree = *trouvee->second;
+      if (entree.inode == 0) return true;
+      struct stat etat;
+      if (fstatat(fichiers, nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) return false;
+      if (static_cast<quint64>(etat.st_dev) == entree.appareil && static_cast<quint64>(etat.st_ino) == entree.inode &&
+          _changement(etat) == entree.changement)
+        return true;
+      ++bilan.remplacees;
+      return false;
+    };
+    const bool liste = _vider_en_parallele(
+        fichiers, etat_fichiers.st_dev, vidage,
+        [&](const std::string& nom, Issue issue) {
+          if (issue == Issue::echec) ++bilan.erreurs;
+          if (issue != Issue::supprime || nom.empty()) return;
+          // The record goes after its entry, so that an interruption never
+          // leaves an entry that cannot be restored.
+          if (info >= 0 && !_retirer(info, (nom + ".trashinfo").c_str(), 0)) ++bilan.erreurs;
+        },
+        prendre);
+    if (!liste) ++bilan.erreurs;
+    if (info >= 0) close(info);
+    bilan.liberes = vidage.liberes;
+    bilan.montages = vidage.montages;
+    bilan.autres = vidage.autres;
+  }
+  if (fichiers >= 0) close(fichiers);
+  close(corbeille);
+  return bilan;
 }
 
 bool _partira_avec_la_corbeille(const QString& chemin) {
@@ -735,7 +914,8 @@ ResultatNettoyage vider_corbeille() {
   int erreurs = 0;
   const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
   struct stat etat_fichiers;
-  Vidage vidage{0, geteuid()};
+  NomsMultiples multiples;
+  Vidage vidage{0, geteuid(), &multiples};
   if (fichiers < 0) {
     if (errno != ENOENT) ++erreurs;
   } else if (fstat(fichiers, &etat_fichiers) != 0) {
@@ -749,7 +929,7 @@ ResultatNettoyage vider_corbeille() {
     // What is mounted in a trashed folder is not the trash's: it stays,
     // and so does the folder, with its record, so that it can still be
     // restored.
-    const bool liste = _vider_dossier(fcntl(fichiers, F_DUPFD_CLOEXEC, 0), vidage, [&](const std::string& nom, Issue issue) {
+    const bool liste = _vider_en_parallele(fichiers, etat_fichiers.st_dev, vidage, [&](const std::string& nom, Issue issue) {
       if (issue == Issue::echec) ++erreurs;
       if (issue != Issue::supprime || nom.empty()) return;
       // The record goes after its entry, so that an interruption never

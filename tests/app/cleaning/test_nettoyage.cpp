@@ -111,10 +111,14 @@ TEST_F(Temporaires, EstimationEgaleAuNettoyageDeTmpVarTmpEtDUnTMPDIRQuiEnDepend)
 
     EXPECT_EQ(taille_fichiers_temporaires(), c.attendu_temporaires);
     EXPECT_EQ(taille_corbeille(), 300 * MIO);
-    const qint64 estimation = estimer_nettoyage_automatique();
-    EXPECT_EQ(estimation, 300 * MIO + c.attendu_temporaires);
+    const EstimationNettoyage estimation = estimer_nettoyage_automatique();
+    EXPECT_EQ(estimation.octets_temporaires, c.attendu_temporaires);
+    EXPECT_EQ(estimation.nombre_temporaires, c.entrees_deplacees);
+    EXPECT_EQ(estimation.octets_corbeille, 300 * MIO);
+    EXPECT_EQ(estimation.nombre_corbeille, 2);
+    EXPECT_EQ(estimation.total(), 300 * MIO + c.attendu_temporaires);
 
-    EXPECT_EQ(nettoyage_automatique(), (ResultatNettoyage{c.entrees_deplacees + 1, estimation, 0}));
+    EXPECT_EQ(nettoyage_automatique(estimation), (ResultatNettoyage{c.entrees_deplacees + 1, estimation.total(), 0}));
     EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
     EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{});
     EXPECT_EQ(noms(tmp()), c.restent_dans_tmp);
@@ -409,9 +413,17 @@ TEST_F(Corbeille, UnLienPartSeulEtUnFichierADeuxNomsCompteUneFois) {
   ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/projet/code.c").constData(),
                  QFile::encodeName(corbeille() + "/files/projet/copie.c").constData()),
             0);
+  // Names of one file in several entries of the trash, emptied side by side.
+  fichier(corbeille() + "/files/archive.zip", 500);
+  for (const char* autre : {"/files/copie-1/archive.zip", "/files/copie-2/archive.zip", "/files/copie-3.zip"}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(corbeille() + autre).path()));
+    ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/archive.zip").constData(),
+                   QFile::encodeName(corbeille() + autre).constData()),
+              0);
+  }
 
-  EXPECT_EQ(taille_corbeille(), 1000);
-  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1000, 0}));
+  EXPECT_EQ(taille_corbeille(), 1500);
+  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1500, 0}));
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/precieux/photo.jpg").size(), 777);
 }
