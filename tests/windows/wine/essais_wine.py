@@ -11,6 +11,7 @@ CAPTURES, when given, receives the screenshots.
 
 import json
 import pathlib
+import re
 import sys
 import time
 
@@ -18,8 +19,15 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import session  # noqa: E402
 
 PASSE = 77
-ACTION = "#7C3FD4"  # the fix buttons' colour
-GUIDE = "#9D6BF0"  # the outline of the buttons that guide rather than act
+
+
+def couleur_du_theme(nom: str) -> str:
+    texte = (session.RACINE / "app" / "interface" / "theme.h").read_text(encoding="utf-8")
+    return re.search(rf'\b{nom} = "(#[0-9A-Fa-f]{{6}})"', texte).group(1)
+
+
+ACTION = couleur_du_theme("ACCENT_BOUTON")  # the fix buttons' colour
+GUIDE = couleur_du_theme("ACCENT")  # the outline of the buttons that guide rather than act
 DEMARRAGES = 10
 # The middle of the findings area, where the wheel scrolls the cards.
 ZONE_CARTES = (640, 700)
@@ -67,7 +75,11 @@ class Essai:
     def analyser(o: session.Ordinateur):
         """Starts the application and runs one analysis from its button."""
         o.lancer()
-        o.attendre_fenetre("Sorvane")
+        fenetre = o.attendre_fenetre("Sorvane")
+        # Wine without a window manager places it where it likes, partly off
+        # the screen: the top left corner shows it whole.
+        session.subprocess.run(["xdotool", "windowmove", fenetre, "0", "0"],
+                               env={**session.os.environ, "DISPLAY": o.ecran})
         time.sleep(1.5)
         o.touches("space")
         rapports = o.profil() / "AppData" / "Local" / "Sorvane" / "Rapports"
