@@ -30,7 +30,7 @@ ACTION = couleur_du_theme("ACCENT_BOUTON")  # the fix buttons' colour
 GUIDE = couleur_du_theme("ACCENT")  # the outline of the buttons that guide rather than act
 DEMARRAGES = 10
 # The middle of the findings area, where the wheel scrolls the cards.
-ZONE_CARTES = (640, 700)
+ZONE_CARTES = (360, 500)
 RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 APPROUVES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 
@@ -92,6 +92,20 @@ class Essai:
         return rapports
 
     @staticmethod
+    def ouvrir(o: session.Ordinateur, couleur: str, fenetre: str, contour: bool = False):
+        """Presses the button of that colour until `fenetre` opens. A button
+        that the findings area cuts at its edge only scrolls into view at the
+        first press, and is pressed for good at the next."""
+        for essai in range(3):
+            o.cliquer_couleur(couleur, defiler=ZONE_CARTES, contour=contour)
+            try:
+                return o.attendre_fenetre(fenetre, delai=5)
+            except AssertionError:
+                if essai == 2:
+                    raise
+        return None
+
+    @staticmethod
     def fenetres_visibles(o: session.Ordinateur) -> set:
         noms = set()
         for fenetre in o.fenetres("."):
@@ -148,8 +162,7 @@ class Essai:
         with self.ordinateur("limite") as o:
             self.garder_constats(o, "R4-bridage-thermique")
             self.analyser(o)
-            o.cliquer_couleur(ACTION, defiler=ZONE_CARTES)
-            o.attendre_fenetre("Réduire la charge du processeur")
+            self.ouvrir(o, ACTION, "Réduire la charge du processeur")
             time.sleep(0.5)
             self.capturer(o, "limite")
             o.touches("Return")
@@ -165,8 +178,7 @@ class Essai:
         with self.ordinateur("demarrage-rapide") as o:
             self.garder_constats(o, "R5-plantages")
             self.analyser(o)
-            o.cliquer_couleur(ACTION, defiler=ZONE_CARTES)
-            o.attendre_fenetre("Confirmer la désactivation")
+            self.ouvrir(o, ACTION, "Confirmer la désactivation")
             o.touches("Return")
             o.attendre_fenetre("Erreur")
             time.sleep(1)
@@ -184,11 +196,12 @@ class Essai:
             o.reg("add", APPROUVES, "/v", "Synchro", "/t", "REG_BINARY", "/d", "030000000000000000000000", "/f")
             self.garder_constats(o, "R8-demarrage-charge")
             self.analyser(o)
-            o.cliquer_couleur(GUIDE, defiler=ZONE_CARTES, contour=True)
-            o.attendre_fenetre("Programmes au démarrage")
+            self.ouvrir(o, GUIDE, "Programmes au démarrage", contour=True)
             time.sleep(1)
             self.capturer(o, "demarrage")
-            o.touches("space")
+            # The window opens on its closing button; the round goes on to the
+            # first entry's box.
+            o.touches("Tab", "space")
             time.sleep(1)
             self.capturer(o, "demarrage-desactive")
             approuves = o.reg("query", APPROUVES)
@@ -239,8 +252,7 @@ class Essai:
                 film.truncate(700 << 20)
             o._donner(o.profil())
             self.analyser(o)
-            o.cliquer_couleur(ACTION, defiler=ZONE_CARTES)
-            o.attendre_fenetre("Faire de la place")
+            self.ouvrir(o, ACTION, "Faire de la place")
             time.sleep(6)
             assert o.application.poll() is None, o.sortie()
             self.capturer(o, "place")

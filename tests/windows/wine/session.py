@@ -180,7 +180,7 @@ class Ordinateur:
         subprocess.run(["import", "-window", "root", str(fichier)], check=True,
                        env={**os.environ, "DISPLAY": self.ecran})
 
-    def zones_de_couleur(self, couleur: str, largeur_min: int = 40, hauteur_min: int = 10) -> list:
+    def zones_de_couleur(self, couleur: str, largeur_min: int = 40, hauteur_min: int = 20) -> list:
         """The solid rectangles of one colour on screen, top to bottom, as
         (left, top, right, bottom): a fix button is found by its colour, which
         no gradient or shadow gives over that many pixels in a row."""
@@ -201,13 +201,16 @@ class Ordinateur:
                 lignes[y] = (i - debut_ligne) // 3
         zones = []
         for y in sorted(lignes):
-            if zones and zones[-1][3] == y - 1 and abs(zones[-1][0] - lignes[y]) < 20:
+            # The rows through a button's label break its colour, or start it
+            # further right: a few of them do not split the button in two.
+            if zones and zones[-1][3] >= y - 12:
                 g, h, d, _ = zones[-1]
-                zones[-1] = (min(g, lignes[y]), h, d, y)
+                zones[-1] = (g, h, d, y)
             else:
                 zones.append((lignes[y], y, lignes[y] + largeur_min, y))
-        # A zone cut by the screen's edge may be a button half hidden: a click
-        # there scrolls it into view rather than pressing it.
+        # A zone cut by the screen's edge, or too thin for a whole button, may
+        # be a button half hidden by its scrolled area: a click there scrolls
+        # it into view rather than pressing it.
         return [z for z in zones if z[3] - z[1] + 1 >= hauteur_min and z[3] < hauteur - 30]
 
     def cliquer(self, x: int, y: int):
@@ -230,7 +233,7 @@ class Ordinateur:
             if not contour:
                 return self.zones_de_couleur(couleur)
             # The outline's top and bottom edges, both on screen.
-            bords = self.zones_de_couleur(couleur, 60, 1)
+            bords = self.zones_de_couleur(couleur, 100, 1)
             return [(g, h, d, b2) for (g, h, d, _), (g2, _h, _d, b2) in zip(bords, bords[1:])
                     if abs(g - g2) < 6 and 16 <= b2 - h <= 70]
         zones = chercher()
