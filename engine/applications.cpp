@@ -18,18 +18,14 @@ namespace sorvane::moteur {
 
 namespace {
 
-constexpr std::size_t TAILLE_MAX_STATUS = 64 * 1024;
-constexpr std::size_t TAILLE_MAX_ENTREE = 256 * 1024;
+constexpr std::size_t TAILLE_MAX_STATUS_PROCESSUS = 64 * 1024;
+constexpr std::size_t TAILLE_MAX_ENTREE_MENU = 256 * 1024;
 // More processes than a desktop runs: the walk stops there.
 constexpr std::size_t NB_PROCESSUS_MAX = 65536;
 // Deeper than any real family of processes: a loop in the parents ends here.
-constexpr int PROFONDEUR_MAX = 64;
+constexpr int PROFONDEUR_PARENTS_MAX = 64;
 
-bool finit_par(std::string_view texte, std::string_view fin) {
-  return texte.size() >= fin.size() && texte.substr(texte.size() - fin.size()) == fin;
-}
-
-bool est_nombre(std::string_view texte) {
+bool est_numero_processus(std::string_view texte) {
   return !texte.empty() && std::all_of(texte.begin(), texte.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -58,7 +54,7 @@ std::string unite_application(const std::string& groupe) {
   const auto barre = groupe.rfind('/');
   const std::string dernier = barre == std::string::npos ? groupe : groupe.substr(barre + 1);
   if (!commence_par(dernier, "app-")) return {};
-  if (!finit_par(dernier, ".scope") && !finit_par(dernier, ".service")) return {};
+  if (!dernier.ends_with(".scope") && !dernier.ends_with(".service")) return {};
   return dernier;
 }
 
@@ -88,7 +84,7 @@ std::vector<MesureApplication> regrouper_applications(
       // topmost ancestor that runs the same file: two windows started apart
       // from a terminal stay two.
       const ProcessusCompte* racine = &p;
-      for (int n = 0; n < PROFONDEUR_MAX; ++n) {
+      for (int n = 0; n < PROFONDEUR_PARENTS_MAX; ++n) {
         const auto parent = par_pid.find(racine->ppid);
         if (parent == par_pid.end() || parent->second->programme != p.programme ||
             !unite_application(parent->second->groupe).empty())
@@ -187,7 +183,7 @@ std::vector<std::string> dossiers_applications() {
 }
 
 std::optional<EntreeApplication> lire_entree(const std::string& chemin, std::string* exec = nullptr) {
-  const auto texte = lire_fichier(chemin, TAILLE_MAX_ENTREE);
+  const auto texte = lire_fichier(chemin, TAILLE_MAX_ENTREE_MENU);
   if (!texte) return std::nullopt;
   const auto lue = lire_entree_bureau(*texte);
   // An entry the menu does not show (a settings page, a helper) is not the
@@ -216,7 +212,7 @@ const std::map<std::string, EntreeApplication>& index_programmes() {
       auto noms = lister_dossier(dossier);
       std::sort(noms.begin(), noms.end());
       for (const auto& nom : noms) {
-        if (!finit_par(nom, ".desktop") || ++lues > ENTREES_MAX) continue;
+        if (!nom.ends_with(".desktop") || ++lues > ENTREES_MAX) continue;
         std::string exec;
         const auto entree = lire_entree(dossier + "/" + nom, &exec);
         if (!entree) continue;
@@ -227,7 +223,7 @@ const std::map<std::string, EntreeApplication>& index_programmes() {
         // ("org.xfce.mousepad" for mousepad) before its other entries.
         const std::string programme = nom_de_fichier(premier[0]);
         const std::string id = nom.substr(0, nom.size() - 8);
-        const bool sien = id == programme || finit_par(id, "." + programme);
+        const bool sien = id == programme || id.ends_with("." + programme);
         auto [place, nouveau] = construit.emplace(programme, *entree);
         if (!nouveau && sien && !propres.count(programme) && dossier == dossier_de[programme]) place->second = *entree;
         if (nouveau) dossier_de[programme] = dossier;
@@ -259,9 +255,9 @@ std::vector<ProcessusCompte> lire_processus_compte() {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
   for (const auto& nom : noms) {
-    if (!est_nombre(nom) || liste.size() >= NB_PROCESSUS_MAX) continue;
+    if (!est_numero_processus(nom) || liste.size() >= NB_PROCESSUS_MAX) continue;
     const std::string dossier = proc + "/" + nom;
-    const auto status = lire_fichier(dossier + "/status", TAILLE_MAX_STATUS);
+    const auto status = lire_fichier(dossier + "/status", TAILLE_MAX_STATUS_PROCESSUS);
     if (!status) continue;
     ProcessusCompte p;
     p.pid = std::atoi(nom.c_str());
@@ -280,7 +276,7 @@ std::vector<ProcessusCompte> lire_processus_compte() {
     }
     // The administrator sees every person's applications; an account its own.
     if (uid == 0 ? proprietaire < 1000 : proprietaire != static_cast<long long>(uid)) continue;
-    if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS))
+    if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS_PROCESSUS))
       for (auto ligne : lignes(*cgroup))
         if (commence_par(ligne, "0::")) p.groupe = std::string(ligne.substr(3));
     if (unite_application(p.groupe).empty()) {

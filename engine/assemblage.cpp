@@ -174,7 +174,20 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   const std::string non_lus = r.nb_paquets_illisibles == 1
                                   ? T("bilan.paquets.illisible")
                                   : T("bilan.paquets.illisibles", {r.nb_paquets_illisibles});
-  if (r.etat_paquets == "ok")
+  const bool partiel = r.nb_paquets_verifies < r.nb_paquets;
+  const bool francais = langue_du_run() == Langue::fr;
+  const std::string verifies = ecrire_milliers(r.nb_paquets_verifies, francais);
+  const std::string total = ecrire_milliers(r.nb_paquets, francais);
+  auto avec_illisibles = [&](const std::string& texte) {
+    return illisibles ? T("bilan.paquets.partiel_illisibles", {texte, non_lus}) : texte;
+  };
+  if (partiel && r.etat_paquets == "altere")
+    ajouter("paquets", "bilan.paquets.point", "ALERTE",
+            avec_illisibles(T("bilan.paquets.partiel_alteres", {verifies, total, r.nb_paquets_alteres})));
+  else if (partiel && r.etat_paquets == "non_evalue" && r.raison_paquets.empty())
+    ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
+            avec_illisibles(T("bilan.paquets.partiel", {verifies, total})));
+  else if (r.etat_paquets == "ok")
     ajouter("paquets", "bilan.paquets.point", "OK",
             illisibles ? T("bilan.paquets.ok_illisibles", {non_lus}) : T("bilan.paquets.ok"));
   else if (r.etat_paquets == "altere")
@@ -290,6 +303,7 @@ void mesurer_processus(Analyse& a) {
     a.releves.attente.raison = RaisonSansPression::desactivee;
   a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
+  a.releves.toutes_mesures = std::move(resultat.toutes);
   // Processes that start and end within the wait are in the machine's own counters,
   // not in the two snapshots: the sum of the processes is only the fallback.
   a.releves.charge_totale_pct =
@@ -310,7 +324,7 @@ void verifier_navigateurs(Analyse& a) {
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
   // Applications are judged once R1 has spoken of single processes.
-  auto applications = regle_applications(a.releves.mesures, a.releves.ram_totale, a.constats);
+  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats);
   a.releves.applications = std::move(applications.applications);
   garder(a, applications.constats);
 }
@@ -380,6 +394,8 @@ void verifier_paquets(Analyse& a) {
   a.releves.etat_paquets = std::move(resultat.etat);
   a.releves.nb_paquets_alteres = resultat.nb_alteres;
   a.releves.nb_paquets_illisibles = resultat.nb_illisibles;
+  a.releves.nb_paquets = resultat.nb_paquets;
+  a.releves.nb_paquets_verifies = resultat.nb_verifies;
   a.releves.raison_paquets = std::move(resultat.raison);
   garder(a, resultat.constats);
 }

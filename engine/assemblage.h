@@ -53,10 +53,14 @@ struct Releves {
   std::string etat_paquets = "non_evalue";
   int nb_paquets_alteres = 0;
   int nb_paquets_illisibles = 0;  // files the account could not read: not checked
+  // A check cut at its time limit: how far it got (both 0 where not counted so).
+  int nb_paquets = 0;
+  int nb_paquets_verifies = 0;
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
   ReleveDemarrage demarrage;
   std::vector<MesureApplication> applications;
+  std::vector<MesureProcessus> toutes_mesures;  // beyond the 25 of Mesures, for the applications
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own

@@ -527,6 +527,15 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.paquets.altere_illisibles",
                 "{0} fichier(s) altéré(s) ; {1}",
                 "{0} altered file(s); {1}");
+  ajouter_texte(table, "bilan.paquets.partiel",
+                "{0} paquets sur {1} vérifiés, aucun fichier altéré",
+                "{0} of {1} packages checked, no altered file");
+  ajouter_texte(table, "bilan.paquets.partiel_alteres",
+                "{0} paquets sur {1} vérifiés, {2} fichier(s) altéré(s)",
+                "{0} of {1} packages checked, {2} altered file(s)");
+  ajouter_texte(table, "bilan.paquets.partiel_illisibles",
+                "{0} ; {1}",
+                "{0}; {1}");
   ajouter_texte(table, "bilan.paquets.illisible",
                 "1 fichier illisible sans droits administrateur non contrôlé",
                 "1 file unreadable without administrator rights, not checked");

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,26 @@ bool racine_de_montage(int dfd, const char* nom, int drapeaux) {
   return (etat.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (etat.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
+bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage) {
+  struct statx vu;
+  constexpr unsigned int CHAMPS = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
+                                  STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_ATIME;
+  if (statx(dfd, nom, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, CHAMPS, &vu) != 0) return false;
+  etat = {};
+  etat.st_dev = makedev(vu.stx_dev_major, vu.stx_dev_minor);
+  etat.st_ino = vu.stx_ino;
+  etat.st_mode = vu.stx_mode;
+  etat.st_nlink = vu.stx_nlink;
+  etat.st_uid = vu.stx_uid;
+  etat.st_gid = vu.stx_gid;
+  etat.st_size = static_cast<off_t>(vu.stx_size);
+  etat.st_atim = {vu.stx_atime.tv_sec, vu.stx_atime.tv_nsec};
+  etat.st_mtim = {vu.stx_mtime.tv_sec, vu.stx_mtime.tv_nsec};
+  etat.st_ctim = {vu.stx_ctime.tv_sec, vu.stx_ctime.tv_nsec};
+  montage = (vu.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (vu.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  return true;
+}
+
 int ouvrir_pour_vider(int parent, const char* nom, const struct stat& vu, uid_t utilisateur) {
   if ((vu.st_mode & S_IRWXU) == S_IRWXU || vu.st_uid != utilisateur) return openat(parent, nom, OUVRIR_DOSSIER);
   // O_PATH needs no permission on the folder itself: even a mode of 0 opens.
@@ -73,10 +94,11 @@ void PileDossiers::vider() {
   premier_ouvert_ = 0;
 }
 
-bool PileDossiers::empiler(int fd, std::string nom) {
+bool PileDossiers::empiler(int fd, std::string nom, const std::vector<NomListe>* noms) {
   struct stat etat;
   Niveau niveau;
-  if (fstat(fd, &etat) != 0 || !lister_dossier(fd, niveau.noms)) {
+  if (noms) niveau.noms = *noms;
+  if (fstat(fd, &etat) != 0 || (!noms && !lister_dossier(fd, niveau.noms))) {
     close(fd);
     return false;
   }
@@ -97,6 +119,11 @@ bool PileDossiers::empiler(int fd, std::string nom) {
 bool PileDossiers::commencer(int fd) {
   vider();
   return empiler(fd, {});
+}
+
+bool PileDossiers::commencer(int fd, std::vector<NomListe> noms) {
+  vider();
+  return empiler(fd, {}, &noms);
 }
 
 PileDossiers::Entree PileDossiers::commencer(int parent, const char* nom, dev_t appareil, const struct stat* vu) {

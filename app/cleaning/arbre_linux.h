@@ -42,6 +42,11 @@ bool lister_dossier(int fd, std::vector<NomListe>& noms);
 // same file system shares its device number: only this tells it apart.
 bool racine_de_montage(int dfd, const char* nom, int drapeaux);
 
+// Looks at the entry `nom` of the folder `dfd` without following a link: its
+// stat, and in `montage` whether it is the root of a mount, in one call (a
+// walk that deletes asks this of every entry). False when it cannot be seen.
+bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage);
+
 // Opens the folder `nom` of `parent`, seen as `vu` and the user's, with the
 // access its owner needs to empty it: a folder made read-only (a module cache,
 // a copied disc) keeps its entries otherwise. The mode is changed only on the
@@ -64,6 +69,8 @@ class PileDossiers {
   // Starts at the open folder `fd`, which this takes over: listed whole, or
   // false (and closed) when it cannot be.
   bool commencer(int fd);
+  // Starts at the open folder `fd`, taken over, as if it held only `noms`.
+  bool commencer(int fd, std::vector<NomListe> noms);
   // Starts at the folder `nom` of `parent`, as entrer would go into it.
   Entree commencer(int parent, const char* nom, dev_t appareil, const struct stat* vu = nullptr);
 
@@ -99,7 +106,7 @@ class PileDossiers {
     std::size_t prochain = 0;
   };
 
-  bool empiler(int fd, std::string nom);
+  bool empiler(int fd, std::string nom, const std::vector<NomListe>* noms = nullptr);
   Entree ouvrir(int parent, const char* nom, dev_t appareil, const struct stat* vu, int fd);
   void vider();
 

@@ -24,6 +24,8 @@ thread_local const QThread* fil_du_demandeur = nullptr;
 
 }  // namespace
 
+void _obeir_au_fil(const QThread* fil) { fil_du_demandeur = fil; }
+
 bool _interrompu() {
   const QThread* thread = fil_du_demandeur ? fil_du_demandeur : QThread::currentThread();
   return thread && thread->isInterruptionRequested();
@@ -131,10 +133,10 @@ void _mesurer_dossiers(std::vector<ElementVolumineux>& entrees) {
   std::atomic<std::size_t> prochain{0};
   const QThread* demandeur = QThread::currentThread();
   const auto mesurer = [&] {
-    fil_du_demandeur = demandeur;
+    _obeir_au_fil(demandeur);
     for (std::size_t i = prochain++; i < dossiers.size() && !_interrompu(); i = prochain++)
       dossiers[i]->octets = _taille_element(*dossiers[i]);
-    fil_du_demandeur = nullptr;
+    _obeir_au_fil(nullptr);
   };
   const std::size_t fils = std::min<std::size_t>({dossiers.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
   std::vector<std::thread> aides;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QThread;
+
 #include <functional>
 #include <vector>
 
@@ -84,7 +86,10 @@ bool _tient_un_montage(const ElementVolumineux& element, const QStringList& mont
 // holds one does not leave whole with the trash.
 QStringList _points_de_montage();
 
-// Whether the thread this runs on was asked to stop.
+// Whether the thread this runs on was asked to stop; on a helper thread of a
+// scan or an emptying, whether the thread it helps was.
 bool _interrompu();
+// Makes this thread a helper of `fil` (none: of no other thread).
+void _obeir_au_fil(const QThread* fil);
 
 }  // namespace sorvane::detail

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,14 +23,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -65,12 +69,6 @@ bool _premiere_fois(const struct stat& etat, InodesVus& vus) {
 }
 
 qint64 _octets(const struct stat& etat) { return static_cast<qint64>(etat.st_size); }
-
-// Whether the entry `nom` of `parent`, seen as `etat`, belongs to another file
-// system than `appareil`: a disk, a share, a bind mount mounted there.
-bool _autre_systeme(int parent, const char* nom, const struct stat& etat, dev_t appareil) {
-  return etat.st_dev != appareil || racine_de_montage(parent, nom, 0);
-}
 
 // The bytes of the regular files below the open folder `fd`, which this takes
 // over and closes, on the file system `appareil`: a drive mounted below a
@@ -131,15 +129,34 @@ enum class Issue { supprime, laisse, echec };
 
 Issue _pire(Issue a, Issue b) { return std::max(a, b); }
 
-// What an emptying has done so far.
+// The files with several names met by all the threads of one emptying.
+struct NomsMultiples {
+  std::mutex verrou;
+  InodesVus vus;
+  std::atomic<bool> vide{true};
+};
+
+// What one thread of an emptying has done so far.
 struct Vidage {
   dev_t appareil;  // the trash's file system, never left
   uid_t utilisateur;
-  InodesVus vus{};
+  NomsMultiples* multiples;
   qint64 liberes = 0;   // the bytes of the regular files removed
   int montages = 0;     // mount points met, left with all they hold
   int autres = 0;       // entries of another account that could not go as they are
 };
+
+// Counts the bytes of a regular file just removed, once whatever its names.
+void _compter_libere(const struct stat& etat, Vidage& vidage) {
+  NomsMultiples& multiples = *vidage.multiples;
+  if (etat.st_nlink <= 1 && multiples.vide.load(std::memory_order_acquire)) {
+    vidage.liberes += _octets(etat);
+    return;
+  }
+  const std::lock_guard verrou(multiples.verrou);
+  if (_premiere_fois(etat, multiples.vus)) vidage.liberes += _octets(etat);
+  multiples.vide.store(multiples.vus.empty(), std::memory_order_release);
+}
 
 // Removes the entry `nom` of the folder on top of `pile`, or goes down into it
 // when it is a folder to empty first (then its issue comes when the walk is
@@ -147,8 +164,9 @@ struct Vidage {
 std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vidage& vidage) {
   const int parent = pile.fd();
   struct stat etat;
-  if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? Issue::supprime : Issue::echec;
-  if (_autre_systeme(parent, nom, etat, vidage.appareil)) {
+  bool montage = false;
+  if (!regarder(parent, nom, etat, montage)) return errno == ENOENT ? Issue::supprime : Issue::echec;
+  if (montage || etat.st_dev != vidage.appareil) {
     ++vidage.montages;
     return Issue::laisse;
   }
@@ -157,7 +175,7 @@ std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vid
   const bool chez_un_autre = pile.proprietaire() != vidage.utilisateur;
   if (!S_ISDIR(etat.st_mode)) {
     if (_retirer(parent, nom, 0)) {
-      if (S_ISREG(etat.st_mode) && _premiere_fois(etat, vidage.vus)) vidage.liberes += _octets(etat);
+      if (S_ISREG(etat.st_mode)) _compter_libere(etat, vidage);
       return Issue::supprime;
     }
     if (chez_un_autre && (errno == EACCES || errno == EPERM)) {
@@ -187,13 +205,11 @@ std::optional<Issue> _retirer_ou_entrer(PileDossiers& pile, const char* nom, Vid
   return Issue::echec;
 }
 
-// Empties the open folder `fd` (taken over and closed) of the names it holds
-// now, each with all it holds; what is mounted below stays with all it holds.
-// `fini` is told the issue of each of its direct entries.
+// Empties the folder at the root of `pile` of the names it was given, each
+// with all it holds; what is mounted below stays with all it holds. `fini` is
+// told the issue of each of those names.
 template <typename Fini>
-bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
-  PileDossiers pile;
-  if (!pile.commencer(fd)) return false;
+void _vider_pile(PileDossiers& pile, Vidage& vidage, Fini&& fini) {
   // The issue of each folder being emptied, from the first below `fd`.
   std::vector<Issue> issues;
   const auto conclure = [&](const std::string& nom, Issue issue) {
@@ -213,7 +229,7 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
         pile.sortir();
         conclure(nom, Issue::echec);
       }
-      return true;
+      return;
     }
     if (entree) {
       if (const std::optional<Issue> issue = _retirer_ou_entrer(pile, entree->nom.c_str(), vidage)) {
@@ -223,7 +239,7 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
       }
       continue;
     }
-    if (pile.profondeur() == 1) return true;
+    if (pile.profondeur() == 1) return;
     // A folder gone through: removed once it holds nothing more.
     const std::string nom = pile.nom();
     Issue issue = issues.back();
@@ -232,10 +248,52 @@ bool _vider_dossier(int fd, Vidage& vidage, Fini&& fini) {
       // Moved away meanwhile: the walk has lost its way back up.
       while (!issues.empty()) issues.pop_back();
       fini(std::string{}, Issue::echec);
-      return true;
+      return;
     }
     if (issue == Issue::supprime && !_retirer(pile.fd(), nom.c_str(), AT_REMOVEDIR)) issue = Issue::echec;
     conclure(nom, issue);
+  }
+}
+
+// Empties the open folder `fichiers` of the names it holds now, several of
+// them at a time on a few threads: removing is bound by the file system's
+// own work on each name, which it does for different folders side by side.
+// `fini` is told the issue of each name, one call at a time. False when the
+// folder cannot be listed.
+template <typename Fini>
+bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini) {
+  std::vector<NomListe> noms;
+  if (!lister_dossier(fichiers, noms)) return false;
+  std::atomic<std::size_t> prochain{0};
+  std::mutex verrou;
+  const QThread* demandeur = QThread::currentThread();
+  std::vector<Vidage> vidages(std::min<std::size_t>({noms.size(), std::max(1u, std::thread::hardware_concurrency()), 4}),
+                              Vidage{appareil, total.utilisateur, total.multiples});
+  const auto vider = [&](Vidage& vidage) {
+    _obeir_au_fil(demandeur);
+    for (std::size_t i = prochain++; i < noms.size() && !_interrompu(); i = prochain++) {
+      PileDossiers pile;
+      const int fd = fcntl(fichiers, F_DUPFD_CLOEXEC, 0);
+      if (fd < 0 || !pile.commencer(fd, {noms[i]})) {
+        const std::lock_guard garde(verrou);
+        fini(noms[i].nom, Issue::echec);
+        continue;
+      }
+      _vider_pile(pile, vidage, [&](const std::string& nom, Issue issue) {
+        const std::lock_guard garde(verrou);
+        fini(nom.empty() ? nom : noms[i].nom, issue);
+      });
+    }
+    _obeir_au_fil(nullptr);
+  };
+  std::vector<std::thread> aides;
+  for (std::size_t i = 1; i < vidages.size(); ++i) aides.emplace_back(vider, std::ref(vidages[i]));
+  if (!vidages.empty()) vider(vidages[0]);
+  for (std::thread& aide : aides) aide.join();
+  for (const Vidage& vidage : vidages) {
+    total.liberes += vidage.liberes;
+    total.montages += vidage.montages;
+    total.autres += vidage.autres;
   }
   return true;
 }
@@ -441,11 +499,12 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
 void _examiner(int parent, const char* nom, Examen& examen) {
   EtatTemporaire& etat = examen.etat;
   struct stat info;
-  if (fstatat(parent, nom, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  bool montage = false;
+  if (!regarder(parent, nom, info, montage)) {
     etat.fichier_ou_dossier = false;
     return;
   }
-  if (_autre_systeme(parent, nom, info, examen.appareil)) {
+  if (montage || info.st_dev != examen.appareil) {
     etat.autre_systeme = true;
     return;
   }
@@ -465,9 +524,9 @@ void _examiner(int parent, const char* nom, Examen& examen) {
       continue;
     }
     const char* sous = entree->nom.c_str();
-    if (fstatat(pile.fd(), sous, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!regarder(pile.fd(), sous, info, montage)) {
       etat.fichier_ou_dossier = false;
-    } else if (_autre_systeme(pile.fd(), sous, info, examen.appareil)) {
+    } else if (montage || info.st_dev != examen.appareil) {
       etat.autre_systeme = true;
     } else if (_noter(info, false, examen)) {
       suivre(pile.entrer(sous, examen.appareil, &info));
@@ -494,6 +553,19 @@ QByteArray _fiche(const QByteArray& natif) {
   return "[Trash Info]\nPath=" + natif.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
 }
 
+// Renames without ever replacing what is there already. A file system that
+// cannot promise it (some network shares) is asked after a look.
+bool _deplacer_sans_remplacer(int parent, const QByteArray& nom, int dossier, const QByteArray& nouveau) {
+  if (renameat2(parent, nom.constData(), dossier, nouveau.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  struct stat etat;
+  if (fstatat(dossier, nouveau.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && renameat(parent, nom.constData(), dossier, nouveau.constData()) == 0;
+}
+
 // Moves the entry `nom` of `parent` into the trash whose files/ and info/ are
 // open, under the first free name, its record written first (the order file
 // managers expect); false when it could not go, and then it is where it was.
@@ -507,9 +579,7 @@ bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QBy
       return false;
     }
     const bool ecrite = write(fd, fiche.constData(), static_cast<std::size_t>(fiche.size())) == fiche.size();
-    if (close(fd) == 0 && ecrite &&
-        renameat2(parent, nom.constData(), fichiers, dans.constData(), RENAME_NOREPLACE) == 0)
-      return true;
+    if (close(fd) == 0 && ecrite && _deplacer_sans_remplacer(parent, nom, fichiers, dans)) return true;
     const int erreur = ecrite ? errno : EIO;
     unlinkat(info, nom_fiche.constData(), 0);
     if (erreur != EEXIST) return false;
@@ -735,7 +805,8 @@ ResultatNettoyage vider_corbeille() {
   int erreurs = 0;
   const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
   struct stat etat_fichiers;
-  Vidage vidage{0, geteuid()};
+  NomsMultiples multiples;
+  Vidage vidage{0, geteuid(), &multiples};
   if (fichiers < 0) {
     if (errno != ENOENT) ++erreurs;
   } else if (fstat(fichiers, &etat_fichiers) != 0) {
@@ -749,7 +820,7 @@ ResultatNettoyage vider_corbeille() {
     // What is mounted in a trashed folder is not the trash's: it stays,
     // and so does the folder, with its record, so that it can still be
     // restored.
-    const bool liste = _vider_dossier(fcntl(fichiers, F_DUPFD_CLOEXEC, 0), vidage, [&](const std::string& nom, Issue issue) {
+    const bool liste = _vider_en_parallele(fichiers, etat_fichiers.st_dev, vidage, [&](const std::string& nom, Issue issue) {
       if (issue == Issue::echec) ++erreurs;
       if (issue != Issue::supprime || nom.empty()) return;
       // The record goes after its entry, so that an interruption never

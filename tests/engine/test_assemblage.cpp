@@ -183,6 +183,39 @@ TEST_F(Controles, RaisonsEtFichiersIllisibles) {
   EXPECT_EQ(mesure("paquets"), "ALERTE|2 fichier(s) altere(s)");
 }
 
+// A check cut at its time limit says how far it got, in either language, and claims
+// nothing of the packages it did not reach.
+TEST_F(Controles, VerificationInterrompueDitOuElleEnEst) {
+  struct Cas {
+    Langue langue;
+    std::string etat;
+    int alteres, illisibles;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {Langue::fr, "non_evalue", 0, 0,
+       "NON EVALUE|1\u00a0180 paquets sur 1\u00a0199 vérifiés, aucun fichier altéré"},
+      {Langue::en, "non_evalue", 0, 0, "NON EVALUE|1,180 of 1,199 packages checked, no altered file"},
+      {Langue::fr, "altere", 3, 0, "ALERTE|1\u00a0180 paquets sur 1\u00a0199 vérifiés, 3 fichier(s) altéré(s)"},
+      {Langue::en, "altere", 3, 2,
+       "ALERTE|1,180 of 1,199 packages checked, 3 altered file(s); 2 files unreadable without "
+       "administrator rights, not checked"},
+  };
+  for (const auto& c : cas) {
+    fixer_langue_du_run(c.langue);
+    Releves r = releves_sains();
+    r.etat_paquets = c.etat;
+    r.nb_paquets_alteres = c.alteres;
+    r.nb_paquets_illisibles = c.illisibles;
+    r.nb_paquets = 1199;
+    r.nb_paquets_verifies = 1180;
+    std::string obtenu = "absente";
+    for (const auto& l : construire_controles(r, {}))
+      if (l.cle == "paquets") obtenu = l.etat + "|" + l.mesure;
+    EXPECT_EQ(obtenu, c.attendu);
+  }
+}
+
 // The memory-saving line judges a state read in the profile or the version's
 // own default, and says why it judged nothing otherwise.
 TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {

@@ -409,9 +409,17 @@ TEST_F(Corbeille, UnLienPartSeulEtUnFichierADeuxNomsCompteUneFois) {
   ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/projet/code.c").constData(),
                  QFile::encodeName(corbeille() + "/files/projet/copie.c").constData()),
             0);
+  // Names of one file in several entries of the trash, emptied side by side.
+  fichier(corbeille() + "/files/archive.zip", 500);
+  for (const char* autre : {"/files/copie-1/archive.zip", "/files/copie-2/archive.zip", "/files/copie-3.zip"}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(corbeille() + autre).path()));
+    ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/archive.zip").constData(),
+                   QFile::encodeName(corbeille() + autre).constData()),
+              0);
+  }
 
-  EXPECT_EQ(taille_corbeille(), 1000);
-  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1000, 0}));
+  EXPECT_EQ(taille_corbeille(), 1500);
+  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1500, 0}));
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/precieux/photo.jpg").size(), 777);
 }

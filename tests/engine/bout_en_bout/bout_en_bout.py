@@ -2,9 +2,11 @@
 """End-to-end tests of sorvane_linux: the real program on fixture trees, with fake
 commands first on PATH, or on this machine's own /proc.
 
-    bout_en_bout.py MOTEUR GROUPE
+    bout_en_bout.py MOTEUR GROUPE [MOTEUR_LIVRE]
 
-GROUPE is one of the names of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
+MOTEUR is the test build, whose PATH stands for the system's folders; MOTEUR_LIVRE
+the shipped one, for the groups that ask what it runs. GROUPE is one of the names
+of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
 the golden files of the scenarios instead of comparing with them.
 """
 
@@ -71,6 +73,9 @@ QUESTION_MOIS = ("-o json --output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT 
 
 class Echec(Exception):
     pass
+
+
+MOTEUR_LIVRE = None  # the shipped engine, see main()
 
 
 def verifier(condition, message):
@@ -1252,6 +1257,11 @@ def installer_dans_la_racine(banc):
     except paquets.Indisponible as e:
         print(e)
         return False
+    # The real dpkg and dpkg-query where the test build looks for the system's programs.
+    for outil in ("dpkg", "dpkg-query"):
+        lien = os.path.join(banc.outils, outil)
+        if not os.path.exists(lien):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), lien)
     ouvrir_au_compte(banc)
     return True
 
@@ -1287,6 +1297,99 @@ def groupe_paquets_dpkg(moteur):
             doc, _ = analyser(moteur, banc, utilisateur=True)
             attendu = ("ALERTE", "1 altered file(s); 1 file unreadable without administrator rights, not checked")
             verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            # A folder closed to others, and the folder and file inside: dpkg calls both
+            # "missing (Permission denied)"; the file counts once, the folder not at all,
+            # as the real debsums counts them on the same root.
+            os.chmod(os.path.join(banc.racine, "usr/share/doc"), 0o700)
+            doc, _ = analyser(moteur, banc, utilisateur=True)
+            attendu = ("OK", "no altered file detected; 2 files unreadable without administrator rights, not checked")
+            verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            debsums = shutil.which("debsums", path="/usr/bin:/bin")
+            if debsums:
+                r = subprocess.run(UTILISATEUR + [debsums, f"--root={banc.racine}", "-c"], capture_output=True,
+                                   timeout=120, env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C"})
+                refus = [l for l in r.stderr.decode().splitlines()
+                         if l.startswith("debsums: can't open ") and l.endswith("(Permission denied)")]
+                verifier(len(refus) == 2, f"debsums : {r.stderr.decode()}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+def groupe_attente_sans_commande(moteur):
+    """Nothing runs during the sampling wait: every command of the run (the laptop's
+    journal, drive and package tools, and the real dpkg) is noted with the time it
+    started, and none falls between the progress lines that frame the wait."""
+    banc = Banc()
+    try:
+        portable(banc.racine, banc.maison, banc.outils, time.time())
+        script(banc.outils, "apt", "exit 0\n")
+        for outil in ("dpkg", "dpkg-query"):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), os.path.join(banc.outils, outil))
+        trace = os.path.join(banc.dossier, "appels")
+        for outil in sorted(os.listdir(banc.outils)):
+            reel = os.path.join(banc.outils, outil + "-note")
+            os.rename(os.path.join(banc.outils, outil), reel)
+            script(banc.outils, outil, f"echo \"$(/bin/date +%s%N) {outil}\" >> '{trace}'\nexec '{reel}' \"$@\"\n")
+        instants = {}
+        p = subprocess.Popen([moteur, "--duree-echantillon", "2", "--sans-pause", "--dossier-sortie", banc.sortie,
+                              "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for l in p.stdout:
+            if l.startswith(b"PROGRES|"):
+                instants[int(l.split(b"|")[1])] = time.time_ns()
+        verifier(p.wait(timeout=60) == 0, "statut du moteur")
+        appeles = [(int(t), nom) for t, nom in (l.split() for l in appels(trace))]
+        verifier(appeles, "aucune commande notee")
+        pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[3]]
+        verifier(not pendant, f"pendant l'attente : {pendant}")
+        verifier(instants[3] - instants[2] >= 2e9, "l'attente a dure moins de 2 s")
+        return 0
+    finally:
+        banc.fermer()
+
+
+SYSTEME = "/usr/bin:/usr/sbin:/bin:/sbin"
+OUTILS_DE_RAPPORT = ["smartctl", "debsums", "rpm", "pacman", "journalctl", "findmnt", "needs-restarting",
+                     "dpkg", "apt", "dnf"]
+
+
+def groupe_programmes_systeme(moteur):
+    """The shipped engine runs the system's own tools: never one of the PATH's as root,
+    and for an ordinary account only those the system's folders lack."""
+    if MOTEUR_LIVRE is None:
+        print("moteur livre non donne")
+        return SAUTE
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        for outil in os.listdir(banc.outils):
+            os.remove(os.path.join(banc.outils, outil))
+        traces = os.path.join(banc.dossier, "traces")
+        os.makedirs(traces)
+        os.chmod(traces, 0o777)
+        for outil in OUTILS_DE_RAPPORT:
+            script(banc.outils, outil, f"echo \"$*\" > '{traces}/{outil}'\nexit 1\n")
+        ouvrir_au_compte(banc)
+        absents = {o for o in OUTILS_DE_RAPPORT if not shutil.which(o, path=SYSTEME)}
+        comptes = [True] + ([False] if os.geteuid() == 0 else [])
+        for utilisateur in comptes:
+            analyser(MOTEUR_LIVRE, banc, utilisateur=utilisateur)
+            appeles = set(os.listdir(traces))
+            permis = absents if utilisateur else set()
+            verifier(appeles <= permis, f"utilisateur={utilisateur} : PATH's {sorted(appeles - permis)} run")
+            if utilisateur:
+                # needs-restarting is asked whenever found: the PATH's, as a last resort.
+                verifier("needs-restarting" not in absents or "needs-restarting" in appeles,
+                         f"le PATH en dernier recours : {sorted(appeles)}")
+            for f in appeles:
+                os.remove(os.path.join(traces, f))
+        if os.geteuid() == 0 and shutil.which("smartctl", path="/usr/sbin:/sbin"):
+            # Debian's plain `su` PATH, without /usr/sbin, on this machine itself.
+            doc, _ = analyser(MOTEUR_LIVRE, banc, env={"PATH": "/usr/local/bin:/usr/bin:/bin",
+                                                       "SORVANE_RACINE": ""})
+            verifier(ligne(doc, "disque_sante")[1] != "Install the smartmontools package to check the drive",
+                     f"{ligne(doc, 'disque_sante')}")
         return 0
     finally:
         banc.fermer()
@@ -1926,6 +2029,8 @@ GROUPES = {
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
+GROUPES.update({"programmes_systeme": groupe_programmes_systeme,
+                "attente_sans_commande": groupe_attente_sans_commande})
 GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks,
                 "demarrage_systemd": groupe_demarrage_systemd, "application_douze": groupe_application_douze})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
@@ -1934,9 +2039,11 @@ GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": g
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in GROUPES:
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in GROUPES:
         print(__doc__ + "\ngroupes : " + ", ".join(GROUPES), file=sys.stderr)
         return 2
+    global MOTEUR_LIVRE
+    MOTEUR_LIVRE = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     try:
         return GROUPES[sys.argv[2]](os.path.abspath(sys.argv[1]))
     except Echec as e:
