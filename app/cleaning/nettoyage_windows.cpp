@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <windows.h>
 
@@ -107,6 +109,10 @@ bool _tient_un_montage(const ElementVolumineux& element, const QStringList& mont
 bool _envoyer_a_la_corbeille(const QString& chemin) { return !chemin.isEmpty() && QFile::moveToTrash(chemin); }
 
 bool _envoyer_a_la_corbeille_natif(const QByteArray&) { return false; }
+
+std::size_t _fils_de_travail(std::size_t taches) {
+  return std::min<std::size_t>({taches, std::max<std::size_t>(std::thread::hardware_concurrency(), 1), 4});
+}
 
 bool _partira_avec_la_corbeille(const QString&) { return true; }
 
