@@ -35,22 +35,30 @@ std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
 }  // namespace
 
 std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
-                                     const OrigineDe& origine, bool wayland) {
+                                     const ProvenanceDe& provenance, bool wayland) {
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
-    // Only the most active process of each name is judged.
-    if (!vus.insert(m.nom).second) continue;
-    const OrigineProgramme lieu =
-        origine && trouver_fantome(m.nom) ? origine(m) : OrigineProgramme::inconnue;
-    if (const auto* fantome = composant_du_bureau(m.nom, lieu)) {
+    const Provenance lieu =
+        provenance && m.pct_un_coeur >= SEUIL_FANTOME ? provenance(m) : Provenance{};
+    const JugementBureau jugement = juger_bureau(m.nom, lieu, wayland);
+    // Only the most active process of each name is judged; another person's
+    // program of the same name is theirs, judged apart.
+    const std::string cle = jugement.autre_compte ? m.nom + '\0' + lieu.nom_compte : m.nom;
+    if (!vus.insert(cle).second) continue;
+    if (jugement.autre_compte) {
+      if (m.pct_un_coeur >= SEUIL_INCONNU)
+        constats.push_back({2, "R1-autre-compte", T("R1.autre_compte.titre"),
+                            T("R1.autre_compte.explication", {m.nom, lieu.nom_compte, m.pct_un_coeur}),
+                            T("R1.autre_compte.action", {lieu.nom_compte}),
+                            ligne_technique(m, true) + ", compte " + lieu.nom_compte, {}});
+    } else if (const auto* fantome = jugement.composant) {
       if (m.pct_un_coeur >= SEUIL_FANTOME) {
         const std::string libelle(langue == Langue::en ? fantome->libelle_en : fantome->libelle_fr);
         // Closing what holds the session would close every open program with it.
-        const bool session = tient_la_session(m.nom, lieu, wayland);
         constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
                             T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
-                            T(session ? "R1.bloque.action_session" : "R1.bloque.action"),
+                            T(jugement.tient_la_session ? "R1.bloque.action_session" : "R1.bloque.action"),
                             ligne_technique(m, true), {}});
       }
     } else if (PROCESSUS_TEMPORAIRES.contains(m.nom)) {
@@ -74,9 +82,12 @@ ResultatProcessus regle_processus(int duree_echantillon) {
   r.charge_machine_pct = echantillon.charge_machine_pct;
   const std::string proc = chemin_systeme("/proc");
   const char* type_session = std::getenv("XDG_SESSION_TYPE");
+  const long long utilisateur = utilisateur_courant();
   r.constats = juger_processus(
       r.mesures, langue_du_run(),
-      [&proc](const MesureProcessus& m) { return origine_du_processus(m.nom, proc + "/" + std::to_string(m.pid)); },
+      [&proc, utilisateur](const MesureProcessus& m) {
+        return provenance_du_processus(m.nom, proc + "/" + std::to_string(m.pid), utilisateur);
+      },
       type_session != nullptr && std::string_view(type_session) == "wayland");
   if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
   return r;

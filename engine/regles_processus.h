@@ -22,15 +22,16 @@ inline constexpr double SEUIL_TEMPORAIRE = 20.0;
 inline constexpr double SEUIL_INCONNU = 45.0;
 inline constexpr std::size_t NB_MESURES_MAX = 25;
 
-// Where the program of a process lies; asked only of a process whose name is a
-// desktop component's, so that the whole list costs no more reading.
-using OrigineDe = std::function<OrigineProgramme(const MesureProcessus& processus)>;
+// Whose a process is and where its program lies; asked only of a process busy
+// enough for a finding, so that the whole list costs no more reading.
+using ProvenanceDe = std::function<Provenance(const MesureProcessus& processus)>;
 
-// `langue` picks the label of a desktop component; `origine` tells the desktop's
-// own component from a program that bears its name (empty: nothing can be
-// told, the name decides); `wayland` says whether the session is a Wayland one.
+// `langue` picks the label of a desktop component; `provenance` tells the
+// session's own component from a program that bears its name, and the user's
+// programs from another account's (empty: nothing can be told, the name
+// decides); `wayland` says whether the session is a Wayland one.
 std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
-                                     const OrigineDe& origine = {}, bool wayland = false);
+                                     const ProvenanceDe& provenance = {}, bool wayland = false);
 struct ResultatProcessus {
   // At most NB_MESURES_MAX, most active first; every measure was judged.
   std::vector<MesureProcessus> mesures;

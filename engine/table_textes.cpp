@@ -67,6 +67,15 @@ TableTextes construire_table() {
   ajouter_texte(table, "R1.inconnu.action",
                 "Si vous ne reconnaissez pas ce nom ou ne vous en servez plus, fermez-le depuis le moniteur systeme.",
                 "If you do not recognise this name or are done with it, close it from the system monitor.");
+  ajouter_texte(table, "R1.autre_compte.titre",
+                "Le programme d'un autre compte occupe le processeur",
+                "Another account's program is keeping the processor busy");
+  ajouter_texte(table, "R1.autre_compte.explication",
+                "Le programme « {0} » du compte « {1} » occupe {2}% d'un coeur du processeur. Il appartient a une autre personne de cet ordinateur, pas a votre session : il ralentit tout le monde, mais ce n'est pas a vous de le fermer.",
+                "The « {0} » program of the « {1} » account is using {2}% of a processor core. It belongs to another person on this computer, not to your session: it slows everyone down, but it is not yours to close.");
+  ajouter_texte(table, "R1.autre_compte.action",
+                "Demandez a la personne qui utilise le compte « {0} » de fermer ce programme, ou sa session ; un administrateur peut aussi le faire.",
+                "Ask the person who uses the « {0} » account to close this program, or their session; an administrator can do it too.");
   ajouter_texte(table, "R1.normale.titre",
                 "Votre ordinateur travaille, c'est normal",
                 "Your computer is busy, and that is normal");

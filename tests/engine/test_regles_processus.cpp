@@ -81,7 +81,8 @@ TEST_F(ToutesLesMesures, UnComposantReconnuParSonProgramme) {
       {"gnome-shell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action_session"},
       {"Xorg", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
       {"gvfsd", O::inconnue, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
-      {"plasmashell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action"},
+      {"plasmashell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action_session"},
+      {"ibus-daemon", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action"},
   };
   for (const Cas& c : cas) {
     std::vector<int> demandes;
