@@ -320,6 +320,14 @@ inline std::optional<long long> uid_du_status(std::string_view status) {
   return uid;
 }
 
+// The real user id of the process whose folder is `dossier_processus`;
+// nothing when it cannot be read (ended, or a tree without one).
+inline std::optional<long long> uid_du_processus(const std::string& dossier_processus) {
+  // Uid comes within the first lines of status.
+  const auto status = detail_bureau::lire_tete(dossier_processus + "/status", 2048);
+  return status ? uid_du_status(*status) : std::nullopt;
+}
+
 // Where the process of short name `nom`, whose folder is `dossier_processus`,
 // comes from, for the session of `utilisateur`. The exe link of the
 // administrator's and the system's processes cannot be read by an ordinary
@@ -328,9 +336,7 @@ inline std::optional<long long> uid_du_status(std::string_view status) {
 inline Provenance provenance_du_processus(std::string_view nom, const std::string& dossier_processus,
                                           long long utilisateur) {
   Provenance p;
-  // Uid comes within the first lines of status.
-  const auto status = detail_bureau::lire_tete(dossier_processus + "/status", 2048);
-  const auto uid = status ? uid_du_status(*status) : std::nullopt;
+  const auto uid = uid_du_processus(dossier_processus);
   if (uid && *uid != utilisateur) p.nom_compte = detail_bureau::nom_du_compte(*uid);
   p.compte = compte_du_proprietaire(uid, utilisateur, p.nom_compte);
   std::optional<std::string> programme = programme_du_processus(dossier_processus);

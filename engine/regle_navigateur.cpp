@@ -1,5 +1,7 @@
 #include "regle_navigateur.h"
 
+#include "common/composants_bureau.h"
+
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -362,7 +364,8 @@ std::string _proportion(long long pct) {
 
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
-                                                  const std::string& dossier_maison) {
+                                                  const std::string& dossier_maison,
+                                                  long long utilisateur) {
   struct Processus {
     std::string dossier;
     std::string navigateur;
@@ -376,8 +379,11 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     std::string dossier = dossier_proc + "/" + nom;
     const auto programme = detail::_programme_processus(dossier);
     if (!programme) continue;
-    if (auto cle = detail::_navigateur_du_programme(*programme))
-      processus.push_back({std::move(dossier), std::move(*cle), *programme});
+    auto cle = detail::_navigateur_du_programme(*programme);
+    if (!cle) continue;
+    // Asked of a browser's processes only.
+    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) continue;
+    processus.push_back({std::move(dossier), std::move(*cle), *programme});
   }
 
   // The version beside the program, seen from the process's own root: a Snap's
@@ -482,7 +488,7 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
 
 ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
   ResultatNavigateurs r;
-  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel());
+  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant());
   r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
   return r;
 }

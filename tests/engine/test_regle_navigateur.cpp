@@ -383,17 +383,41 @@ class MesurerNavigateurs : public essais::EtatDeRun {
   Variable home_{"HOME", maison.texte()};
 
   std::vector<MesureNavigateur> mesurer(double ram_totale) const {
-    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte());
+    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte(), UTILISATEUR);
   }
 
-  void processus(int pid, const std::string& cmdline, long long ko, const std::string& comm = "") {
+  static constexpr long long UTILISATEUR = 1000;
+
+  // `uid`: the real user written in status, as the kernel writes it; none: a
+  // status without one.
+  void processus(int pid, const std::string& cmdline, long long ko, const std::string& comm = "",
+                 std::optional<long long> uid = std::nullopt) {
     const std::string d = "proc/" + std::to_string(pid);
     arbre.ecrire(d + "/cmdline", cmdline);
     if (!comm.empty()) arbre.ecrire(d + "/comm", comm + "\n");
-    arbre.ecrire(d + "/status", "Name:\tx\nVmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) +
-                                    " kB\nVmRSS:\t 1 kB\n");
+    const std::string u = uid ? std::to_string(*uid) : std::string();
+    arbre.ecrire(d + "/status", "Name:\tx\n" + (uid ? "Uid:\t" + u + "\t" + u + "\t" + u + "\t" + u + "\n" : "") +
+                                    "VmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) + " kB\nVmRSS:\t 1 kB\n");
   }
 };
+
+// A family computer: another account's browser is that person's, not the
+// user's, however large; it is not counted, nor is it the user's browser.
+TEST_F(MesurerNavigateurs, SeulsLesProcessusDeLUtilisateur) {
+  const std::string chrome("/opt/google/chrome/chrome\0", 26);
+  const std::string page("/opt/google/chrome/chrome\0--type=renderer\0", 42);
+  processus(10, chrome, 2048, "chrome", UTILISATEUR);
+  processus(11, page, 1024, "chrome", UTILISATEUR);
+  processus(20, chrome, 4000000, "chrome", 1001);
+  processus(21, page, 900000, "chrome", 1001);
+  processus(30, std::string("/usr/lib/firefox-esr/firefox-esr\0", 33), 500000, "firefox-esr", 0);
+  const auto mesures = mesurer(8.0);
+  ASSERT_EQ(mesures.size(), 1u);
+  EXPECT_EQ(mesures[0].cle, "chrome");
+  EXPECT_EQ(mesures[0].nb_processus, 2);
+  EXPECT_EQ(mesures[0].pages, 1);
+  EXPECT_EQ(mesures[0].mo, 3);
+}
 
 TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
   processus(1, std::string("/opt/google/chrome/chrome\0--type=renderer\0", 42), 100);
