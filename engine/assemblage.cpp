@@ -55,15 +55,21 @@ bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
 }
 
 // The memory-saving line: a state read in the profile, or the version's own
-// default, is judged; anything else was not looked at and says why.
-std::pair<std::string, std::string> ligne_economie(const MesureNavigateur& m) {
+// default, is judged; anything else was not looked at and says why. Off, it is
+// in alert only where the browser holds enough memory for a finding to ask to
+// turn it on; otherwise a good-to-know finding tells where the setting is.
+std::pair<std::string, std::string> ligne_economie(const MesureNavigateur& m, const std::vector<Constat>& constats) {
   const bool defaut = m.origine_eco == OrigineEco::defaut;
   if (m.eco == "actif")
     return {"OK", defaut ? T("bilan.eco_navigateur.actif_defaut", {m.nom, m.version})
                          : T("bilan.eco_navigateur.actif")};
-  if (m.eco == "inactif")
-    return {"ALERTE", defaut ? T("bilan.eco_navigateur.inactif_defaut", {m.nom, m.version})
-                             : T("bilan.eco_navigateur.inactif")};
+  if (m.eco == "inactif") {
+    const bool gourmand = std::any_of(constats.begin(), constats.end(), [&](const Constat& c) {
+      return c.regle == "R10-navigateur-gourmand" && c.gravite >= 2 && c.technique.starts_with(m.cle + " : ");
+    });
+    return {gourmand ? "ALERTE" : "INFO", defaut ? T("bilan.eco_navigateur.inactif_defaut", {m.nom, m.version})
+                                                 : T("bilan.eco_navigateur.inactif")};
+  }
   switch (m.origine_eco) {
     case OrigineEco::trop_gros:
       return {"NON EVALUE", T("bilan.eco_navigateur.trop_gros")};
@@ -111,7 +117,7 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
             premier.pages_connues
                 ? T("bilan.navigateur.mesure", {premier.nom, go, premier.pct_ram, premier.pages})
                 : T("bilan.navigateur.mesure_processus", {premier.nom, go, premier.pct_ram, premier.nb_processus}));
-    const auto [etat, mesure] = ligne_economie(premier);
+    const auto [etat, mesure] = ligne_economie(premier, constats);
     ajouter("eco_navigateur", "bilan.eco_navigateur.point", etat, mesure);
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),

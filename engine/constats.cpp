@@ -52,6 +52,8 @@ const std::map<std::string, Traitement> CATALOGUE = {
        "parametres du navigateur.",
        "Close a tab with the cross at the top of the window; the setting is in the browser's "
        "settings."}}},
+    {"R10-economie-memoire",
+     {"MANUELLE", "", false, {"Reglages du navigateur.", "The browser's settings."}}},
     {"R11-paquets-abimes",
      {"ASSISTEE", "reinstaller-paquets", false,
       {"Terminal : voir la commande dans l'action.", "Terminal: see the command in the action."}}},

@@ -483,6 +483,20 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
                             "% de la RAM, economie memoire=" + m.eco,
                         {}});
   }
+  // The memory-saving line judges the first browser: off without a finding
+  // above, it gets a word of its own, with where the setting is.
+  if (!mesures.empty() && mesures.front().eco == "inactif" && mesures.front().pct_ram < SEUIL_NAVIGATEUR) {
+    const MesureNavigateur& m = mesures.front();
+    const bool defaut = m.origine_eco == OrigineEco::defaut;
+    const std::string place = m.cle == "firefox" ? T("R10.economie.ou_firefox") : T("R10.economie.ou_chromium", {m.reglage});
+    constats.push_back({1, "R10-economie-memoire", T("R10.economie.titre", {m.nom}),
+                        defaut ? T("R10.economie.explication_defaut", {m.nom, m.version})
+                               : T("R10.economie.explication", {m.nom}),
+                        T("R10.economie.action", {place}),
+                        m.cle + " : economie memoire=inactif, " +
+                            (defaut ? "reglage d'origine " + m.version : std::string("reglage du profil")),
+                        place});
+  }
   return constats;
 }
 

@@ -362,6 +362,24 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.navigateur.aucun",
                 "aucun navigateur ouvert pendant l'analyse",
                 "no browser open during the scan");
+  ajouter_texte(table, "R10.economie.titre",
+                "Bon a savoir : l'economie de memoire de {0} est desactivee",
+                "Good to know: memory saving is off in {0}");
+  ajouter_texte(table, "R10.economie.explication_defaut",
+                "C'est le reglage d'origine de {0} {1}, jamais modifie : {0} garde en memoire les onglets dont vous ne vous servez plus, meme quand la memoire vient a manquer. Ce n'est pas une panne, et {0} occupe peu de memoire en ce moment.",
+                "This is the default of {0} {1}, never changed: {0} keeps the tabs you are not using in memory, even when memory runs short. Nothing is broken, and {0} is using little memory right now.");
+  ajouter_texte(table, "R10.economie.explication",
+                "Elle a ete desactivee dans les reglages de {0} : il garde en memoire les onglets dont vous ne vous servez plus, meme quand la memoire vient a manquer. Ce n'est pas une panne, et {0} occupe peu de memoire en ce moment.",
+                "It was turned off in {0}'s settings: it keeps the tabs you are not using in memory, even when memory runs short. Nothing is broken, and {0} is using little memory right now.");
+  ajouter_texte(table, "R10.economie.action",
+                "Si l'ordinateur ralentit quand beaucoup d'onglets sont ouverts, activez-la : {0}.",
+                "If the computer slows down when many tabs are open, turn it on: {0}.");
+  ajouter_texte(table, "R10.economie.ou_firefox",
+                "tapez about:config dans la barre d'adresse, puis mettez browser.tabs.unloadOnLowMemory a true",
+                "type about:config in the address bar, then set browser.tabs.unloadOnLowMemory to true");
+  ajouter_texte(table, "R10.economie.ou_chromium",
+                "{0}, Economiseur de memoire",
+                "{0}, Memory Saver");
   ajouter_texte(table, "bilan.eco_navigateur.point",
                 "Economie de memoire du navigateur",
                 "Browser memory saving");

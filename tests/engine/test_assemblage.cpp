@@ -95,7 +95,8 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                 // Below the threshold, without finding: the first browser still feeds the lines.
                 "navigateur|Navigateur Internet|OK|Brave : 2.9 Go (20% de la memoire), 0 pages "
                 "chargees",
-                "eco_navigateur|Economie de memoire du navigateur|ALERTE|desactivee",
+                // Off, but no finding asks to turn it on: a word to know, not an alert.
+                "eco_navigateur|Economie de memoire du navigateur|INFO|desactivee",
                 "redemarrage|Redemarrage|OK|allume depuis 3.5 jours",
                 "chaleur|Surchauffe et ralentissements|ALERTE|6 evenement(s) de protection "
                 "thermique en 14 jours",
@@ -191,8 +192,8 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
   };
   for (const Cas& c : {
            Cas{"chrome", "actif", OrigineEco::profil, "OK", "on"},
-           Cas{"chrome", "inactif", OrigineEco::profil, "ALERTE", "off"},
-           Cas{"firefox", "inactif", OrigineEco::defaut, "ALERTE", "off: the default of Mozilla Firefox 128.5.1, never changed"},
+           Cas{"chrome", "inactif", OrigineEco::profil, "INFO", "off"},
+           Cas{"firefox", "inactif", OrigineEco::defaut, "INFO", "off: the default of Mozilla Firefox 128.5.1, never changed"},
            Cas{"firefox", "actif", OrigineEco::defaut, "OK", "on (Mozilla Firefox 128.5.1's default)"},
            Cas{"firefox", "inconnu", OrigineEco::defaut_inconnu, "NON EVALUE",
                "never changed, and this version of Mozilla Firefox does not say what it defaults to: check it in "
@@ -223,6 +224,33 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
     fixer_langue_du_run(Langue::fr);
     EXPECT_EQ(construire_controles(r, {})[2].mesure, m.nom + " : 0.0 Go (0% de la memoire), 9 processus");
   }
+}
+
+// Off is an alert only where a finding about that browser's memory stands
+// behind the line; another browser's finding does not count.
+TEST_F(Controles, EconomieCoupeeEnAlerteSeulementAvecSonConstat) {
+  Releves r = releves_sains();
+  MesureNavigateur m;
+  m.cle = "firefox";
+  m.nom = "Mozilla Firefox";
+  m.eco = "inactif";
+  m.origine_eco = OrigineEco::defaut;
+  m.version = "128.5.1";
+  r.navigateurs = {m};
+  const auto gourmand = [](const char* technique, int gravite) {
+    Constat c = constat(gravite, "R10-navigateur-gourmand");
+    c.technique = technique;
+    return c;
+  };
+  const struct {
+    std::vector<Constat> constats;
+    const char* etat;
+  } cas[] = {
+      {{}, "INFO"},
+      {{gourmand("firefox : 12 processus, 9 pages chargees, 3120 Mo = 40% de la RAM", 2)}, "ALERTE"},
+      {{gourmand("chrome : 3 processus, 1 pages chargees, 3120 Mo = 40% de la RAM", 3)}, "INFO"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(construire_controles(r, c.constats)[3].etat, c.etat) << c.constats.size();
 }
 
 TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
