@@ -186,8 +186,18 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   else
     ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
             r.raison_paquets.empty() ? T("bilan.paquets.impossible") : r.raison_paquets);
-  ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
-          T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
+  // Programs that ended within the wait are in the load, not in the list:
+  // the line says they were there.
+  const double partis = std::min(r.part_terminee_pct, r.charge_totale_pct);
+  if (partis > 0.0 && !r.parent_termines.empty())
+    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
+            T("bilan.charge_globale.termines_parent", {r.charge_totale_pct, r.duree_echantillon, partis, r.parent_termines}));
+  else if (partis > 0.0)
+    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
+            T("bilan.charge_globale.termines", {r.charge_totale_pct, r.duree_echantillon, partis}));
+  else
+    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
+            T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
   const MesureAttente& attente = r.attente;
   if (attente.raison == RaisonSansPression::absente)
     ajouter("attente", "bilan.attente.point", "NON EVALUE", T("bilan.attente.absente"));
@@ -296,6 +306,8 @@ void mesurer_processus(Analyse& a) {
   // not in the two snapshots: the sum of the processes is only the fallback.
   a.releves.charge_totale_pct =
       resultat.charge_machine_pct.value_or(charge_totale(a.releves.mesures, a.coeurs));
+  a.releves.part_terminee_pct = resultat.part_terminee_pct.value_or(0.0);
+  a.releves.parent_termines = std::move(resultat.parent_termines);
   garder(a, resultat.constats);
 }
 

@@ -39,6 +39,9 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
+    // A kernel thread is the system at work, never a program to close: its
+    // time tells the lines what the machine is doing instead.
+    if (m.noyau) continue;
     const Provenance lieu =
         provenance && m.pct_un_coeur >= SEUIL_FANTOME ? provenance(m) : Provenance{};
     const JugementBureau jugement = juger_bureau(m.nom, lieu, wayland);
@@ -80,6 +83,8 @@ ResultatProcessus regle_processus(int duree_echantillon) {
   ResultatEchantillon echantillon = echantillonner(duree_echantillon);
   r.mesures = std::move(echantillon.mesures);
   r.charge_machine_pct = echantillon.charge_machine_pct;
+  r.part_terminee_pct = echantillon.part_terminee_pct;
+  r.parent_termines = std::move(echantillon.parent_termines);
   const std::string proc = chemin_systeme("/proc");
   const char* type_session = std::getenv("XDG_SESSION_TYPE");
   const long long utilisateur = utilisateur_courant();

@@ -38,6 +38,8 @@ struct ResultatProcessus {
   std::vector<Constat> constats;
   // The whole machine over the same wait; nothing when /proc/stat could not tell.
   std::optional<double> charge_machine_pct;
+  std::optional<double> part_terminee_pct;  // as the sampling's
+  std::string parent_termines;
 };
 ResultatProcessus regle_processus(int duree_echantillon);
 

@@ -563,6 +563,12 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.charge_globale.point",
                 "Charge globale de la machine",
                 "Overall machine load");
+  ajouter_texte(table, "bilan.charge_globale.termines",
+                "{0}% pendant les {1} secondes de mesure, dont {2}% par des programmes deja termines a la fin de la mesure",
+                "{0}% over the {1} seconds of measurement, {2}% of it by programs that had already ended by its close");
+  ajouter_texte(table, "bilan.charge_globale.termines_parent",
+                "{0}% pendant les {1} secondes de mesure, dont {2}% par des programmes deja termines a la fin de la mesure, lances par « {3} »",
+                "{0}% over the {1} seconds of measurement, {2}% of it by programs that had already ended by its close, started by « {3} »");
   ajouter_texte(table, "bilan.charge_globale.mesure",
                 "{0}% pendant les {1} secondes de mesure",
                 "{0}% over the {1} seconds of measurement");

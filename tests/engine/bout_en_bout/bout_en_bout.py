@@ -765,8 +765,50 @@ def groupe_charge_machine(moteur):
         banc.fermer()
     charge = doc["Systeme"]["ChargeTotalePct"]
     verifier(charge >= 70, f"charge {charge} % sur {coeurs} processeurs tous occupes")
-    verifier(controle(doc, "charge_globale")["Mesure"] == f"{charge}% over the 2 seconds of measurement",
-             f"ligne de charge {controle(doc, 'charge_globale')}")
+    # Most of it by children ended before the close, collected by their shells; no
+    # one shell started most of them when there are several processors.
+    mesure = controle(doc, "charge_globale")["Mesure"]
+    lu = re.fullmatch(re.escape(f"{charge}% over the 2 seconds of measurement, ") +
+                      r"(\d+\.\d)% of it by programs that had already ended by its close" +
+                      ("" if coeurs > 1 else ", started by « sh »"), mesure)
+    verifier(lu and float(lu.group(1)) >= charge / 3, f"ligne de charge {mesure!r}")
+    return 0
+
+
+def groupe_ne_pendant_la_mesure(moteur):
+    """A busy loop started a second into the sampling wait is measured, with all the
+    processor time it used, and judged as any program."""
+    banc = Banc()
+    try:
+        sortie = banc.sortie
+        debut = time.time()
+        moteur_p = subprocess.Popen([moteur, "--duree-echantillon", "4", "--sans-pause", "--dossier-sortie", sortie,
+                                     "--langue", "en"], env=banc.environnement(racine=False),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.0)
+        p = bruleur(banc.dossier, b"sorvane-tardif")
+        try:
+            sortie_moteur, erreurs = moteur_p.communicate(timeout=60)
+            cpu = temps_processeur(p.pid)
+        finally:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+        verifier(moteur_p.returncode == 0, f"statut {moteur_p.returncode} {erreurs.decode()}")
+        r = subprocess.CompletedProcess(moteur_p.args, moteur_p.returncode, sortie_moteur, erreurs)
+        doc = document(rapport_ecrit(r, sortie, debut, time.time())["json"])
+    finally:
+        banc.fermer()
+    # Of the four seconds it ran about three; below that much the machine was too busy
+    # for the case to say anything.
+    part = 100 * cpu / 4
+    if part < 45 * 1.2:
+        print(f"{part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+        return SAUTE
+    mesure = [m for m in doc["Mesures"] if m["PID"] == p.pid]
+    verifier(len(mesure) == 1 and mesure[0]["Nom"] == "sorvane-tardif" and mesure[0]["PctUnCoeur"] >= part * 0.8,
+             f"mesure {mesure} pour {part:.0f}% d'un coeur")
+    trouves = [c["Regle"] for c in doc["Constats"] if c["Technique"].startswith(f"sorvane-tardif (PID {p.pid})")]
+    verifier(trouves == ["R1-gros-consommateur"], f"constats {trouves}")
     return 0
 
 
@@ -1849,6 +1891,7 @@ GROUPES = {
     "composants_bureau": groupe_composants,
     "comptes_partages": groupe_comptes_partages,
     "charge_machine": groupe_charge_machine,
+    "ne_pendant_la_mesure": groupe_ne_pendant_la_mesure,
     "navigateur_lourd": groupe_navigateur_lourd,
     "nom_hote": groupe_nom_hote,
     "autostart_debian": groupe_autostart_debian,
