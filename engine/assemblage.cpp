@@ -187,17 +187,22 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
             r.raison_paquets.empty() ? T("bilan.paquets.impossible") : r.raison_paquets);
   // Programs that ended within the wait are in the load, not in the list:
-  // the line says they were there.
+  // the line says they were there. The kernel's own work is said in words.
   const double partis = std::min(r.part_terminee_pct, r.charge_totale_pct);
-  if (partis > 0.0 && !r.parent_termines.empty())
-    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
-            T("bilan.charge_globale.termines_parent", {r.charge_totale_pct, r.duree_echantillon, partis, r.parent_termines}));
-  else if (partis > 0.0)
-    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
-            T("bilan.charge_globale.termines", {r.charge_totale_pct, r.duree_echantillon, partis}));
-  else
-    ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
-            T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
+  std::string charge =
+      partis > 0.0 && !r.parent_termines.empty()
+          ? T("bilan.charge_globale.termines_parent", {r.charge_totale_pct, r.duree_echantillon, partis, r.parent_termines})
+      : partis > 0.0 ? T("bilan.charge_globale.termines", {r.charge_totale_pct, r.duree_echantillon, partis})
+                     : T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon});
+  if (!r.noyau.empty()) {
+    const ActiviteNoyau& premier = r.noyau.front();
+    const char* travail = premier.travail == TravailNoyau::memoire        ? "noyau.memoire"
+                          : premier.travail == TravailNoyau::disque       ? "noyau.disque"
+                          : premier.travail == TravailNoyau::peripherique ? "noyau.peripherique"
+                                                                          : "noyau.autre";
+    charge += T("bilan.charge_globale.noyau", {T(travail), premier.nom, premier.pct_un_coeur});
+  }
+  ajouter("charge_globale", "bilan.charge_globale.point", "INFO", std::move(charge));
   const MesureAttente& attente = r.attente;
   if (attente.raison == RaisonSansPression::absente)
     ajouter("attente", "bilan.attente.point", "NON EVALUE", T("bilan.attente.absente"));
@@ -308,6 +313,7 @@ void mesurer_processus(Analyse& a) {
       resultat.charge_machine_pct.value_or(charge_totale(a.releves.mesures, a.coeurs));
   a.releves.part_terminee_pct = resultat.part_terminee_pct.value_or(0.0);
   a.releves.parent_termines = std::move(resultat.parent_termines);
+  a.releves.noyau = std::move(resultat.noyau);
   garder(a, resultat.constats);
 }
 
@@ -316,7 +322,9 @@ void verifier_memoire(Analyse& a) {
   a.releves.ram_libre_go = resultat.ram_libre_go;
   a.releves.pct_ram_libre = resultat.pct_ram_libre;
   a.releves.pct_ram_entier = resultat.pct_entier;
+  auto recuperation = juger_recuperation_memoire(a.releves.noyau, resultat.constats);
   garder(a, resultat.constats);
+  garder(a, recuperation);
 }
 
 void verifier_navigateurs(Analyse& a) {

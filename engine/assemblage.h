@@ -13,6 +13,7 @@
 #include "journal_systeme.h"
 #include "regle_attente.h"
 #include "regle_navigateur.h"
+#include "regles_processus.h"
 #include "regles_journal.h"
 #include "sondes.h"
 
@@ -27,6 +28,7 @@ struct Releves {
   // to name).
   double part_terminee_pct = 0.0;
   std::string parent_termines;
+  std::vector<ActiviteNoyau> noyau;  // what the kernel's own threads were doing
   int duree_echantillon = 0;
   double ram_totale = 0.0;
   double ram_libre_go = 0.0;

@@ -27,6 +27,7 @@ const std::map<std::string, Traitement> CATALOGUE = {
     {"R2-memoire-saturee", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
     {"R2-swap-actif", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
     {"R2-compression-memoire", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
+    {"R2-memoire-recuperee", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
     {"R3-redemarrage-requis", {"AUTO", "systemctl reboot", true, OU_REDEMARRAGE}},
     {"R3-uptime-eleve", {"AUTO", "systemctl reboot", true, OU_REDEMARRAGE}},
     {"R4-bridage-thermique", {"MANUELLE", "", false, {}}},

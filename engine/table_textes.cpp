@@ -569,6 +569,27 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.charge_globale.termines_parent",
                 "{0}% pendant les {1} secondes de mesure, dont {2}% par des programmes deja termines a la fin de la mesure, lances par « {3} »",
                 "{0}% over the {1} seconds of measurement, {2}% of it by programs that had already ended by its close, started by « {3} »");
+  ajouter_texte(table, "bilan.charge_globale.noyau",
+                " ; le systeme lui-meme : {0} ({1}, {2}% d'un coeur)",
+                "; the system itself: {0} ({1}, {2}% of one core)");
+  ajouter_texte(table, "noyau.memoire",
+                "il libere de la memoire vive qui manque",
+                "freeing working memory that is running short");
+  ajouter_texte(table, "noyau.disque",
+                "il ecrit sur le disque",
+                "writing to the disk");
+  ajouter_texte(table, "noyau.peripherique",
+                "il repond a un peripherique ou au reseau",
+                "answering a device or the network");
+  ajouter_texte(table, "noyau.autre",
+                "ses taches de fond",
+                "its background tasks");
+  ajouter_texte(table, "R2.recuperee.titre",
+                "Le systeme manque de memoire vive",
+                "The system is short of working memory");
+  ajouter_texte(table, "R2.recuperee.explication",
+                "Le systeme passe {0}% d'un coeur du processeur a liberer de la memoire vive ({1}) : les programmes ouverts en demandent plus qu'il n'en reste, et tout ralentit pendant qu'il en cherche.",
+                "The system is spending {0}% of a processor core freeing working memory ({1}): open programs ask for more than is left, and everything slows down while it looks for some.");
   ajouter_texte(table, "bilan.charge_globale.mesure",
                 "{0}% pendant les {1} secondes de mesure",
                 "{0}% over the {1} seconds of measurement");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 
 #include "engine/assemblage.h"
@@ -223,6 +225,41 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
     r.navigateurs[0].pages_connues = false;
     fixer_langue_du_run(Langue::fr);
     EXPECT_EQ(construire_controles(r, {})[2].mesure, m.nom + " : 0.0 Go (0% de la memoire), 9 processus");
+  }
+}
+
+// The load line says what the measure could not list: programs ended before
+// its close, the one that started most of them, and the kernel's own work.
+TEST_F(Controles, LaChargeDitCeQuiNEstPlusLa) {
+  fixer_langue_du_run(Langue::en);
+  struct Cas {
+    double partis;
+    std::string parent;
+    std::vector<ActiviteNoyau> noyau;
+    std::string attendu;
+  };
+  const std::string base = "12.4% over the 8 seconds of measurement";
+  const Cas cas[] = {
+      {0.0, "", {}, base},
+      {9.5, "", {}, base + ", 9.5% of it by programs that had already ended by its close"},
+      {9.5, "make", {}, base + ", 9.5% of it by programs that had already ended by its close, started by « make »"},
+      // Never more than the load itself.
+      {30.0, "", {}, base + ", 12.4% of it by programs that had already ended by its close"},
+      {0.0, "", {{TravailNoyau::disque, 23.5, "jbd2/sda1-8"}, {TravailNoyau::memoire, 11.0, "kswapd0"}},
+       base + "; the system itself: writing to the disk (jbd2/sda1-8, 23.5% of one core)"},
+      {0.0, "", {{TravailNoyau::peripherique, 15.0, "ksoftirqd/0"}},
+       base + "; the system itself: answering a device or the network (ksoftirqd/0, 15.0% of one core)"},
+  };
+  for (const Cas& c : cas) {
+    Releves r = releves_sains();
+    r.part_terminee_pct = c.partis;
+    r.parent_termines = c.parent;
+    r.noyau = c.noyau;
+    const auto lignes = construire_controles(r, {});
+    const auto charge = std::find_if(lignes.begin(), lignes.end(), [](const auto& l) { return l.cle == "charge_globale"; });
+    ASSERT_NE(charge, lignes.end());
+    EXPECT_EQ(charge->etat, "INFO");
+    EXPECT_EQ(charge->mesure, c.attendu);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "engine/echantillon.h"
 #include "engine/echantillon_detail.h"
+#include "engine/nombres.h"
 #include "outils.h"
 
 namespace {
@@ -238,7 +240,8 @@ TEST(CalculerMesures, UneBoucleLanceeApresLePremierInstantane) {
   }
   ASSERT_GT(courte, 0);
   int statut = 0;
-  ASSERT_EQ(::waitpid(courte, &statut, 0), courte);  // ended by its one second of processor
+  rusage usage{};
+  ASSERT_EQ(::wait4(courte, &statut, 0, &usage), courte);  // ended by its one second of processor
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const Instantane b = _echantillon_cpu("/proc");
   const double ecoule = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
@@ -247,18 +250,23 @@ TEST(CalculerMesures, UneBoucleLanceeApresLePremierInstantane) {
   const auto trouve = [&](const std::vector<MesureProcessus>& mesures) {
     return std::find_if(mesures.begin(), mesures.end(), [&](const auto& m) { return m.pid == boucle; });
   };
+  const auto dans_b = std::find_if(b.begin(), b.end(), [&](const auto& t) { return t.pid == boucle; });
+  ASSERT_NE(dans_b, b.end());
   const auto avec = calculer_mesures(a, b, ecoule, clk, 1, debut);
   ASSERT_NE(trouve(avec), avec.end()) << "the loop born within the wait is not measured";
-  // It ran for all but the moment of its start.
-  EXPECT_GT(trouve(avec)->pct_un_coeur, 50.0);
+  // All of its time, however busy the machine kept it from running.
+  EXPECT_DOUBLE_EQ(trouve(avec)->pct_un_coeur, arrondir(pct_de_ticks(dans_b->ticks, ecoule, clk), 1));
   const auto sans = calculer_mesures(a, b, ecoule, clk, 1);
   EXPECT_EQ(trouve(sans), sans.end());
-  // The short one is gone, and counted under this test.
+  // The short one is gone, and counted under this test, which collected it:
+  // what the kernel says it used, to the tick.
   const auto termines = calculer_termines(a, b, ecoule, clk, debut);
   const auto moi = std::find_if(termines.parents.begin(), termines.parents.end(),
                                 [](const auto& p) { return p.pid == ::getpid(); });
   ASSERT_NE(moi, termines.parents.end());
-  EXPECT_GT(moi->pct_un_coeur, 100.0 * 0.8 / ecoule);
+  const double secondes = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  EXPECT_NEAR(moi->pct_un_coeur, secondes / ecoule * 100.0, pct_de_ticks(3, ecoule, clk));
 }
 
 TEST(CalculerMesures, UneAttenteNulleNeDivisePasParZero) {
