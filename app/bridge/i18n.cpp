@@ -1,6 +1,7 @@
 #include "bridge/i18n.h"
 
 #include "bridge/lecture_bornee.h"
+#include "bridge/stockage.h"
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTranslator>
 
 #include <nlohmann/json.hpp>
@@ -785,10 +785,7 @@ void definir_langue(const QString& langue) {
   _langue_active.store(indice);
   traduire_qt();
   // The exact bytes the file has always had: {"langue": "en"}, no final line break.
-  QSaveFile fichier(chemin_fichier_langue());
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
-  fichier.commit();
+  ecrire_fichier(chemin_fichier_langue(), QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
 }
 
 QString charger_langue() {

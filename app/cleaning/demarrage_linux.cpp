@@ -1,4 +1,6 @@
 #include "cleaning/demarrage.h"
+
+#include "bridge/stockage.h"
 #include "cleaning/demarrage_decisions.h"
 #include "cleaning/racine_systeme.h"
 #include "common/demarrage_xdg.h"
@@ -6,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace sorvane {
 
@@ -61,10 +62,7 @@ bool desactiver_demarrage(const ApplicationDemarrage& application) {
 
   const std::string texte =
       texte_masque(std::string_view(contenu.constData(), static_cast<std::size_t>(contenu.size())));
-  QSaveFile fichier(cible);
-  if (!fichier.open(QIODevice::WriteOnly)) return false;
-  fichier.write(texte.data(), static_cast<qint64>(texte.size()));
-  return fichier.commit();
+  return ecrire_fichier(cible, QByteArray::fromStdString(texte));
 }
 
 }  // namespace sorvane

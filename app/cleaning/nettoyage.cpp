@@ -8,12 +8,26 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace sorvane {
 
 namespace detail {
 
+namespace {
+
+// The thread whose stop request a helper thread of a scan obeys.
+thread_local const QThread* fil_du_demandeur = nullptr;
+
+}  // namespace
+
+void _obeir_au_fil(const QThread* fil) { fil_du_demandeur = fil; }
+
 bool _interrompu() {
-  const QThread* thread = QThread::currentThread();
+  const QThread* thread = fil_du_demandeur ? fil_du_demandeur : QThread::currentThread();
   return thread && thread->isInterruptionRequested();
 }
 
@@ -84,7 +98,7 @@ ResultatNettoyage vider_fichiers_temporaires() {
   ResultatNettoyage resultat = entrees.laissees;
   for (const EntreeTemporaire& entree : entrees.a_deplacer) {
     if (_interrompu()) break;
-    if (_envoyer_a_la_corbeille(entree.chemin)) {
+    if (entree.natif.isEmpty() ? _envoyer_a_la_corbeille(entree.chemin) : _envoyer_a_la_corbeille_natif(entree.natif)) {
       ++resultat.fichiers_supprimes;
       resultat.octets_liberes += entree.octets;
     } else {
@@ -107,32 +121,49 @@ ResultatNettoyage nettoyage_automatique() {
   return total;
 }
 
+namespace {
+
+// Measures the folders among `entrees` on a few threads: the scan is bound by
+// the stat of every file, which a disk serves faster several at a time. Each
+// folder is one task; the caller's stop request holds for all of them.
+void _mesurer_dossiers(std::vector<ElementVolumineux>& entrees) {
+  std::vector<ElementVolumineux*> dossiers;
+  for (ElementVolumineux& entree : entrees)
+    if (entree.est_dossier) dossiers.push_back(&entree);
+  std::atomic<std::size_t> prochain{0};
+  const QThread* demandeur = QThread::currentThread();
+  const auto mesurer = [&] {
+    _obeir_au_fil(demandeur);
+    for (std::size_t i = prochain++; i < dossiers.size() && !_interrompu(); i = prochain++)
+      dossiers[i]->octets = _taille_element(*dossiers[i]);
+    _obeir_au_fil(nullptr);
+  };
+  const std::size_t fils = std::min<std::size_t>({dossiers.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  std::vector<std::thread> aides;
+  for (std::size_t i = 1; i < fils; ++i) aides.emplace_back(mesurer);
+  mesurer();
+  for (std::thread& aide : aides) aide.join();
+}
+
+}  // namespace
+
 std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
-  std::vector<ElementVolumineux> candidats;
   const QDir home(QDir::homePath());
   // Moving a folder that holds a mount point would take the mounted disk
   // into the trash with it, and leave the folder stuck there at the
   // emptying; offering it without what is mounted would make one ticked
   // item several moves. Such a folder is not offered.
   const QStringList montages = _points_de_montage();
+  std::vector<ElementVolumineux> entrees;
   for (std::string_view nom : DOSSIERS_A_SURVEILLER) {
-    const QDir dossier(home.filePath(QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size()))));
-    const QFileInfoList entrees =
-        dossier.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& entree : entrees) {
-      if (_interrompu()) return garder_les_plus_gros(std::move(candidats), limite);
-      // Moving a link frees nothing, whatever it points to.
-      if (entree.isSymLink()) continue;
-      const QString chemin = entree.absoluteFilePath();
-      if (tient_l_un_de(entree.canonicalFilePath(), montages)) continue;
-      if (entree.isDir()) {
-        if (const qint64 octets = _taille(chemin); octets > 0) candidats.push_back({chemin, octets, true});
-      } else if (entree.isFile()) {
-        if (const qint64 octets = entree.size(); octets > 0) candidats.push_back({chemin, octets, false});
-      }
-    }
+    if (_interrompu()) break;
+    std::vector<ElementVolumineux> liste = _entrees_gros_elements(
+        home.filePath(QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size()))), montages);
+    entrees.insert(entrees.end(), std::make_move_iterator(liste.begin()), std::make_move_iterator(liste.end()));
   }
-  return garder_les_plus_gros(std::move(candidats), limite);
+  _mesurer_dossiers(entrees);
+  std::erase_if(entrees, [](const ElementVolumineux& entree) { return entree.octets <= 0; });
+  return garder_les_plus_gros(std::move(entrees), limite);
 }
 
 ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& elements) {
@@ -141,12 +172,13 @@ ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& eleme
   for (const ElementVolumineux& element : elements) {
     if (_interrompu()) break;
     // Mounted since the scan: it stays, and so does the disk mounted there.
-    const QString reel = QFileInfo(element.chemin).canonicalFilePath();
-    if (!reel.isEmpty() && !QFileInfo(element.chemin).isSymLink() && tient_l_un_de(reel, montages)) {
+    if (_tient_un_montage(element, montages)) {
       ++resultat.sur_autre_systeme;
       continue;
     }
-    if (_envoyer_a_la_corbeille(element.chemin)) {
+    const bool envoye = element.natif.isEmpty() ? _envoyer_a_la_corbeille(element.chemin)
+                                                : _envoyer_a_la_corbeille_natif(element.natif);
+    if (envoye) {
       ++resultat.fichiers_supprimes;
       resultat.octets_liberes += element.octets;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -53,6 +54,10 @@ struct ElementVolumineux {
   QString chemin;
   qint64 octets = 0;  // at the time of the scan; a folder's is everything below it
   bool est_dossier = false;
+  // The path as the system gave it (Linux: the kernel's bytes, which need not
+  // be UTF-8), the one it is moved by; empty for an entry named only by
+  // `chemin`, which then serves.
+  QByteArray natif{};
 
   // The last component of the path, or the whole path when it has none.
   QString nom_affiche() const;

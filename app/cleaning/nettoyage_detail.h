@@ -4,9 +4,12 @@
 
 #include "cleaning/nettoyage.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+class QThread;
 
 #include <functional>
 #include <vector>
@@ -25,11 +28,15 @@ inline qint64 _taille(const QString& chemin) { return _taille_entrees({chemin});
 // Moves one entry (a folder with everything in it) to the user's trash; false
 // when it could not go there, and then it is where it was.
 bool _envoyer_a_la_corbeille(const QString& chemin);
+// The same for a path as the system gives it (Linux: the kernel's bytes, which
+// need not be UTF-8). Never filled on Windows, where it is always false.
+bool _envoyer_a_la_corbeille_natif(const QByteArray& natif);
 
 // Whether an entry, once moved to the trash, leaves with vider_corbeille. On
 // Linux an entry of another file system goes to that file system's own trash,
 // which the clean neither measures nor empties: moving it would free nothing.
 bool _partira_avec_la_corbeille(const QString& chemin);
+bool _partira_avec_la_corbeille_natif(const QByteArray& natif);
 
 // The folder of the home trash (Linux), the one QFile::moveToTrash fills;
 // empty on Windows.
@@ -45,10 +52,13 @@ QStringList _dossiers_temporaires();
 QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
                                           const std::function<bool(const QString&)>& propre);
 
-// One entry the temporary clean moves, with the bytes it frees.
+// One entry the temporary clean moves, with the bytes it frees. `natif`, the
+// path as the system gave it (Linux), is the one it is moved by; `chemin` is
+// only its readable form.
 struct EntreeTemporaire {
   QString chemin;
   qint64 octets = 0;
+  QByteArray natif{};
 };
 
 // The entries of the temporary folders, sorted out: those the clean moves, in
@@ -60,11 +70,26 @@ struct EntreesTemporaires {
 };
 EntreesTemporaires _entrees_temporaires();
 
+// The entries directly inside the personal folder `dossier` that the scan of
+// large items may offer, in the order it lists them: files with their size,
+// folders not yet measured; never a link, nor a folder that is or holds one
+// of `montages`.
+std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, const QStringList& montages);
+
+// The bytes of one entry such a scan offers, as _taille measures them.
+qint64 _taille_element(const ElementVolumineux& element);
+
+// Whether an entry, by its real path, is one of `montages` or holds one.
+bool _tient_un_montage(const ElementVolumineux& element, const QStringList& montages);
+
 // The mount points (Linux, canonical paths); none on Windows. A folder that
 // holds one does not leave whole with the trash.
 QStringList _points_de_montage();
 
-// Whether the thread this runs on was asked to stop.
+// Whether the thread this runs on was asked to stop; on a helper thread of a
+// scan or an emptying, whether the thread it helps was.
 bool _interrompu();
+// Makes this thread a helper of `fil` (none: of no other thread).
+void _obeir_au_fil(const QThread* fil);
 
 }  // namespace sorvane::detail

@@ -81,9 +81,36 @@ EntreesTemporaires _entrees_temporaires() {
 
 QStringList _points_de_montage() { return {}; }
 
+std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, const QStringList& montages) {
+  std::vector<ElementVolumineux> entrees;
+  const QFileInfoList liste =
+      QDir(dossier).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& entree : liste) {
+    if (_interrompu()) break;
+    // Moving a link frees nothing, whatever it points to.
+    if (entree.isSymLink()) continue;
+    const ElementVolumineux element{entree.absoluteFilePath(), entree.isFile() ? entree.size() : 0, entree.isDir()};
+    if ((!entree.isDir() && !entree.isFile()) || _tient_un_montage(element, montages)) continue;
+    entrees.push_back(element);
+  }
+  return entrees;
+}
+
+qint64 _taille_element(const ElementVolumineux& element) { return _taille(element.chemin); }
+
+bool _tient_un_montage(const ElementVolumineux& element, const QStringList& montages) {
+  const QFileInfo info(element.chemin);
+  const QString reel = info.canonicalFilePath();
+  return !reel.isEmpty() && !info.isSymLink() && tient_l_un_de(reel, montages);
+}
+
 bool _envoyer_a_la_corbeille(const QString& chemin) { return !chemin.isEmpty() && QFile::moveToTrash(chemin); }
 
+bool _envoyer_a_la_corbeille_natif(const QByteArray&) { return false; }
+
 bool _partira_avec_la_corbeille(const QString&) { return true; }
+
+bool _partira_avec_la_corbeille_natif(const QByteArray&) { return true; }
 
 }  // namespace detail
 

@@ -96,6 +96,28 @@ TEST_F(GrosElements, NiLienNiVideEtUnFichierADeuxNomsCompteUneFois) {
                        }));
 }
 
+// "caf" and a Latin-1 é, not UTF-8, beside its twin holding the replacement
+// character: each is measured and moved by its own bytes.
+TEST_F(GrosElements, UnNomQuiNEstPasDeLUtf8EstMesureEtDeplaceParSesOctets) {
+  ASSERT_TRUE(QDir().mkpath(perso("Downloads")));
+  const QByteArray dossier = QFile::encodeName(perso("Downloads"));
+  fichier_natif(dossier + "/caf\xe9", 2000);
+  fichier_natif(dossier + "/caf\xef\xbf\xbd", 1000);
+  std::vector<ElementVolumineux> trouves = analyser_gros_elements();
+  ASSERT_EQ(trouves.size(), 2u);
+  EXPECT_EQ(trouves[0].octets, 2000);
+  EXPECT_EQ(trouves[0].natif, dossier + "/caf\xe9");
+  EXPECT_EQ(trouves[1].octets, 1000);
+  EXPECT_EQ(trouves[1].natif, dossier + "/caf\xef\xbf\xbd");
+  // Both read alike.
+  EXPECT_EQ(trouves[0].nom_affiche(), trouves[1].nom_affiche());
+
+  EXPECT_EQ(supprimer_elements({trouves[0]}), (ResultatNettoyage{1, 2000, 0}));
+  EXPECT_EQ(taille_natif(dossier + "/caf\xe9"), -1);
+  EXPECT_EQ(taille_natif(dossier + "/caf\xef\xbf\xbd"), 1000);
+  EXPECT_EQ(taille_natif(QFile::encodeName(corbeille()) + "/files/caf\xe9"), 2000);
+}
+
 // A personal folder that is itself a link (to a second disk, say) is still
 // the user's folder.
 TEST_F(GrosElements, UnDossierPersonnelQuiEstUnLienEstParcouru) {
