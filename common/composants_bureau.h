@@ -171,7 +171,7 @@ constexpr bool tient_la_session(std::string_view nom, OrigineProgramme origine, 
 // administrator and the system's own accounts (the display manager's among
 // them) start the pieces of this session; any other account's program, however
 // it is named, is that account's business.
-enum class Compte {
+enum class CompteProprietaire {
   utilisateur,
   systeme,  // root, an account of the system, a display manager's
   autre,    // another ordinary account: another person on this computer
@@ -189,27 +189,27 @@ inline constexpr long long UID_NOBODY = 65534;
 
 // The account of the owner `uid` (whose name is `nom_compte`, empty when
 // unknown) for the session of `utilisateur`.
-constexpr Compte compte_du_proprietaire(std::optional<long long> uid, long long utilisateur,
+constexpr CompteProprietaire compte_du_proprietaire(std::optional<long long> uid, long long utilisateur,
                                         std::string_view nom_compte) {
-  if (!uid) return Compte::inconnu;
-  if (*uid == utilisateur) return Compte::utilisateur;
-  if (*uid == 0 || (*uid < PREMIER_UID_ORDINAIRE && *uid > 0)) return Compte::systeme;
+  if (!uid) return CompteProprietaire::inconnu;
+  if (*uid == utilisateur) return CompteProprietaire::utilisateur;
+  if (*uid == 0 || (*uid < PREMIER_UID_ORDINAIRE && *uid > 0)) return CompteProprietaire::systeme;
   for (const std::string_view gestionnaire : COMPTES_GESTIONNAIRE_AFFICHAGE)
-    if (nom_compte == gestionnaire) return Compte::systeme;
-  return Compte::autre;
+    if (nom_compte == gestionnaire) return CompteProprietaire::systeme;
+  return CompteProprietaire::autre;
 }
 
 // What /proc tells of where a process comes from. Built from an origin alone
 // it says nothing of the owner, and the program decides.
 struct Provenance {
   OrigineProgramme origine = OrigineProgramme::inconnue;
-  Compte compte = Compte::inconnu;
+  CompteProprietaire compte = CompteProprietaire::inconnu;
   // The program's file name, from its exe link or, when that cannot be read,
   // its command line's first argument: whole where the kernel cuts the short
   // name to 15 bytes. Empty when neither tells.
   std::string fichier;
   std::string nom_compte;  // the owner's account name, or its number
-  Provenance(OrigineProgramme o = OrigineProgramme::inconnue, Compte c = Compte::inconnu, std::string f = {},
+  Provenance(OrigineProgramme o = OrigineProgramme::inconnue, CompteProprietaire c = CompteProprietaire::inconnu, std::string f = {},
              std::string n = {})  // NOLINT: an origin alone is a provenance
       : origine(o), compte(c), fichier(std::move(f)), nom_compte(std::move(n)) {}
 };
@@ -246,7 +246,7 @@ constexpr bool nom_a_examiner(std::string_view nom) {
 // could have named it). Another ordinary account's process is never the
 // user's component, whatever it is called.
 inline JugementBureau juger_bureau(std::string_view nom, const Provenance& p, bool wayland) {
-  if (p.compte == Compte::autre) return {nullptr, false, true};
+  if (p.compte == CompteProprietaire::autre) return {nullptr, false, true};
   if (p.origine == OrigineProgramme::ailleurs) return {};
   JugementBureau jugement;
   jugement.composant = fantome_nomme(nom, p.fichier);
@@ -344,7 +344,7 @@ inline Provenance provenance_du_processus(std::string_view nom, const std::strin
     const auto ligne = detail_bureau::lire_tete(dossier_processus + "/cmdline", 4096);
     if (ligne && !ligne->empty()) {
       std::string premier = ligne->substr(0, ligne->find('\0'));
-      if (!premier.empty() && premier.front() == '/' && p.compte != Compte::autre) programme = premier;
+      if (!premier.empty() && premier.front() == '/' && p.compte != CompteProprietaire::autre) programme = premier;
       else if (!premier.empty()) p.fichier = premier.substr(premier.rfind('/') + 1);
     }
   }

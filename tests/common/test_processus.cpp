@@ -109,7 +109,7 @@ TEST(ComposantsSession, JugesParLeProgrammeEtPasParLeNomSeul) {
 // The one judgement of the engine, the close list and the watcher: whose the
 // process is, then where its program lies, then its whole name.
 TEST(JugementBureau, LeCompteLeProgrammeEtLeNomEntier) {
-  using C = Compte;
+  using C = CompteProprietaire;
   struct Cas {
     std::string_view nom;
     Provenance provenance;
@@ -146,7 +146,7 @@ TEST(JugementBureau, LeCompteLeProgrammeEtLeNomEntier) {
 }
 
 TEST(JugementBureau, LeCompteDuProprietaire) {
-  using C = Compte;
+  using C = CompteProprietaire;
   struct Cas {
     std::optional<long long> uid;
     long long utilisateur;
@@ -204,17 +204,17 @@ TEST(JugementBureau, LaProvenanceLueDansProc) {
   // The system's indexer as root started it, its exe unreadable to the user:
   // the first argument, which only root could write, stands for it.
   const auto racine_lu = provenance_du_processus("tracker-miner-f", poser(10, 0, "/usr/libexec/tracker-miner-fs-3", nullptr), 1000);
-  EXPECT_EQ(racine_lu.compte, Compte::systeme);
+  EXPECT_EQ(racine_lu.compte, CompteProprietaire::systeme);
   EXPECT_EQ(racine_lu.origine, O::systeme);
   EXPECT_EQ(racine_lu.fichier, "tracker-miner-fs-3");
   // Another account's: its first argument proves nothing.
   const auto autre = provenance_du_processus("tracker-miner-f", poser(11, 4242, "/usr/libexec/tracker-miner-fs-3", nullptr), 1000);
-  EXPECT_EQ(autre.compte, Compte::autre);
+  EXPECT_EQ(autre.compte, CompteProprietaire::autre);
   EXPECT_EQ(autre.origine, O::inconnue);
   EXPECT_TRUE(juger_bureau("tracker-miner-f", autre, false).autre_compte);
   // The user's own, followed through its link.
   const auto mien = provenance_du_processus("tracker-miner-f", poser(12, 1000, "tracker-miner-fs-3", "/usr/libexec/tracker-miner-fs-3 (deleted)"), 1000);
-  EXPECT_EQ(mien.compte, Compte::utilisateur);
+  EXPECT_EQ(mien.compte, CompteProprietaire::utilisateur);
   EXPECT_EQ(mien.origine, O::systeme);
   EXPECT_EQ(mien.fichier, "tracker-miner-fs-3");
   EXPECT_EQ(juger_bureau("tracker-miner-f", mien, false).composant, trouver_fantome("tracker-miner-fs-3"));
@@ -224,7 +224,7 @@ TEST(JugementBureau, LaProvenanceLueDansProc) {
   EXPECT_EQ(nu.fichier, "tracker-miner-fs-3");
   // A process gone meanwhile tells nothing.
   const auto parti = provenance_du_processus("x", (racine / "99").string(), 1000);
-  EXPECT_EQ(parti.compte, Compte::inconnu);
+  EXPECT_EQ(parti.compte, CompteProprietaire::inconnu);
   EXPECT_EQ(parti.origine, O::inconnue);
   fs::remove_all(racine);
 }
