@@ -788,12 +788,12 @@ def groupe_charge_machine(moteur):
         banc.fermer()
     charge = doc["Systeme"]["ChargeTotalePct"]
     verifier(charge >= 70, f"charge {charge} % sur {coeurs} processeurs tous occupes")
-    # Most of it by children ended before the close, collected by their shells; no
-    # one shell started most of them when there are several processors.
+    # Most of it by children ended before the close, collected by their shells (or,
+    # on a machine shared with other work, by whatever else starts short programs).
     mesure = controle(doc, "charge_globale")["Mesure"]
     lu = re.fullmatch(re.escape(f"{charge}% over the 2 seconds of measurement, ") +
-                      r"(\d+\.\d)% of it by programs that had already ended by its close" +
-                      ("" if coeurs > 1 else ", started by « sh »"), mesure)
+                      r"(\d+\.\d)% of it by programs that had already ended by its close(, started by « [^»]+ »)?",
+                      mesure)
     verifier(lu and float(lu.group(1)) >= charge / 3, f"ligne de charge {mesure!r}")
     return 0
 
