@@ -215,17 +215,30 @@ ProgrammesTermines calculer_termines(const Instantane& a, const Instantane& b, d
   for (const auto& apres : b)
     if (const auto ticks = ticks_pendant(a, apres, debut_a)) mesures = somme_bornee(mesures, *ticks);
   termines.pct_processus_mesures = detail::pct_de_ticks(mesures, secondes_ecoulees, clk_tck);
-  // What each parent present at both ends collected, less what the children
-  // it had at the start, and no longer has, had already used before it.
-  std::map<int, long long> deja_comptes;
-  for (const auto& avant : a) {
-    if (avant.parent <= 0) continue;
+  // What each parent present at both ends collected, less what the programs
+  // below it at the start, and gone since, had already used before the wait:
+  // a child's ended children come up with it.
+  const auto present = [&](const TempsProcessus& avant) {
     const auto encore = std::lower_bound(b.begin(), b.end(), avant.pid,
                                          [](const TempsProcessus& t, int pid) { return t.pid < pid; });
-    const bool present = encore != b.end() && encore->pid == avant.pid &&
-                         (avant.demarrage < 0 || encore->demarrage < 0 || encore->demarrage == avant.demarrage);
-    if (!present)
-      deja_comptes[avant.parent] = somme_bornee(deja_comptes[avant.parent], somme_bornee(avant.ticks, avant.ticks_enfants));
+    return encore != b.end() && encore->pid == avant.pid &&
+           (avant.demarrage < 0 || encore->demarrage < 0 || encore->demarrage == avant.demarrage);
+  };
+  const auto dans_a = [&](int pid) -> const TempsProcessus* {
+    const auto t = std::lower_bound(a.begin(), a.end(), pid, [](const TempsProcessus& x, int p) { return x.pid < p; });
+    return t != a.end() && t->pid == pid ? &*t : nullptr;
+  };
+  std::map<int, long long> deja_comptes;
+  for (const auto& avant : a) {
+    if (avant.parent <= 0 || present(avant)) continue;
+    int ancetre = avant.parent;
+    // A bounded climb: parent numbers read at different moments may loop.
+    for (int pas = 0; pas < 64; ++pas) {
+      const TempsProcessus* parent = dans_a(ancetre);
+      if (parent == nullptr || present(*parent) || parent->parent <= 0) break;
+      ancetre = parent->parent;
+    }
+    deja_comptes[ancetre] = somme_bornee(deja_comptes[ancetre], somme_bornee(avant.ticks, avant.ticks_enfants));
   }
   long long total = 0;
   for (const auto& apres : b) {
@@ -290,8 +303,11 @@ ResultatEchantillon echantillonner(int duree) {
   // /proc are too far apart in time to tell anything from their difference.
   if (ecoule >= 1.0 && machine_avant && machine_apres && machine_apres->processus >= machine_avant->processus) {
     const ProgrammesTermines termines = calculer_termines(a, b, ecoule, clk, debut_a);
+    // The machine's own counters hold every tick any process used: beyond the
+    // processes alive at the end, the rest is the gone ones'. Their parents
+    // only tell who started them.
     const double machine = detail::pct_de_ticks(machine_apres->processus - machine_avant->processus, ecoule, clk);
-    const double partis = std::max(termines.pct_un_coeur, machine - termines.pct_processus_mesures);
+    const double partis = std::max(machine - termines.pct_processus_mesures, 0.0);
     r.part_terminee_pct = partis >= SEUIL_TERMINES_UN_COEUR ? arrondir(partis / std::max(coeurs, 1), 1) : 0.0;
     // The program that started most of them, unless it only collects what
     // others leave (the service managers), or is the kernel's.

@@ -76,8 +76,8 @@ struct ResultatEchantillon {
   std::vector<MesureProcessus> mesures;
   std::optional<double> charge_machine_pct;  // over the same wait
   // Percent of the whole machine that programs already gone at the end took:
-  // what the parents collected, or else what the machine's processes' time
-  // holds beyond every process measured. Nothing when it cannot be told.
+  // what the machine's processes' time holds beyond every process alive at
+  // the end. Nothing when it cannot be told.
   std::optional<double> part_terminee_pct;
   std::string parent_termines;  // the program that started most of them, when one did
 };

@@ -203,13 +203,16 @@ TEST(CalculerTermines, LesEnfantsRecueillisParLeurParent) {
     return p;
   };
   // 100 ticks a second over 10 s: 10 ticks = 1 % of one processor.
-  const auto a = instantane({t(10, "make", 5, 1, 1000), t(11, "cc1", 300, 10, 0), t(20, "bash", 1, 1, 0),
-                             t(30, "quitte", 50, 1, 0)});
-  const auto b = instantane({t(10, "make", 8, 1, 1000 + 300 + 4000), t(20, "bash", 1, 1, 200), t(40, "ne", 10, 20, 0)});
+  // cc1 ran under gcc, both gone since: make collected gcc with cc1 inside it,
+  // and what both had used before the wait is not the wait's.
+  const auto a = instantane({t(10, "make", 5, 1, 1000), t(11, "gcc", 20, 10, 0), t(12, "cc1", 300, 11, 0),
+                             t(20, "bash", 1, 1, 0), t(30, "quitte", 50, 1, 0)});
+  const auto b = instantane({t(10, "make", 8, 1, 1000 + 20 + 300 + 4000), t(20, "bash", 1, 1, 200),
+                             t(40, "ne", 10, 20, 0)});
   const auto termines = calculer_termines(a, b, 10.0, 100, 35);
   ASSERT_EQ(termines.parents.size(), 2u);
   EXPECT_EQ(termines.parents[0].nom, "make");
-  EXPECT_DOUBLE_EQ(termines.parents[0].pct_un_coeur, 400.0);  // cc1's 300 ticks before the wait are not the wait's
+  EXPECT_DOUBLE_EQ(termines.parents[0].pct_un_coeur, 400.0);
   EXPECT_EQ(termines.parents[1].nom, "bash");
   EXPECT_DOUBLE_EQ(termines.parents[1].pct_un_coeur, 20.0);
   EXPECT_DOUBLE_EQ(termines.pct_un_coeur, 420.0);
