@@ -21,7 +21,7 @@ struct CleControle {
 };
 
 inline const std::vector<CleControle> CLES_CONTROLE = {
-    {"programmes", {"R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte"}, {"R1-"}},
+    {"programmes", {"R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte", "R14-"}, {"R1-", "R14-"}},
     {"memoire", {"R2-"}, {"R2-"}},
     {"navigateur", {"R10-"}, {"R10-"}},
     {"eco_navigateur", {}, {}},

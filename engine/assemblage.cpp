@@ -324,6 +324,7 @@ void mesurer_processus(Analyse& a) {
     a.releves.attente.raison = RaisonSansPression::desactivee;
   a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
+  a.releves.toutes_mesures = std::move(resultat.toutes);
   // Processes that start and end within the wait are in the machine's own counters,
   // not in the two snapshots: the sum of the processes is only the fallback.
   a.releves.charge_totale_pct =
@@ -348,6 +349,10 @@ void verifier_navigateurs(Analyse& a) {
   auto resultat = regle_navigateur(a.releves.ram_totale, a.releves.pct_ram_libre);
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
+  // Applications are judged once R1 has spoken of single processes.
+  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats);
+  a.releves.applications = std::move(applications.applications);
+  garder(a, applications.constats);
 }
 
 void verifier_redemarrage(Analyse& a) {
@@ -464,6 +469,22 @@ Document document_de(const Analyse& a) {
     d["PctMachine"] = m.pct_machine;
     mesures.push_back(std::move(d));
   }
+  // Beside the processes, the applications they make up: a key of its own, so
+  // that readers of the earlier documents keep working.
+  Document applications = Document::array();
+  for (const auto& m : r.applications) {
+    Document d;
+    d["Nom"] = m.nom;
+    d["Id"] = m.id;
+    d["Unite"] = m.unite;
+    d["PID"] = m.pid;
+    d["Processus"] = m.nom_processus;
+    d["NbProcessus"] = m.nb_processus;
+    d["PctUnCoeur"] = m.pct_un_coeur;
+    d["MemoireGo"] = m.memoire_go;
+    d["Icone"] = m.icone;
+    applications.push_back(std::move(d));
+  }
   Document systeme;
   systeme["RamLibreGo"] = r.ram_libre_go;
   systeme["PctRamLibre"] = decimal_ou_entier(r.pct_ram_libre, r.pct_ram_entier);
@@ -487,6 +508,7 @@ Document document_de(const Analyse& a) {
   Document rapport;
   rapport["Machine"] = a.machine;
   rapport["Mesures"] = std::move(mesures);
+  rapport["Applications"] = std::move(applications);
   rapport["Systeme"] = std::move(systeme);
   rapport["Constats"] = std::move(constats);
   rapport["Controles"] = std::move(controles);

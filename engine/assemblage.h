@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "applications.h"
 #include "constats.h"
 #include "echantillon.h"
 #include "journal_systeme.h"
@@ -65,6 +66,8 @@ struct Releves {
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
   ReleveDemarrage demarrage;
+  std::vector<MesureApplication> applications;
+  std::vector<MesureProcessus> toutes_mesures;  // beyond the 25 of Mesures, for the applications
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own

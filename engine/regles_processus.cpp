@@ -166,6 +166,7 @@ ResultatProcessus regle_processus(int duree_echantillon) {
         return provenance_du_processus(m.nom, proc + "/" + std::to_string(m.pid), utilisateur);
       },
       type_session != nullptr && std::string_view(type_session) == "wayland");
+  r.toutes = r.mesures;
   if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
   return r;
 }

@@ -51,6 +51,8 @@ std::vector<ActiviteNoyau> activite_noyau(const std::vector<MesureProcessus>& me
 struct ResultatProcessus {
   // At most NB_MESURES_MAX, most active first; every measure was judged.
   std::vector<MesureProcessus> mesures;
+  // Every process measured above 0.5 %: an application's share counts them all.
+  std::vector<MesureProcessus> toutes;
   std::vector<Constat> constats;
   // The whole machine over the same wait; nothing when /proc/stat could not tell.
   std::optional<double> charge_machine_pct;

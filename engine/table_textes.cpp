@@ -713,6 +713,18 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.duree_demarrage.en_cours",
                 "le démarrage n'est pas encore terminé : des services sont encore en cours de lancement",
                 "the start-up has not finished yet: services are still being started");
+  ajouter_texte(table, "R14.titre",
+                "Une application occupe beaucoup l'ordinateur",
+                "An application is keeping the computer busy");
+  ajouter_texte(table, "R14.explication",
+                "« {0} » a utilisé {1} % d'un cœur et {2} Go à travers {3} processus pendant la mesure. Aucun de ses processus ne dépasse seul le seuil, mais ensemble ils ralentissent l'ordinateur.",
+                "« {0} » used {1} % of one core and {2} GB across {3} processes during the measurement. None of its processes crosses the line alone, but together they slow the computer down.");
+  ajouter_texte(table, "R14.explication_memoire",
+                "« {0} » occupe {2} Go de mémoire vive à travers {3} processus (et {1} % d'un cœur pendant la mesure) : c'est une grande part de la mémoire de l'ordinateur.",
+                "« {0} » holds {2} GB of working memory across {3} processes (and {1} % of one core during the measurement): a large share of the computer's memory.");
+  ajouter_texte(table, "R14.action",
+                "Si vous ne vous servez pas de « {0} » en ce moment, fermez-la : toutes ses fenêtres et tous ses onglets se fermeront avec elle. Sinon, fermez les fenêtres ou onglets dont vous n'avez plus besoin.",
+                "If you are not using « {0} » right now, close it: all its windows and tabs will close with it. Otherwise, close the windows or tabs you no longer need.");
   return table;
 }
 

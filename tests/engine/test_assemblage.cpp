@@ -497,7 +497,9 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   const std::string sortie = testing::internal::GetCapturedStdout();
   const std::string etapes = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Systeme", "Constats",
+  // The applications' list is a key of its own beside the processes': a reader of
+  // the earlier documents finds every key it knew, in its place.
+  EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Applications", "Systeme", "Constats",
                                                "Controles", "Produit", "Traitement", "Score"}));
   EXPECT_EQ(cles(d["Machine"]),
             (std::vector<std::string>{"NomPC", "Fabricant", "Modele", "EstPortable", "Processeur",

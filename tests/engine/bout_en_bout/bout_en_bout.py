@@ -1658,6 +1658,79 @@ def groupe_demarrage_systemd(moteur):
         banc.fermer()
 
 
+# ---------------------------------------------------------------- one application, many processes
+
+APPLICATION_DOUZE = r"""
+import multiprocessing, os, sys, time
+
+def travailler():
+    # About a sixth of one processor each: no process is worth a word alone.
+    while True:
+        fin = time.monotonic() + 0.016
+        while time.monotonic() < fin:
+            pass
+        time.sleep(0.084)
+
+if __name__ == "__main__":
+    multiprocessing.set_start_method("fork")
+    enfants = [multiprocessing.Process(target=travailler) for _ in range(11)]
+    for e in enfants:
+        e.start()
+    print("pret", flush=True)
+    travailler()
+"""
+
+
+def groupe_application_douze(moteur):
+    """A real program of twelve processes (a parent and eleven workers, as a browser
+    and its renderers), run by an ordinary account outside any desktop scope: judged
+    as one application, its processor share beside the sum `top` would show."""
+    banc = Banc()
+    programme = os.path.join(banc.dossier, "sorvane-appli")
+    shutil.copy(os.path.realpath(sys.executable), programme)
+    os.chmod(programme, 0o755)
+    script = ecrire(banc.dossier, "appli.py", APPLICATION_DOUZE)
+    ouvrir_au_compte(banc)
+    devant = UTILISATEUR if os.geteuid() == 0 else []
+    appli = subprocess.Popen(devant + [programme, script], stdout=subprocess.PIPE, start_new_session=True)
+    try:
+        verifier(appli.stdout.readline().strip() == b"pret", "le programme d'essai n'a pas demarre")
+        time.sleep(0.5)
+        famille = [appli.pid] + [int(p) for p in open(f"/proc/{appli.pid}/task/{appli.pid}/children").read().split()]
+        verifier(len(famille) == 12, f"{len(famille)} processus")
+        avant = {p: temps_processeur(p) for p in famille}
+        debut = time.time()
+        r = lancer(moteur, ["--duree-echantillon", "3", "--sans-pause", "--dossier-sortie", banc.sortie,
+                            "--langue", "en"], banc.environnement(racine=False))
+        ecoule = time.time() - debut
+        somme_top = sum(100 * (temps_processeur(p) - avant[p]) / ecoule for p in famille)
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+    finally:
+        os.killpg(appli.pid, signal.SIGKILL)
+        appli.wait()
+        banc.fermer()
+    applis = [a for a in doc["Applications"] if a["PID"] == appli.pid]
+    verifier(len(applis) == 1, f"applications {doc['Applications']}")
+    a = applis[0]
+    print(f"sorvane-appli : {a['PctUnCoeur']} % d'un coeur selon le moteur, {somme_top:.1f} % en somme des "
+          f"processus (top), {a['NbProcessus']} processus, {a['MemoireGo']} Go")
+    verifier(a["NbProcessus"] == 12 and a["Nom"] == "sorvane-appli", f"{a}")
+    # The engine's wait is shorter than the whole run the sum covers.
+    verifier(abs(a["PctUnCoeur"] - somme_top) <= max(0.35 * somme_top, 15), f"{a['PctUnCoeur']} / {somme_top:.1f}")
+    if somme_top < 60:
+        print("machine trop chargee : l'application n'a pas atteint le seuil, constat non evalue")
+        return 0
+    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande"]
+    verifier(len(constats) == 1 and constats[0]["Technique"].startswith(f"sorvane-appli (PID {appli.pid}) : "),
+             f"constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
+    verifier("across 12 processes" in constats[0]["Explication"], constats[0]["Explication"])
+    verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R1-") and "sorvane-appli" in c["Technique"]],
+             "un processus seul signale")
+    verifier(controle(doc, "programmes")["Etat"] == "ALERTE", "ligne programmes pas en alerte")
+    return 0
+
+
 # ---------------------------------------------------------------- time budget
 
 def groupe_budget(moteur):
@@ -2101,7 +2174,7 @@ GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) fo
 GROUPES.update({"programmes_systeme": groupe_programmes_systeme,
                 "attente_sans_commande": groupe_attente_sans_commande})
 GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks,
-                "demarrage_systemd": groupe_demarrage_systemd})
+                "demarrage_systemd": groupe_demarrage_systemd, "application_douze": groupe_application_douze})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
                 "sans_journal": groupe_sans_journal})
