@@ -15,6 +15,7 @@
 #include "regle_attente.h"
 #include "regle_demarrage.h"
 #include "regle_navigateur.h"
+#include "regles_processus.h"
 #include "regles_journal.h"
 #include "sondes.h"
 
@@ -24,6 +25,12 @@ namespace sorvane::moteur {
 struct Releves {
   std::vector<MesureProcessus> mesures;
   double charge_totale_pct = 0.0;
+  // The share of that load, in percent of the machine, taken by programs that
+  // ended within the wait, and the one that started most of them (empty: none
+  // to name).
+  double part_terminee_pct = 0.0;
+  std::string parent_termines;
+  std::vector<ActiviteNoyau> noyau;  // what the kernel's own threads were doing
   int duree_echantillon = 0;
   double ram_totale = 0.0;
   double ram_libre_go = 0.0;

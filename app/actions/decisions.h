@@ -46,6 +46,7 @@ inline constexpr CoupleTexte ACTIONS[] = {
     {"R2-memoire-saturee", "ouvrir_gestionnaire_taches"},
     {"R2-swap-actif", "ouvrir_gestionnaire_taches"},
     {"R2-compression-memoire", "ouvrir_gestionnaire_taches"},
+    {"R2-memoire-recuperee", "ouvrir_gestionnaire_taches"},
     {"R3-faux-redemarrage", "desactiver_hibernation"},
     {"R3-uptime-eleve", "redemarrer"},
     {"R5-plantages", "desactiver_hibernation"},

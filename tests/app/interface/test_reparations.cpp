@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -324,7 +325,7 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
       {"gnome-shell", "wayland", true},
       {"kwin_wayland", "wayland", true},
       {"gnome-shell", "x11", false},
-      {"plasmashell", "wayland", false},
+      {"ibus-daemon", "wayland", false},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(std::string(c.nom) + " / " + c.session);
@@ -356,9 +357,9 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
       attendu_marque(bouton_de(carte), "Fermé");
     }
   }
-  // The sound server and the message bus are never closed either: a restart,
-  // said in their own words.
-  for (const char* nom : {"pipewire", "dbus-daemon"}) {
+  // The sound server, the message bus, the desktop's shell, panel and window
+  // manager are never closed either: a restart, said in their own words.
+  for (const char* nom : {"pipewire", "dbus-daemon", "plasmashell", "xfce4-panel", "mutter"}) {
     QFile::remove(journal());
     CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", technique(nom)));
     const auto boites = cliquer(bouton_de(carte), {false});
