@@ -5,7 +5,9 @@
 #include "cleaning/nettoyage_detail.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ QStringList _retenir_dossiers_temporaires(const QStringList& candidats,
 using namespace detail;
 
 ResultatNettoyage& ResultatNettoyage::operator+=(const ResultatNettoyage& autre) {
+  octets_a_la_corbeille += autre.octets_a_la_corbeille;
   fichiers_supprimes += autre.fichiers_supprimes;
   octets_liberes += autre.octets_liberes;
   erreurs += autre.erreurs;
@@ -76,6 +79,27 @@ QString ElementVolumineux::nom_affiche() const {
 
 bool ElementVolumineux::sensible() const { return semble_sensible(nom_affiche()); }
 
+QString ElementCorbeille::nom_affiche() const {
+  const QString depuis = QFileInfo(origine).fileName();
+  return depuis.isEmpty() ? QFile::decodeName(nom) : depuis;
+}
+
+bool ElementCorbeille::sensible() const {
+  if (semble_sensible(nom_affiche())) return true;
+  // Where photos, videos and documents are kept, as the desktop names those
+  // folders in its language (Images, Vidéos...) and under their usual names.
+  // Downloads and the desktop hold what came from elsewhere: their names
+  // alone tell.
+  const QString home = QDir::cleanPath(QDir::homePath());
+  QStringList personnels{home + QStringLiteral("/Documents"), home + QStringLiteral("/Pictures"),
+                         home + QStringLiteral("/Videos")};
+  for (const auto emplacement : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation,
+                                 QStandardPaths::MoviesLocation, QStandardPaths::MusicLocation})
+    if (const QString dossier = QDir::cleanPath(QStandardPaths::writableLocation(emplacement)); dossier != home)
+      personnels << dossier;
+  return vient_d_un_dossier_personnel(origine, personnels);
+}
+
 bool semble_sensible(const QString& nom) {
   const QString minuscule = nom.toLower();
   for (std::string_view mot : MOTS_DONNEES_SENSIBLES)
@@ -91,16 +115,19 @@ qint64 taille_fichiers_temporaires() {
   return total;
 }
 
-ResultatNettoyage vider_fichiers_temporaires() {
+ResultatNettoyage vider_fichiers_temporaires(QStringList* dans_corbeille) {
   // Only what nobody uses is taken; what stays is counted by its reason,
   // never as a failure.
   const EntreesTemporaires entrees = _entrees_temporaires();
   ResultatNettoyage resultat = entrees.laissees;
   for (const EntreeTemporaire& entree : entrees.a_deplacer) {
     if (_interrompu()) break;
-    if (entree.natif.isEmpty() ? _envoyer_a_la_corbeille(entree.chemin) : _envoyer_a_la_corbeille_natif(entree.natif)) {
+    QString place;
+    if (entree.natif.isEmpty() ? _envoyer_a_la_corbeille(entree.chemin, &place)
+                               : _envoyer_a_la_corbeille_natif(entree.natif, &place)) {
       ++resultat.fichiers_supprimes;
       resultat.octets_liberes += entree.octets;
+      if (dans_corbeille) *dans_corbeille << place;
     } else {
       ++resultat.erreurs;
     }
@@ -108,16 +135,42 @@ ResultatNettoyage vider_fichiers_temporaires() {
   return resultat;
 }
 
-qint64 estimer_nettoyage_automatique() { return taille_fichiers_temporaires() + taille_corbeille(); }
+EstimationNettoyage estimer_nettoyage_automatique() {
+  EstimationNettoyage estimation;
+  for (const EntreeTemporaire& entree : _entrees_temporaires().a_deplacer) {
+    estimation.octets_temporaires += entree.octets;
+    ++estimation.nombre_temporaires;
+  }
+  _estimer_corbeille(estimation);
+  return estimation;
+}
 
-ResultatNettoyage nettoyage_automatique() {
-  const ResultatNettoyage temporaires = vider_fichiers_temporaires();
-  const ResultatNettoyage corbeille = vider_corbeille();
-  // The temporary entries were in the trash when it was emptied: the bytes
-  // that left the disk are all in the emptying's count, each once.
-  ResultatNettoyage total = temporaires;
-  total += corbeille;
-  total.octets_liberes = corbeille.octets_liberes;
+ResultatNettoyage nettoyage_automatique(const EstimationNettoyage& confirmee) {
+  // The temporary entries go by way of the trash, and are taken out of it by
+  // their names there, with what the user confirmed: anything else that
+  // reached a trash since it was listed (a large item just sent there, a file
+  // the user threw away meanwhile) is no part of it.
+  QStringList deplaces;
+  ResultatNettoyage total = vider_fichiers_temporaires(&deplaces);
+  std::vector<ElementCorbeille> a_vider = confirmee.corbeille;
+  bool temporaires_dans_la_corbeille = false;
+  for (const QString& place : deplaces) {
+    if (std::optional<ElementCorbeille> element = _element_corbeille(place))
+      a_vider.push_back(std::move(*element));
+    else
+      temporaires_dans_la_corbeille = true;
+  }
+  if (a_vider.empty() && !temporaires_dans_la_corbeille && confirmee.nombre_corbeille == 0) {
+    total.octets_liberes = 0;
+    return total;
+  }
+  const ResultatNettoyage vidage = vider_elements_corbeille(a_vider);
+  // The bytes that left the disk are all in the emptying's count, each once:
+  // the temporary entries were in the trash when it was emptied.
+  const qint64 liberes = vidage.octets_liberes;
+  total += vidage;
+  total.octets_liberes = liberes;
+  total.octets_a_la_corbeille = 0;
   return total;
 }
 
@@ -154,11 +207,20 @@ std::vector<ElementVolumineux> analyser_gros_elements(int limite) {
   // emptying; offering it without what is mounted would make one ticked
   // item several moves. Such a folder is not offered.
   const QStringList montages = _points_de_montage();
+  QStringList corbeilles;
+  for (const QString& corbeille : _dossiers_corbeille())
+    if (const QString reel = QFileInfo(corbeille).canonicalFilePath(); !reel.isEmpty()) corbeilles << reel;
   std::vector<ElementVolumineux> entrees;
   for (std::string_view nom : DOSSIERS_A_SURVEILLER) {
     if (_interrompu()) break;
     std::vector<ElementVolumineux> liste = _entrees_gros_elements(
         home.filePath(QString::fromUtf8(nom.data(), static_cast<qsizetype>(nom.size()))), montages);
+    // A disk mounted as a personal folder keeps its trash at its top:
+    // emptied by the clean, never offered as an item.
+    std::erase_if(liste, [&corbeilles](const ElementVolumineux& entree) {
+      const QString reel = QFileInfo(entree.chemin).canonicalFilePath();
+      return !reel.isEmpty() && tient_l_un_de(reel, corbeilles);
+    });
     entrees.insert(entrees.end(), std::make_move_iterator(liste.begin()), std::make_move_iterator(liste.end()));
   }
   _mesurer_dossiers(entrees);
@@ -176,11 +238,13 @@ ResultatNettoyage supprimer_elements(const std::vector<ElementVolumineux>& eleme
       ++resultat.sur_autre_systeme;
       continue;
     }
+    // A trash is on the disk of what it holds: the move frees nothing until
+    // that trash is emptied.
     const bool envoye = element.natif.isEmpty() ? _envoyer_a_la_corbeille(element.chemin)
                                                 : _envoyer_a_la_corbeille_natif(element.natif);
     if (envoye) {
       ++resultat.fichiers_supprimes;
-      resultat.octets_liberes += element.octets;
+      resultat.octets_a_la_corbeille += element.octets;
     } else {
       ++resultat.erreurs;
     }

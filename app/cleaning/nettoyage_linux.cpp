@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -44,7 +45,8 @@ namespace {
 
 using namespace detail;
 
-// A file with several names (hard links): its bytes count once.
+// A file with several names (hard links): its bytes leave the disk only with
+// its last name.
 struct Inode {
   dev_t appareil;
   ino_t numero;
@@ -58,14 +60,27 @@ struct HachageInode {
   }
 };
 
-using InodesVus = std::unordered_set<Inode, HachageInode>;
+using InodesSet = std::unordered_set<Inode, HachageInode>;
 
-// A file removed by one of its names has one name less when its next name is
-// reached: those already seen are looked for whatever their count.
-bool _premiere_fois(const struct stat& etat, InodesVus& vus) {
+// The files with several names met so far, with how many of their names are
+// still to be met.
+using InodesVus = std::unordered_map<Inode, nlink_t, HachageInode>;
+
+// Whether the bytes of the file seen as `etat` go with the names met so far:
+// a file with one name at once; a file with several once its last is met,
+// never when one lies outside what is measured or removed. A removal sees
+// the count drop as it goes: the last name it reaches has a count of 1.
+bool _dernier_nom(const struct stat& etat, InodesVus& vus) {
   const Inode inode{etat.st_dev, etat.st_ino};
-  if (etat.st_nlink > 1) return vus.insert(inode).second;
-  return vus.empty() || !vus.contains(inode);
+  if (etat.st_nlink <= 1) {
+    if (!vus.empty()) vus.erase(inode);
+    return true;
+  }
+  const auto [place, nouveau] = vus.try_emplace(inode, etat.st_nlink - 1);
+  if (nouveau) return false;
+  if (--place->second > 0) return false;
+  vus.erase(place);
+  return true;
 }
 
 qint64 _octets(const struct stat& etat) { return static_cast<qint64>(etat.st_size); }
@@ -96,7 +111,7 @@ qint64 _taille_dossier(int fd, dev_t appareil, InodesVus& vus) {
         struct stat etat;
         if (fstatat(pile.fd(), nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) break;
         if (S_ISREG(etat.st_mode)) {
-          if (etat.st_dev == appareil && _premiere_fois(etat, vus)) total += _octets(etat);
+          if (etat.st_dev == appareil && _dernier_nom(etat, vus)) total += _octets(etat);
         } else if (S_ISDIR(etat.st_mode)) {
           pile.entrer(nom, appareil, &etat);
         }
@@ -154,7 +169,7 @@ void _compter_libere(const struct stat& etat, Vidage& vidage) {
     return;
   }
   const std::lock_guard verrou(multiples.verrou);
-  if (_premiere_fois(etat, multiples.vus)) vidage.liberes += _octets(etat);
+  if (_dernier_nom(etat, multiples.vus)) vidage.liberes += _octets(etat);
   multiples.vide.store(multiples.vus.empty(), std::memory_order_release);
 }
 
@@ -258,12 +273,13 @@ void _vider_pile(PileDossiers& pile, Vidage& vidage, Fini&& fini) {
 // Empties the open folder `fichiers` of the names it holds now, several of
 // them at a time on a few threads: removing is bound by the file system's
 // own work on each name, which it does for different folders side by side.
-// `fini` is told the issue of each name, one call at a time. False when the
-// folder cannot be listed.
-template <typename Fini>
-bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini) {
+// `fini` is told the issue of each name, one call at a time. Only the names
+// that `prendre` takes go. False when the folder cannot be listed.
+template <typename Fini, typename Prendre>
+bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini, Prendre&& prendre) {
   std::vector<NomListe> noms;
   if (!lister_dossier(fichiers, noms)) return false;
+  std::erase_if(noms, [&prendre](const NomListe& nom) { return !prendre(nom.nom); });
   std::atomic<std::size_t> prochain{0};
   std::mutex verrou;
   const QThread* demandeur = QThread::currentThread();
@@ -296,6 +312,11 @@ bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fin
     total.autres += vidage.autres;
   }
   return true;
+}
+
+template <typename Fini>
+bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fini) {
+  return _vider_en_parallele(fichiers, appareil, total, std::forward<Fini>(fini), [](const std::string&) { return true; });
 }
 
 // The restore records of `info` whose entry is no longer in `fichiers` (gone
@@ -405,7 +426,7 @@ bool _processus_de(int processus, uid_t utilisateur) {
 // (made non-dumpable: password managers, browser sandboxes) cannot be looked
 // into: whatever changed since it started may be its.
 struct Usages {
-  InodesVus inodes;
+  InodesSet inodes;
   std::optional<qint64> caches_depuis;  // nanoseconds since 1970
 };
 
@@ -484,7 +505,7 @@ bool _noter(const struct stat& info, bool au_sommet, Examen& examen) {
     return false;
   }
   if (S_ISREG(info.st_mode)) {
-    if (_premiere_fois(info, examen.vus)) examen.octets += _octets(info);
+    if (_dernier_nom(info, examen.vus)) examen.octets += _octets(info);
     return false;
   }
   if (!S_ISDIR(info.st_mode)) {
@@ -569,9 +590,9 @@ bool _deplacer_sans_remplacer(int parent, const QByteArray& nom, int dossier, co
 // Moves the entry `nom` of `parent` into the trash whose files/ and info/ are
 // open, under the first free name, its record written first (the order file
 // managers expect); false when it could not go, and then it is where it was.
-bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QByteArray& fiche) {
+bool _jeter(int parent, const QByteArray& nom, int fichiers, int info, const QByteArray& fiche, QByteArray& dans) {
   for (int rang = 1; rang <= 1000; ++rang) {
-    const QByteArray dans = rang == 1 ? nom : nom + '.' + QByteArray::number(rang);
+    dans = rang == 1 ? nom : nom + '.' + QByteArray::number(rang);
     const QByteArray nom_fiche = dans + ".trashinfo";
     const int fd = openat(info, nom_fiche.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -599,7 +620,7 @@ qint64 _taille_entrees(const QStringList& chemins) {
     struct stat etat;
     if (lstat(natif.constData(), &etat) != 0) continue;
     if (S_ISREG(etat.st_mode)) {
-      if (_premiere_fois(etat, vus)) total += _octets(etat);
+      if (_dernier_nom(etat, vus)) total += _octets(etat);
     } else if (S_ISDIR(etat.st_mode)) {
       const int fd = open(natif.constData(), OUVRIR_DOSSIER);
       if (fd >= 0) total += _taille_dossier(fd, etat.st_dev, vus);
@@ -611,7 +632,7 @@ qint64 _taille_entrees(const QStringList& chemins) {
 qint64 _taille_natif(int parent, const char* nom) {
   struct stat etat;
   if (fstatat(parent, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  if (S_ISREG(etat.st_mode)) return _octets(etat);
+  if (S_ISREG(etat.st_mode)) return etat.st_nlink <= 1 ? _octets(etat) : 0;
   if (!S_ISDIR(etat.st_mode)) return 0;
   const int fd = openat(parent, nom, OUVRIR_DOSSIER);
   if (fd < 0) return 0;
@@ -654,7 +675,8 @@ std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, co
     const QByteArray chemin = natif + '/' + QByteArray::fromStdString(nom.nom);
     ElementVolumineux element{QFile::decodeName(chemin), 0, S_ISDIR(etat.st_mode), chemin};
     if (!S_ISDIR(etat.st_mode) && !S_ISREG(etat.st_mode)) continue;
-    if (S_ISREG(etat.st_mode)) element.octets = _octets(etat);
+    // Removing a file that has another name elsewhere frees nothing.
+    if (S_ISREG(etat.st_mode) && etat.st_nlink <= 1) element.octets = _octets(etat);
     if (_tient_un_montage(element, montages)) continue;
     entrees.push_back(std::move(element));
   }
@@ -738,11 +760,11 @@ QString _dossier_corbeille() {
   return donnees.isEmpty() ? QString{} : donnees + QStringLiteral("/Trash");
 }
 
-bool _envoyer_a_la_corbeille(const QString& chemin) {
-  return !chemin.isEmpty() && _envoyer_a_la_corbeille_natif(QFile::encodeName(chemin));
+bool _envoyer_a_la_corbeille(const QString& chemin, QString* dans_corbeille) {
+  return !chemin.isEmpty() && _envoyer_a_la_corbeille_natif(QFile::encodeName(chemin), dans_corbeille);
 }
 
-bool _envoyer_a_la_corbeille_natif(const QByteArray& natif) {
+bool _envoyer_a_la_corbeille_natif(const QByteArray& natif, QString* dans_corbeille) {
   const auto [dossier, nom] = _parent_et_nom(natif);
   if (nom.isEmpty() || point_ou_parent(nom.constData())) return false;
   // Without the home trash's parent folder, Qt 6.4 moves the entry into a
@@ -762,17 +784,104 @@ bool _envoyer_a_la_corbeille_natif(const QByteArray& natif) {
   if (fichiers >= 0 && info >= 0 && fstatat(parent, nom.constData(), &entree, AT_SYMLINK_NOFOLLOW) == 0 &&
       fstat(fichiers, &dans) == 0) {
     if (entree.st_dev == dans.st_dev) {
-      envoye = _jeter(parent, nom, fichiers, info, _fiche(natif));
+      QByteArray place;
+      envoye = _jeter(parent, nom, fichiers, info, _fiche(natif), place);
+      if (envoye && dans_corbeille) *dans_corbeille = QFile::decodeName(racine + "/files/" + place);
     } else if (const QString chemin = QFile::decodeName(natif); QFile::encodeName(chemin) == natif &&
                                                                  !nom_trop_long_pour_la_corbeille(QFile::decodeName(nom))) {
       // Another file system's own trash, which Qt knows how to find; only
       // for a name that reads back to the same bytes.
-      envoye = QFile::moveToTrash(chemin);
+      envoye = QFile::moveToTrash(chemin, dans_corbeille);
     }
   }
   for (const int fd : {parent, fichiers, info})
     if (fd >= 0) close(fd);
   return envoye;
+}
+
+std::vector<EntreeMesuree> _mesurer_entrees(int fd) {
+  std::vector<EntreeMesuree> mesurees;
+  struct stat dossier;
+  std::vector<std::string> noms;
+  if (fstat(fd, &dossier) != 0) return mesurees;
+  _lister(fd, noms);
+  // One count of names for them all: two entries that are names of one file
+  // free it only together.
+  InodesVus vus;
+  for (std::string& nom : noms) {
+    if (_interrompu()) break;
+    struct stat etat;
+    bool montage = false;
+    if (!regarder(fd, nom.c_str(), etat, montage)) continue;
+    EntreeMesuree entree{std::move(nom), static_cast<quint64>(etat.st_dev), static_cast<quint64>(etat.st_ino),
+                         _changement(etat), S_ISDIR(etat.st_mode), 0};
+    // A disk mounted on an entry frees nothing of this one.
+    if (!montage && etat.st_dev == dossier.st_dev) {
+      if (S_ISREG(etat.st_mode)) {
+        if (_dernier_nom(etat, vus)) entree.octets = _octets(etat);
+      } else if (entree.est_dossier) {
+        if (const int sous = openat(fd, entree.nom.c_str(), OUVRIR_DOSSIER); sous >= 0)
+          entree.octets = _taille_dossier(sous, dossier.st_dev, vus);
+      }
+    }
+    mesurees.push_back(std::move(entree));
+  }
+  return mesurees;
+}
+
+BilanVidage _vider_entrees(const QString& chemin, const std::vector<EntreeAVider>& entrees) {
+  BilanVidage bilan;
+  if (entrees.empty()) return bilan;
+  const int corbeille = open(QFile::encodeName(chemin).constData(), OUVRIR_DOSSIER);
+  if (corbeille < 0) {
+    ++bilan.erreurs;
+    return bilan;
+  }
+  const int fichiers = openat(corbeille, "files", OUVRIR_DOSSIER);
+  struct stat etat_fichiers;
+  if (fichiers < 0 || fstat(fichiers, &etat_fichiers) != 0) {
+    ++bilan.erreurs;
+  } else {
+    std::unordered_map<std::string, const EntreeAVider*> listees;
+    for (const EntreeAVider& entree : entrees) listees.emplace(entree.nom, &entree);
+    const int info = openat(corbeille, "info", OUVRIR_DOSSIER);
+    NomsMultiples multiples;
+    Vidage vidage{etat_fichiers.st_dev, geteuid(), &multiples};
+    // Only what was listed goes, and only while it is still the entry the
+    // user saw: one put at its name since (restored and thrown away again,
+    // under a reused inode number) stays with its record.
+    const auto prendre = [&](const std::string& nom) {
+      const auto trouvee = listees.find(nom);
+      if (trouvee == listees.end()) return false;
+      const EntreeAVider& entree = *trouvee->second;
+      if (entree.inode == 0) return true;
+      struct stat etat;
+      if (fstatat(fichiers, nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) return false;
+      if (static_cast<quint64>(etat.st_dev) == entree.appareil && static_cast<quint64>(etat.st_ino) == entree.inode &&
+          _changement(etat) == entree.changement)
+        return true;
+      ++bilan.remplacees;
+      return false;
+    };
+    const bool liste = _vider_en_parallele(
+        fichiers, etat_fichiers.st_dev, vidage,
+        [&](const std::string& nom, Issue issue) {
+          if (issue == Issue::echec) ++bilan.erreurs;
+          if (issue != Issue::supprime || nom.empty()) return;
+          // The record goes after its entry, so that an interruption never
+          // leaves an entry that cannot be restored.
+          if (info >= 0 && !_retirer(info, (nom + ".trashinfo").c_str(), 0)) ++bilan.erreurs;
+        },
+        prendre);
+    if (!liste) ++bilan.erreurs;
+    if (info >= 0) close(info);
+    bilan.liberes = vidage.liberes;
+    bilan.montages = vidage.montages;
+    bilan.autres = vidage.autres;
+  }
+  if (fichiers >= 0) close(fichiers);
+  close(corbeille);
+  return bilan;
 }
 
 bool _partira_avec_la_corbeille(const QString& chemin) {

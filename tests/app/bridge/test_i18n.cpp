@@ -104,15 +104,15 @@ const Echantillon ECHANTILLONS[] = {
      "\n{n} item(s) could not be deleted."},
     // The trash's words follow the platform the application is built for.
 #ifdef Q_OS_WIN
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille ({taille}).",
+     "{n} item(s) sent to the Recycle Bin ({taille})."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
      "droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
 #else
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) moved to the Trash.\n{taille} freed."},
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille ({taille}).",
+     "{n} item(s) moved to the Trash ({taille})."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
      "élément d'un clic droit.",

@@ -31,7 +31,7 @@ namespace sorvane {
 inline void PrintTo(const ResultatNettoyage& r, std::ostream* flux) {
   *flux << "{fichiers " << r.fichiers_supprimes << ", octets " << r.octets_liberes << ", erreurs " << r.erreurs
         << ", autre systeme " << r.sur_autre_systeme << ", en usage " << r.en_usage << ", ignores " << r.ignores
-        << '}';
+        << ", a la corbeille " << r.octets_a_la_corbeille << '}';
 }
 
 inline void PrintTo(const ElementVolumineux& e, std::ostream* flux) {

@@ -97,12 +97,13 @@ TEST_P(ArbresProfonds, MesuresVidesEtDeplacesEnEntier) {
   {
     const PeuDeDescripteurs peu;
     EXPECT_EQ(taille_corbeille(), MIO);
-    EXPECT_EQ(estimer_nettoyage_automatique(), 3 * MIO);
+    const EstimationNettoyage estimation = estimer_nettoyage_automatique();
+    EXPECT_EQ(estimation.total(), 3 * MIO);
     EXPECT_EQ(analyser_gros_elements(), (std::vector<ElementVolumineux>{
                                             {home() + "/Downloads/archives", 3 * MIO, true,
                                              QFile::encodeName(home() + "/Downloads/archives")}}));
     // The temporary folder goes whole into the trash, then all is emptied.
-    EXPECT_EQ(nettoyage_automatique(), (ResultatNettoyage{2, 3 * MIO, 0}));
+    EXPECT_EQ(nettoyage_automatique(estimation), (ResultatNettoyage{2, 3 * MIO, 0}));
   }
   EXPECT_EQ(descripteurs_ouverts(), avant);
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});

@@ -112,7 +112,7 @@ TEST_F(GrosElements, UnNomQuiNEstPasDeLUtf8EstMesureEtDeplaceParSesOctets) {
   // Both read alike.
   EXPECT_EQ(trouves[0].nom_affiche(), trouves[1].nom_affiche());
 
-  EXPECT_EQ(supprimer_elements({trouves[0]}), (ResultatNettoyage{1, 2000, 0}));
+  EXPECT_EQ(supprimer_elements({trouves[0]}), (ResultatNettoyage{1, 0, 0, 0, 0, 0, 2000}));
   EXPECT_EQ(taille_natif(dossier + "/caf\xe9"), -1);
   EXPECT_EQ(taille_natif(dossier + "/caf\xef\xbf\xbd"), 1000);
   EXPECT_EQ(taille_natif(QFile::encodeName(corbeille()) + "/files/caf\xe9"), 2000);
@@ -146,15 +146,16 @@ TEST_F(GrosElements, RienQuiTientUnPointDeMontageNEstProposeNiDeplace) {
   const Montage usb(perso("Documents/Album/usb"));
   MONTER_OU_PASSER(usb);
   ecrire(perso("Documents/Album/usb/photo.jpg"), "à garder");
-  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{1, 3000, 0, 1, 0, 0}));
+  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{1, 0, 0, 1, 0, 0, 3000}));
   EXPECT_EQ(lire(perso("Documents/Album/usb/photo.jpg")), "à garder");
   EXPECT_EQ(QFileInfo(perso("Documents/Album/a.jpg")).size(), 100);
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{"libre.iso"});
 }
 
 // Of three chosen items one has gone since the scan: the two others go to the
-// trash, restorable, with the scan's sizes; the one missing is an error; what
-// was not chosen stays.
+// trash, restorable, with the scan's sizes, none of it freed yet (the trash
+// is on the same disk); the one missing is an error; what was not chosen
+// stays.
 TEST_F(GrosElements, EnvoiALaCorbeilleUnEchecCompteLesAutresPartent) {
   fichier(perso("Downloads/ubuntu.iso"), 4000);
   fichier(perso("Videos/Vacances/plage.mp4"), 6000);
@@ -165,7 +166,7 @@ TEST_F(GrosElements, EnvoiALaCorbeilleUnEchecCompteLesAutresPartent) {
       {perso("Downloads/ubuntu.iso"), 4000, false},
   };
 
-  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{2, 10000, 1}));
+  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{2, 0, 1, 0, 0, 0, 10000}));
   EXPECT_FALSE(QFileInfo::exists(perso("Videos/Vacances")));
   EXPECT_FALSE(QFileInfo::exists(perso("Downloads/ubuntu.iso")));
   EXPECT_TRUE(QFileInfo::exists(perso("Documents/garder.pdf")));

@@ -111,10 +111,14 @@ TEST_F(Temporaires, EstimationEgaleAuNettoyageDeTmpVarTmpEtDUnTMPDIRQuiEnDepend)
 
     EXPECT_EQ(taille_fichiers_temporaires(), c.attendu_temporaires);
     EXPECT_EQ(taille_corbeille(), 300 * MIO);
-    const qint64 estimation = estimer_nettoyage_automatique();
-    EXPECT_EQ(estimation, 300 * MIO + c.attendu_temporaires);
+    const EstimationNettoyage estimation = estimer_nettoyage_automatique();
+    EXPECT_EQ(estimation.octets_temporaires, c.attendu_temporaires);
+    EXPECT_EQ(estimation.nombre_temporaires, c.entrees_deplacees);
+    EXPECT_EQ(estimation.octets_corbeille, 300 * MIO);
+    EXPECT_EQ(estimation.nombre_corbeille, 2);
+    EXPECT_EQ(estimation.total(), 300 * MIO + c.attendu_temporaires);
 
-    EXPECT_EQ(nettoyage_automatique(), (ResultatNettoyage{c.entrees_deplacees + 1, estimation, 0}));
+    EXPECT_EQ(nettoyage_automatique(estimation), (ResultatNettoyage{c.entrees_deplacees + 1, estimation.total(), 0}));
     EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
     EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{});
     EXPECT_EQ(noms(tmp()), c.restent_dans_tmp);

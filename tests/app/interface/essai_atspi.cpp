@@ -2,7 +2,9 @@
 // a client of the accessibility bus to drive (cases_atspi.py). The session is
 // the one the environment names (HOME, XDG_CONFIG_HOME, SORVANE_RACINE...);
 // the free-space window's slow work is replaced by three items answered at
-// once. Each box a window would open is printed instead, one line:
+// once. With --reel, only the free-space window, on the real operations and
+// the environment's home and trash (corbeille_atspi.py). Each box a window
+// would open is printed instead, one line:
 //
 //   BOITE|title|message
 //
@@ -36,23 +38,28 @@ int main(int argc, char** argv) {
     return false;
   });
 
+  const bool reel = QApplication::arguments().contains(QStringLiteral("--reel"));
   FenetreDemarrage demarrage;
-  demarrage.setModal(false);
-  demarrage.move(0, 0);
-  demarrage.show();
+  if (!reel) {
+    demarrage.setModal(false);
+    demarrage.move(0, 0);
+    demarrage.show();
+  }
 
   const QString home = qEnvironmentVariable("HOME");
   OperationsNettoyage operations;
-  operations.estimer = [] { return qint64(350) * 1024 * 1024; };
-  operations.analyser = [home](int) {
-    return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
-                                          {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
-  };
-  operations.nettoyer = [] { return ResultatNettoyage{}; };
-  operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
+  if (!reel) {
+    operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
+    operations.analyser = [home](int) {
+      return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
+                                            {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
+    };
+    operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
+    operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
+  }
   FenetreLibererPlace liberer(nullptr, operations);
   liberer.setModal(false);
-  liberer.move(600, 0);
+  liberer.move(reel ? 0 : 600, 0);
   liberer.show();
 
   QSocketNotifier entree(STDIN_FILENO, QSocketNotifier::Read);
