@@ -255,7 +255,7 @@ std::size_t executer_en_parallele(const std::vector<std::vector<std::string>>& c
                                   std::size_t simultanes, double timeout,
                                   const std::function<void(std::size_t, ResultatCommande&&)>& fin) {
   const double restant = budget_commandes_restant();
-  if (commandes.empty() || restant <= 0) return 0;
+  if (commandes.empty() || restant <= 0 || timeout <= 0) return 0;
   const double delai = std::min(timeout, restant);
   simultanes = std::max<std::size_t>(simultanes, 1);
   const std::vector<std::string> env = environnement_c();

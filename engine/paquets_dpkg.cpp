@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
@@ -363,10 +364,16 @@ BilanDpkg verifier_avec_dpkg(const VerificationDpkg& v) {
   const std::vector<PaquetInstalle> paquets = detail::_paquets_installes(liste->sortie);
   bilan.nb_paquets = static_cast<int>(paquets.size());
   RegistrePaquets registre = charger_registre(v.registre, v.racine);
+  // Looking at every file of a cold spinning disk takes time too: within the same
+  // limit, and a package not looked at in time is not counted as checked.
+  using Horloge = std::chrono::steady_clock;
+  const auto limite = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
+                                           std::chrono::duration<double>(v.delai));
   const auto ordre = detail::_a_verifier(
       paquets, registre, v.maintenant, [&](const PaquetInstalle& p, long long depuis) {
-        return fichiers_inchanges(v.racine, p, depuis);
+        return Horloge::now() < limite && fichiers_inchanges(v.racine, p, depuis);
       });
+  const double reste = std::chrono::duration<double>(limite - Horloge::now()).count();
   const auto lots = detail::_lots(paquets, ordre, v.simultanes);
   std::vector<std::vector<std::string>> commandes;
   commandes.reserve(lots.size());
@@ -378,7 +385,7 @@ BilanDpkg verifier_avec_dpkg(const VerificationDpkg& v) {
   std::vector<bool> refait(paquets.size(), false);
   std::unordered_map<std::size_t, PaquetVerifie> verifies;
   bilan.lance = true;
-  executer_en_parallele(commandes, v.simultanes, v.delai, [&](std::size_t k, ResultatCommande&& r) {
+  executer_en_parallele(commandes, v.simultanes, reste, [&](std::size_t k, ResultatCommande&& r) {
     // A package named but gone meanwhile is told on standard error: not checked.
     for (std::size_t i : lots[k]) {
       const bool absent =

@@ -322,6 +322,21 @@ TEST_F(VerificationDpkgEssai, LeRegistreNeSuitAucunLien) {
   EXPECT_FALSE(fs::is_symlink(cache.chemin() / "sorvane" / "paquets-verifies"));
 }
 
+TEST_F(VerificationDpkgEssai, RegarderLesFichiersEstDansLeDelaiAussi) {
+  EXPECT_EQ(verifier_avec_dpkg(verification(debut + 2)).nb_verifies, 4);
+  appels();
+  // No time left even to look at the files: nothing is counted as checked, nothing
+  // is started, and the record keeps what it knew.
+  VerificationDpkg v = verification(debut + 3);
+  v.delai = 1e-9;
+  const BilanDpkg bilan = verifier_avec_dpkg(v);
+  EXPECT_EQ(bilan.nb_paquets, 4);
+  EXPECT_EQ(bilan.nb_verifies, 0);
+  EXPECT_TRUE(appels().empty());
+  EXPECT_EQ(verifier_avec_dpkg(verification(debut + 4)).nb_verifies, 4);
+  EXPECT_TRUE(appels().empty());
+}
+
 TEST_F(VerificationDpkgEssai, SansDpkgQueryRienNEstLance) {
   VerificationDpkg v = verification(debut + 2);
   v.requete = {outils.texte() + "/absent"};

@@ -1319,7 +1319,7 @@ def groupe_paquets_dpkg(moteur):
 def groupe_attente_sans_commande(moteur):
     """Nothing runs during the sampling wait: every command of the run (the laptop's
     journal, drive and package tools, and the real dpkg) is noted with the time it
-    started, and none falls between the progress lines that frame the wait."""
+    started, and none falls within the wait that follows progress line 2."""
     banc = Banc()
     try:
         portable(banc.racine, banc.maison, banc.outils, time.time())
@@ -1332,7 +1332,7 @@ def groupe_attente_sans_commande(moteur):
             os.rename(os.path.join(banc.outils, outil), reel)
             script(banc.outils, outil, f"echo \"$(/bin/date +%s%N) {outil}\" >> '{trace}'\nexec '{reel}' \"$@\"\n")
         instants = {}
-        p = subprocess.Popen([moteur, "--duree-echantillon", "2", "--sans-pause", "--dossier-sortie", banc.sortie,
+        p = subprocess.Popen([moteur, "--duree-echantillon", "4", "--sans-pause", "--dossier-sortie", banc.sortie,
                               "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         for l in p.stdout:
@@ -1341,9 +1341,12 @@ def groupe_attente_sans_commande(moteur):
         verifier(p.wait(timeout=60) == 0, "statut du moteur")
         appeles = [(int(t), nom) for t, nom in (l.split() for l in appels(trace))]
         verifier(appeles, "aucune commande notee")
-        pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[3]]
+        # A line is read a moment after it is printed, the more so on a busy machine:
+        # the wait began before line 2 was read and lasts 4 s, so the 2.5 s after that
+        # read lie within it unless the reader lagged by more than 1.5 s.
+        pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[2] + 2.5e9]
         verifier(not pendant, f"pendant l'attente : {pendant}")
-        verifier(instants[3] - instants[2] >= 2e9, "l'attente a dure moins de 2 s")
+        verifier(instants[3] - instants[2] >= 4e9, "l'attente a dure moins de 4 s")
         return 0
     finally:
         banc.fermer()
