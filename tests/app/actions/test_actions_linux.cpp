@@ -448,16 +448,19 @@ TEST(ProcReel, JamaisLApplicationNiLeBureauNiLeNoyau) {
     EXPECT_NE(p.pid, moi);
     EXPECT_EQ(trouver_fantome(p.nom.toStdString()), nullptr) << p.nom.toStdString();
     EXPECT_GT(p.mo, 0);
-    // A kernel thread has no VmRSS line. So has a process that ended since the
-    // listing (a zombie keeps its status, without memory lines), and its number
-    // may already be another's: only the same process, still alive, tells
-    // whether the listing let a kernel thread through.
-    QFile s(QString("/proc/%1/status").arg(p.pid));
+    // Whether it is a kernel thread is asked of the kernel's own flag: a
+    // process on its way out has already lost its memory lines, and a number
+    // may be another's by now, so only the same name still there is judged.
+    QFile s(QString("/proc/%1/stat").arg(p.pid));
     if (!s.open(QIODevice::ReadOnly)) continue;
-    const QByteArray status = s.readAll();
-    if (!status.contains("Name:\t" + p.nom.toUtf8() + "\n")) continue;
-    if (status.contains("State:\tZ") || status.contains("State:\tX")) continue;
-    EXPECT_TRUE(status.contains("VmRSS:")) << p.nom.toStdString();
+    const QByteArray stat = s.readAll();
+    const qsizetype ouvre = stat.indexOf('('), ferme = stat.lastIndexOf(')');
+    if (ouvre < 0 || ferme < ouvre || stat.mid(ouvre + 1, ferme - ouvre - 1) != p.nom.toUtf8()) continue;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, then flags.
+    const QList<QByteArray> champs = stat.mid(ferme + 2).split(' ');
+    ASSERT_GT(champs.size(), 6);
+    constexpr unsigned long long PF_KTHREAD = 0x00200000;
+    EXPECT_EQ(champs[6].toULongLong() & PF_KTHREAD, 0u) << p.nom.toStdString();
   }
   EXPECT_LE(lister_processus_gourmands(2).size(), 2u);
 }
