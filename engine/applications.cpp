@@ -9,6 +9,7 @@
 
 #include "common/demarrage_xdg.h"
 #include "common/lecture.h"
+#include "common/navigateurs.h"
 #include "nombres.h"
 #include "regle_attente_detail.h"
 #include "sondes.h"
@@ -318,10 +319,31 @@ std::optional<long long> memoire_du_groupe(const std::string& groupe) {
   return valeur;
 }
 
+void compter_onglets(std::vector<MesureApplication>& applications, const std::vector<MesureNavigateur>& navigateurs) {
+  for (auto& a : applications) {
+    for (const auto& n : navigateurs) {
+      const Navigateur* connu = trouver_navigateur(n.cle);
+      if (connu == nullptr || !n.pages_connues) continue;
+      const auto& programmes = connu->processus;
+      if (std::find(programmes.begin(), programmes.end(), a.nom_processus) == programmes.end()) continue;
+      // Two windows of one browser started apart share its pages: only the
+      // browser's single application gets the count.
+      int meme = 0;
+      for (const auto& autre : applications)
+        if (std::find(programmes.begin(), programmes.end(), autre.nom_processus) != programmes.end() &&
+            autre.nb_processus > 1)
+          ++meme;
+      if (meme == 1 && a.nb_processus > 1) a.onglets = n.pages;
+    }
+  }
+}
+
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
-                                        const std::vector<Constat>& anterieurs) {
+                                        const std::vector<Constat>& anterieurs,
+                                        const std::vector<MesureNavigateur>& navigateurs) {
   ResultatApplications r;
   r.applications = regrouper_applications(lire_processus_compte(), mesures, memoire_du_groupe, entree_application);
+  compter_onglets(r.applications, navigateurs);
   r.constats = juger_applications(r.applications, ram_totale, anterieurs);
   // The list keeps what is worth a look: an application that did something.
   std::vector<MesureApplication> gardees;

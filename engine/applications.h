@@ -10,6 +10,7 @@
 
 #include "constats.h"
 #include "echantillon.h"
+#include "regle_navigateur.h"
 
 namespace sorvane::moteur {
 
@@ -50,6 +51,8 @@ struct MesureApplication {
   double pct_un_coeur = 0.0;  // 1 place
   double memoire_go = 0.0;    // 2 places
   std::string icone;
+  // A browser's loaded pages, as R10 counted them: the tabs that close with it.
+  std::optional<int> onglets;
 };
 
 // The unit a process runs in when its desktop started it as an application
@@ -98,7 +101,11 @@ struct ResultatApplications {
   std::vector<MesureApplication> applications;  // most processor first, at most NB_APPLICATIONS_MAX
   std::vector<Constat> constats;
 };
+// Gives each browser among the applications the pages R10 counted for it.
+void compter_onglets(std::vector<MesureApplication>& applications, const std::vector<MesureNavigateur>& navigateurs);
+
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
-                                        const std::vector<Constat>& anterieurs);
+                                        const std::vector<Constat>& anterieurs,
+                                        const std::vector<MesureNavigateur>& navigateurs = {});
 
 }  // namespace sorvane::moteur

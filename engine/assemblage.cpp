@@ -350,7 +350,8 @@ void verifier_navigateurs(Analyse& a) {
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
   // Applications are judged once R1 has spoken of single processes.
-  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats);
+  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats,
+                                         a.releves.navigateurs);
   a.releves.applications = std::move(applications.applications);
   garder(a, applications.constats);
 }
@@ -483,6 +484,7 @@ Document document_de(const Analyse& a) {
     d["PctUnCoeur"] = m.pct_un_coeur;
     d["MemoireGo"] = m.memoire_go;
     d["Icone"] = m.icone;
+    d["Onglets"] = m.onglets ? Document(*m.onglets) : Document(nullptr);
     applications.push_back(std::move(d));
   }
   Document systeme;

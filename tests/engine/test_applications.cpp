@@ -128,6 +128,36 @@ TEST(Applications, Seuils) {
   EXPECT_EQ(juger_applications({appli(180.0, 2.9, 14, 4568)}, 16.0, {r1}).size(), 1u);
 }
 
+TEST(Applications, OngletsDuNavigateur) {
+  MesureNavigateur firefox;
+  firefox.cle = "firefox";
+  firefox.pages = 9;
+  MesureNavigateur chrome = firefox;
+  chrome.cle = "chrome";
+  chrome.pages_connues = false;  // its processes could not all be told apart
+  auto a = [](const char* processus, int nb) {
+    MesureApplication m = appli(10.0, 1.0, nb);
+    m.nom_processus = processus;
+    return m;
+  };
+  struct Cas {
+    std::vector<MesureApplication> applications;
+    std::vector<std::optional<int>> onglets;
+  };
+  const Cas cas[] = {
+      {{a("firefox-esr", 14), a("mousepad", 2)}, {9, std::nullopt}},
+      {{a("chrome", 20)}, {std::nullopt}},
+      // Two instances of one browser: whose pages they are cannot be told.
+      {{a("firefox", 8), a("firefox", 6)}, {std::nullopt, std::nullopt}},
+      {{a("firefox", 8), a("firefox", 1)}, {9, std::nullopt}},
+  };
+  for (auto c : cas) {
+    compter_onglets(c.applications, {firefox, chrome});
+    for (std::size_t i = 0; i < c.onglets.size(); ++i)
+      EXPECT_EQ(c.applications[i].onglets, c.onglets[i]) << c.applications[i].nom_processus << " " << i;
+  }
+}
+
 // The three stock desktops' sessions in a fixture root, named from Debian's own
 // menu entries fetched at test time.
 class SessionsReelles : public essais::EtatDeRun {
