@@ -84,16 +84,15 @@ std::vector<ProcessusCompte> lire_processus_compte();
 std::optional<long long> memoire_du_groupe(const std::string& groupe);
 
 namespace detail {
-// What the grouping takes of /proc/<pid>/status: name, parent, real owner
-// (-1 when unreadable) and RSS; and the unified hierarchy's line of
-// /proc/<pid>/cgroup.
-struct StatusProcessus {
+// What the grouping takes of /proc/<pid>/stat: name, parent and RSS (pages of
+// `page_ko` kB); nothing for a line it cannot read. And the unified
+// hierarchy's line of /proc/<pid>/cgroup.
+struct StatProcessus {
   std::string nom;
   int ppid = 0;
-  long long proprietaire = -1;
   long long rss_ko = 0;
 };
-StatusProcessus _lire_status(std::string_view status);
+std::optional<StatProcessus> _lire_stat(std::string_view stat, long long page_ko);
 std::string _groupe_unifie(std::string_view cgroup);
 }  // namespace detail
 
