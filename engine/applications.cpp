@@ -259,26 +259,18 @@ std::vector<ProcessusCompte> lire_processus_compte() {
     const std::string dossier = proc + "/" + nom;
     const auto status = lire_fichier(dossier + "/status", TAILLE_MAX_STATUS_PROCESSUS);
     if (!status) continue;
-    ProcessusCompte p;
-    p.pid = std::atoi(nom.c_str());
-    long long proprietaire = -1;
-    for (auto ligne : lignes(*status)) {
-      auto valeur = [&](std::string_view cle) -> std::optional<std::string_view> {
-        if (!commence_par(ligne, cle)) return std::nullopt;
-        auto reste = ligne.substr(cle.size());
-        while (!reste.empty() && (reste.front() == ' ' || reste.front() == '\t')) reste.remove_prefix(1);
-        return reste;
-      };
-      if (auto v = valeur("Name:")) p.nom = std::string(*v);
-      else if (auto v2 = valeur("PPid:")) p.ppid = static_cast<int>(lire_entier(*v2).value_or(0));
-      else if (auto v3 = valeur("Uid:")) proprietaire = lire_entier(v3->substr(0, v3->find_first_of(" \t"))).value_or(-1);
-      else if (auto v4 = valeur("VmRSS:")) p.rss_ko = lire_entier(v4->substr(0, v4->find_first_of(" \t"))).value_or(0);
-    }
+    const detail::StatusProcessus lu = detail::_lire_status(*status);
     // The administrator sees every person's applications; an account its own.
-    if (uid == 0 ? proprietaire < 1000 : proprietaire != static_cast<long long>(uid)) continue;
+    if (uid == 0 ? lu.proprietaire < 1000 : lu.proprietaire != static_cast<long long>(uid)) continue;
+    const auto numero = lire_entier(nom);
+    if (!numero || *numero <= 0 || *numero > (1LL << 30)) continue;
+    ProcessusCompte p;
+    p.pid = static_cast<int>(*numero);
+    p.nom = lu.nom;
+    p.ppid = lu.ppid;
+    p.rss_ko = lu.rss_ko;
     if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS_PROCESSUS))
-      for (auto ligne : lignes(*cgroup))
-        if (commence_par(ligne, "0::")) p.groupe = std::string(ligne.substr(3));
+      p.groupe = detail::_groupe_unifie(*cgroup);
     if (unite_application(p.groupe).empty()) {
       char cible[4096];
       const auto n = ::readlink((dossier + "/exe").c_str(), cible, sizeof cible - 1);
@@ -288,6 +280,34 @@ std::vector<ProcessusCompte> lire_processus_compte() {
   }
   return liste;
 }
+
+namespace detail {
+
+StatusProcessus _lire_status(std::string_view status) {
+  StatusProcessus p;
+  for (auto ligne : lignes(status)) {
+    auto valeur = [&](std::string_view cle) -> std::optional<std::string_view> {
+      if (!commence_par(ligne, cle)) return std::nullopt;
+      auto reste = ligne.substr(cle.size());
+      while (!reste.empty() && (reste.front() == ' ' || reste.front() == '\t')) reste.remove_prefix(1);
+      return reste;
+    };
+    auto premier = [](std::string_view v) { return lire_entier(v.substr(0, v.find_first_of(" \t"))); };
+    if (auto nom = valeur("Name:")) p.nom = std::string(*nom);
+    else if (auto ppid = valeur("PPid:")) p.ppid = static_cast<int>(std::clamp(premier(*ppid).value_or(0), 0LL, 1LL << 30));
+    else if (auto uid = valeur("Uid:")) p.proprietaire = premier(*uid).value_or(-1);
+    else if (auto rss = valeur("VmRSS:")) p.rss_ko = std::max(premier(*rss).value_or(0), 0LL);
+  }
+  return p;
+}
+
+std::string _groupe_unifie(std::string_view cgroup) {
+  for (auto ligne : lignes(cgroup))
+    if (commence_par(ligne, "0::")) return std::string(ligne.substr(3));
+  return {};
+}
+
+}  // namespace detail
 
 std::optional<long long> memoire_du_groupe(const std::string& groupe) {
   if (groupe.empty() || groupe[0] != '/' || groupe.find("/..") != std::string::npos) return std::nullopt;

@@ -80,6 +80,20 @@ EntreeApplication entree_application(const std::string& id);
 std::vector<ProcessusCompte> lire_processus_compte();
 std::optional<long long> memoire_du_groupe(const std::string& groupe);
 
+namespace detail {
+// What the grouping takes of /proc/<pid>/status: name, parent, real owner
+// (-1 when unreadable) and RSS; and the unified hierarchy's line of
+// /proc/<pid>/cgroup.
+struct StatusProcessus {
+  std::string nom;
+  int ppid = 0;
+  long long proprietaire = -1;
+  long long rss_ko = 0;
+};
+StatusProcessus _lire_status(std::string_view status);
+std::string _groupe_unifie(std::string_view cgroup);
+}  // namespace detail
+
 struct ResultatApplications {
   std::vector<MesureApplication> applications;  // most processor first, at most NB_APPLICATIONS_MAX
   std::vector<Constat> constats;
