@@ -922,6 +922,52 @@ def groupe_nom_hote(moteur):
         banc.fermer()
 
 
+def groupe_liens_sortie(moteur):
+    """Links left at the report files' names, which anyone who shares the output
+    folder can guess (host name and minute): the engine writes its files in their
+    place, and what they point to keeps its content."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def nouvel_hote():
+        if libc.unshare(0x04000000) != 0:  # CLONE_NEWUTS: this run's own host name
+            raise OSError(ctypes.get_errno(), "unshare")
+        socket.sethostname("poste")
+
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        os.makedirs(banc.sortie)
+        cible = os.path.join(banc.dossier, "precieux.txt")
+        with open(cible, "w") as f:
+            f.write("à garder")
+        # This minute and the next ones, in the run's time zone (UTC).
+        debut = time.time()
+        liens = set()
+        for minutes in range(-1, 3):
+            moment = time.strftime("%Y-%m-%d_%H%M", time.gmtime(debut + 60 * minutes))
+            for extension in (".json", ".txt"):
+                lien = os.path.join(banc.sortie, f"Diagnostic-poste-{moment}{extension}")
+                os.symlink(cible, lien)
+                liens.add(lien)
+        try:
+            r = subprocess.run([moteur, "--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", banc.sortie,
+                                "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60, preexec_fn=nouvel_hote)
+        except (subprocess.SubprocessError, OSError) as e:
+            print(f"pas d'espace de noms UTS ici : {e}", file=sys.stderr)
+            return SAUTE
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        verifier(open(cible, encoding="utf-8").read() == "à garder", "le fichier pointé par un lien a été écrit")
+        ecrits = [os.path.join(banc.sortie, n) for n in fichiers_rapport(banc.sortie)
+                  if not os.path.islink(os.path.join(banc.sortie, n))]
+        verifier(len(ecrits) == 2 and all(os.path.isfile(e) for e in ecrits), f"rapports : {ecrits}")
+        verifier(any(e.endswith(".json") and document(open(e, "rb").read()) for e in ecrits), "document illisible")
+        return 0
+    finally:
+        banc.fermer()
+
+
 # ---------------------------------------------------------------- shared by the groups below
 
 # Who the engine is built for: an ordinary account, outside every administration group.
@@ -1483,7 +1529,9 @@ def groupe_attente_sans_commande(moteur):
         # read lie within it unless the reader lagged by more than 1.5 s.
         pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[2] + 2.5e9]
         verifier(not pendant, f"pendant l'attente : {pendant}")
-        verifier(instants[3] - instants[2] >= 4e9, "l'attente a dure moins de 4 s")
+        # The same allowance for the reader's lag: line 2 may have been read up to
+        # 1.5 s after it was printed.
+        verifier(instants[3] - instants[2] >= 2.5e9, "l'attente a dure moins de 4 s")
         return 0
     finally:
         banc.fermer()
@@ -2161,6 +2209,7 @@ GROUPES = {
     "ne_pendant_la_mesure": groupe_ne_pendant_la_mesure,
     "navigateur_lourd": groupe_navigateur_lourd,
     "nom_hote": groupe_nom_hote,
+    "liens_sortie": groupe_liens_sortie,
     "autostart_debian": groupe_autostart_debian,
     "gnome_portable": lambda m: groupe_gnome(m, True),
     "gnome_fixe": lambda m: groupe_gnome(m, False),
