@@ -93,8 +93,12 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   // Closing an application's main process takes its other processes along,
   // and every window and tab they hold: said before the button is pressed.
   if (constat_.processus_application > 1) {
-    QLabel* ensemble = texte(t("carte.application.fermeture", {{"n", constat_.processus_application}}),
-                             theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* ensemble = texte(
+        constat_.onglets_application
+            ? t("carte.application.fermeture_onglets",
+                {{"n", constat_.processus_application}, {"onglets", *constat_.onglets_application}})
+            : t("carte.application.fermeture", {{"n", constat_.processus_application}}),
+        theme::T_PETIT, theme::TEXTE_DOUX);
     ensemble->setObjectName(QStringLiteral("fermetureApplication"));
     colonne->addWidget(ensemble);
   }

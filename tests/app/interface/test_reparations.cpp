@@ -128,6 +128,12 @@ TEST_F(Fermeture, LApplicationEntiere) {
   ASSERT_NE(ensemble, nullptr);
   EXPECT_EQ(ensemble->text(),
             "Fermer l'application ferme ses 3 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
+  // A browser says how many of its tabs close.
+  Constat navigateur = c;
+  navigateur.onglets_application = 9;
+  CarteConstat carte_navigateur(navigateur);
+  EXPECT_EQ(carte_navigateur.findChild<QLabel*>(QStringLiteral("fermetureApplication"))->text(),
+            "Fermer l'application ferme ses 3 processus et ses 9 onglets ouverts, avec toutes ses fenêtres.");
   QPushButton* bouton = bouton_de(carte);
   const auto refus = cliquer(bouton, {false});
   ASSERT_EQ(refus.size(), 1u);
