@@ -257,6 +257,26 @@ class Essai:
             assert o.application.poll() is None, o.sortie()
             self.capturer(o, "place")
 
+    def surveillance(self):
+        """Switching monitoring on where the scheduler shows no task (Wine's
+        schtasks says it made one, then knows none): the card says it could not,
+        with the scheduler's own reason, and stays off."""
+        with self.ordinateur("surveillance") as o:
+            o.lancer()
+            fenetre = o.attendre_fenetre("Sorvane")
+            session.subprocess.run(["xdotool", "windowmove", fenetre, "0", "0"],
+                                   env={**session.os.environ, "DISPLAY": o.ecran})
+            time.sleep(2)
+            self.capturer(o, "surveillance")
+            # The card's switch is the only solid button of the home screen.
+            self.ouvrir(o, ACTION, "Indisponible")
+            time.sleep(1)
+            self.capturer(o, "surveillance-indisponible")
+            journal = o.profil() / "AppData" / "Local" / "Sorvane" / "surveillance-diagnostic.log"
+            lignes = journal.read_text(encoding="utf-8").splitlines()
+            assert any("cmd=schtasks /Create" in l or "cmd=schtasks /Query" in l for l in lignes), lignes
+            assert (o.profil() / "AppData" / "Local" / "Sorvane" / "Lancer-Surveillance.vbs").exists()
+
 
 def main() -> int:
     essai, dossier = sys.argv[1], pathlib.Path(sys.argv[2])
