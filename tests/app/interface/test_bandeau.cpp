@@ -53,9 +53,12 @@ TEST(Bandeau, EtatDUneTuile) {
 TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   const std::vector<Controle> controles{ligne("redemarrage", "ALERTE"), ligne("paquets", "NON EVALUE"),
                                         ligne("redemarrages", "OK"), ligne("fichiers", "OK"),
-                                        ligne("inconnue", "ALERTE"), ligne("attente", "ALERTE")};
+                                        ligne("inconnue", "ALERTE"), ligne("attente", "ALERTE"),
+                                        ligne("duree_demarrage", "NON EVALUE")};
   const auto& groupes = groupes_bandeau();
-  EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
+  // The start-up time belongs with the startup's other lines.
+  EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 3u);
+  EXPECT_EQ(detail::_pire_etat(lignes_du_groupe(controles, groupes[2])), "ALERTE");
   // The waiting-time line, which older engines do not write, counts in the system tile.
   EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 3u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());
