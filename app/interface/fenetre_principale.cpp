@@ -414,7 +414,7 @@ QFrame* FenetrePrincipale::_bandeau_repos() { return construire_bandeau_repos();
 
 QFrame* FenetrePrincipale::_carte_bilan_repliable(const std::vector<Controle>& controles) {
   LiensBilan liens;
-  liens.carte_pour_point = [this](const QString& cle) -> QWidget* { return _carte_pour_point(cle); };
+  liens.carte_pour_point = [this](const Controle& ligne) -> QWidget* { return _carte_pour_point(ligne.cle, ligne.etat); };
   liens.aller_a = [this](QWidget* carte) { _aller_a_probleme(carte); };
   liens.expliquer_eco = [this] { informer(this, t("detail.eco_navigateur.titre"), t("detail.eco_navigateur.message")); };
   return construire_carte_bilan_repliable(controles, liens);
@@ -425,14 +425,18 @@ void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::v
   detail.exec();
 }
 
-CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
+CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle, const QString& etat) const {
   const CleControle* controle = trouver_cle_controle(cle.toStdString());
   if (!controle) return nullptr;
-  for (std::string_view prefixe : controle->prefixes_constats)
-    for (const auto& [regle, carte] : cartes_par_regle_)
-      if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
-        return carte;
-  return nullptr;
+  const auto premiere = [this](const std::vector<std::string_view>& prefixes) -> CarteConstat* {
+    for (std::string_view prefixe : prefixes)
+      for (const auto& [regle, carte] : cartes_par_regle_)
+        if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
+          return carte;
+    return nullptr;
+  };
+  if (CarteConstat* carte = premiere(controle->prefixes_constats)) return carte;
+  return etat == u"ALERTE" ? premiere(controle->prefixes_explication) : nullptr;
 }
 
 void FenetrePrincipale::_aller_a_probleme(QWidget* carte) {

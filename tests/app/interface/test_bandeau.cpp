@@ -156,8 +156,7 @@ TEST_F(Tuiles, LigneDeCompte) {
   douze.push_back(ligne("chaleur", "ALERTE"));
   douze.push_back(ligne("batterie", "SANS OBJET"));
   // The line that does not apply is not one to watch.
-  EXPECT_EQ(ligne_compte_bilan(douze),
-            t("bilan.resume_complet", {{"total", 12}, {"ok", 9}, {"alerte", 2}, {"non_verifies", 1}}));
+  EXPECT_EQ(ligne_compte_bilan(douze), "**12** points examinés — **9** conformes, **2** à surveiller, **1** sans objet");
   EXPECT_EQ(ligne_compte_bilan(lignes({"OK", "OK"})), t("bilan.resume_ok", {{"total", 2}, {"ok", 2}}));
 
   std::unique_ptr<QFrame> bilan(construire_carte_bilan_repliable(douze, {}));

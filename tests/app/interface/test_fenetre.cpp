@@ -31,7 +31,8 @@ struct C {
   const char* titre;
 };
 
-ordered_json document(std::initializer_list<C> constats, std::initializer_list<std::pair<const char*, const char*>> controles) {
+ordered_json document(const std::vector<C>& constats,
+                      std::initializer_list<std::pair<const char*, const char*>> controles) {
   ordered_json d;
   d["Machine"] = {{"NomPC", "faux"}, {"DateAnalyse", {{"DateTime", "Tuesday 15 December 2026 10:00:00"}}}};
   d["Mesures"] = ordered_json::array();
@@ -360,6 +361,40 @@ TEST_F(Fenetre, LesClesDesDeuxMoteursMenentAuxCartes) {
     }
     ASSERT_NE(carte, nullptr) << cle;
     EXPECT_EQ(carte->constat().titre, QString::fromUtf8(titre)) << cle;
+  }
+}
+
+// A line leads to its own finding. The wait's line borrows the card that
+// accounts for it only while it is in alert: a wait that is fine is no detail of
+// the processor's problem, and has no link at all.
+TEST_F(Fenetre, UneLigneMeneASonPropreConstat) {
+  struct Cas {
+    std::vector<C> constats;
+    const char* etat;
+    const char* carte;
+  };
+  const Cas cas[] = {
+      {{{3, "R1-gros-consommateur", "Processeur"}}, "OK", nullptr},
+      {{{3, "R1-gros-consommateur", "Processeur"}}, "ALERTE", "R1-gros-consommateur"},
+      {{{3, "R1-gros-consommateur", "Processeur"}, {2, "R12-disque-attente", "Disque"}}, "ALERTE",
+       "R12-disque-attente"},
+      {{{2, "R12-processeur-sature", "Attente"}}, "OK", "R12-processeur-sature"},
+      {{{2, "R2-memoire-saturee", "Mémoire"}}, "NON EVALUE", nullptr},
+  };
+  for (const Cas& c : cas) {
+    fenetre_.reset();
+    FenetrePrincipale& f = avec_rapport(document(c.constats, {{"attente", c.etat}}));
+    const auto lignes = f.elements().back()->findChildren<QWidget*>("ligneBilan");
+    ASSERT_EQ(lignes.size(), 1);
+    CarteConstat* carte = f._carte_pour_point("attente", c.etat);
+    if (!c.carte) {
+      EXPECT_EQ(carte, nullptr) << c.etat;
+      EXPECT_EQ(lignes[0]->findChild<QLabel*>("lienDetail"), nullptr) << c.etat;
+      continue;
+    }
+    ASSERT_NE(carte, nullptr) << c.carte;
+    EXPECT_EQ(carte->constat().regle, c.carte);
+    EXPECT_NE(lignes[0]->findChild<QLabel*>("lienDetail"), nullptr) << c.carte;
   }
 }
 
