@@ -193,6 +193,8 @@ TEST_F(Clavier, TuilesAuClavierEtParLeLecteurDEcran) {
       dialogue->close();
     });
     geste();
+    // A screen reader's press runs once the bus has had its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titre.isEmpty(); }, 5000));
     return titre;
   };
   for (Qt::Key touche : TOUCHES) {
