@@ -1,4 +1,5 @@
 #include "bridge/i18n.h"
+#include "bridge/stockage.h"
 #include "bridge/travaux.h"
 #include "interface/fenetre_principale.h"
 #include "interface/mascotte.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv) {
   using namespace sorvane;
+  // Before anything reads a setting: they are then all at their one place.
+  migrer_anciens_reglages();
   charger_langue();
 #ifdef Q_OS_WIN
   // Groups the windows under the application's own icon in the taskbar.
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
   // The installed desktop entry's name: Wayland compositors match the running
   // window to its launcher, and so to its icon, by this id.
   QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.Sorvane"));
+  traduire_qt();
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(theme::palette_sombre());
   if (!icone_application().isNull()) QApplication::setWindowIcon(icone_application());

@@ -7,12 +7,30 @@
 
 namespace sorvane {
 
-// The language choice: AppData/Local/Sorvane/langue.json under the home folder,
-// on every platform alike.
-inline std::string dossier_preferences(std::string_view home) {
+// Where the settings lived on every platform before Linux had a folder of its
+// own, and where Windows keeps them: AppData/Local/Sorvane under the home folder.
+inline std::string ancien_dossier_preferences(std::string_view home) {
   return std::string(home) + "/AppData/Local/Sorvane";
 }
-inline std::string chemin_langue(std::string_view home) { return dossier_preferences(home) + "/langue.json"; }
+
+// The folder of the user's own settings (the language, and the settings'
+// fallback when the application folder cannot be written to). On Linux
+// $XDG_CONFIG_HOME/sorvane, or ~/.config/sorvane when that variable is unset or
+// not an absolute path; on Windows AppData/Local/Sorvane.
+inline std::string dossier_preferences(std::string_view xdg_config_home, std::string_view home) {
+#ifdef _WIN32
+  (void)xdg_config_home;
+  return ancien_dossier_preferences(home);
+#else
+  std::string dossier = !xdg_config_home.empty() && xdg_config_home.front() == '/' ? std::string(xdg_config_home)
+                                                                                   : std::string(home) + "/.config";
+  while (dossier.size() > 1 && dossier.back() == '/') dossier.pop_back();
+  return dossier + "/sorvane";
+#endif
+}
+inline std::string chemin_langue(std::string_view xdg_config_home, std::string_view home) {
+  return dossier_preferences(xdg_config_home, home) + "/langue.json";
+}
 
 // The data folder: $XDG_DATA_HOME/Sorvane when that variable is set and not
 // empty, else ~/.local/share/Sorvane.

@@ -20,8 +20,8 @@ fi
 bac=$(mktemp -d)
 trap 'rm -rf "$bac"' EXIT
 export HOME=$bac/home XDG_DATA_HOME=$bac/donnees XDG_CONFIG_HOME=$bac/config
-mkdir -p "$HOME/AppData/Local/Sorvane"
-printf '{"langue": "en"}' >"$HOME/AppData/Local/Sorvane/langue.json"
+mkdir -p "$XDG_CONFIG_HOME/sorvane"
+printf '{"langue": "en"}' >"$XDG_CONFIG_HOME/sorvane/langue.json"
 
 "$dossier/sorvane_app" >/dev/null 2>&1 &
 pid=$!

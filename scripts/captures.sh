@@ -37,8 +37,8 @@ attendre_fenetre() {
 capturer() {
   local langue=$1 fenetre pid
   export HOME=$bac/$langue/home XDG_DATA_HOME=$bac/$langue/donnees XDG_CONFIG_HOME=$bac/$langue/config
-  mkdir -p "$HOME/AppData/Local/Sorvane" "$XDG_DATA_HOME/Sorvane/Rapports"
-  printf '{"langue": "%s"}' "$langue" >"$HOME/AppData/Local/Sorvane/langue.json"
+  mkdir -p "$XDG_CONFIG_HOME/sorvane" "$XDG_DATA_HOME/Sorvane/Rapports"
+  printf '{"langue": "%s"}' "$langue" >"$XDG_CONFIG_HOME/sorvane/langue.json"
   # The golden file masks what changes from run to run; any plausible value does here.
   sed -e 's/<HOTE>/atelier/; s/<COEURS>/4/; s/<AGE>/4.2/; s/<ADMIN>/false/' \
     -e 's/<PCT>/7.0/; s/<GO>/16.4/; s/<DATE>/2026-12-14T08:03:12/g' \

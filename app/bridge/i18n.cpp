@@ -4,9 +4,14 @@
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTranslator>
 
 #include <nlohmann/json.hpp>
 
@@ -758,8 +763,31 @@ QString libelle_gravite(int gravite) {
 QString chemin_fichier_langue() {
   // The background watcher reads this file too, by the same rule.
   const std::string home = QDir::homePath().toStdString();
-  QDir().mkpath(QString::fromStdString(dossier_preferences(home)));
-  return QString::fromStdString(chemin_langue(home));
+  const std::string xdg = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+  QDir().mkpath(QString::fromStdString(dossier_preferences(xdg, home)));
+  return QString::fromStdString(chemin_langue(xdg, home));
+}
+
+bool traduire_qt() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application) return false;
+  // One translator, parented to the application: switching replaces it, and it
+  // goes with the application that owns the dialogs it speaks for.
+  static QPointer<QTranslator> installe;
+  if (installe) {
+    QCoreApplication::removeTranslator(installe);
+    delete installe;
+  }
+  // The chooser's dates and its file kinds (read from the system's type
+  // descriptions) follow the locale, not the translator.
+  QLocale::setDefault(langue_courante() == u"en" ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                  : QLocale(QLocale::French, QLocale::France));
+  auto* traducteur = new QTranslator(application);
+  installe = traducteur;
+  if (!traducteur->load(QStringLiteral("qtbase_") + langue_courante(),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return QCoreApplication::installTranslator(traducteur);
 }
 
 void definir_langue(const QString& langue) {
@@ -767,6 +795,7 @@ void definir_langue(const QString& langue) {
   const int indice = _indice_langue(std::string_view(code.constData(), static_cast<std::size_t>(code.size())));
   if (indice < 0) return;
   _langue_active.store(indice);
+  traduire_qt();
   // The exact bytes the file has always had: {"langue": "en"}, no final line break.
   QSaveFile fichier(chemin_fichier_langue());
   if (!fichier.open(QIODevice::WriteOnly)) return;

@@ -55,11 +55,18 @@ QString libelle_gravite(int gravite);
 // Makes the language active and remembers it; an unknown code changes nothing.
 void definir_langue(const QString& langue);
 
+// Loads Qt's own texts (file dialogs, standard buttons, its error messages) in
+// the active language; definir_langue does it on every switch, the program once
+// its application exists. False when there is no application or Qt has no
+// translation for the language (its English texts then stay).
+bool traduire_qt();
+
 // Reads the remembered language at start; a missing or broken file leaves the
 // active one. Returns the active language.
 QString charger_langue();
 
-// ~/AppData/Local/Sorvane/langue.json; the folder is created on the way.
+// langue.json in the user's settings folder (~/.config/sorvane on Linux,
+// AppData/Local/Sorvane on Windows); the folder is created on the way.
 QString chemin_fichier_langue();
 
 }  // namespace sorvane

@@ -82,12 +82,37 @@ std::optional<int> lire_gravite(const Json& valeur) {
   return std::nullopt;
 }
 
+namespace {
+
+// The engine writes English names whatever the language.
+QDateTime _moment_analyse(const QString& texte) {
+  return QLocale::c().toDateTime(texte.simplified(), QStringLiteral("dddd d MMMM yyyy HH:mm:ss"));
+}
+
+}  // namespace
+
 std::optional<qint64> lire_date_analyse(const QString& texte) {
-  // The engine writes English names whatever the language.
-  const QDateTime moment =
-      QLocale::c().toDateTime(texte.simplified(), QStringLiteral("dddd d MMMM yyyy HH:mm:ss"));
+  const QDateTime moment = _moment_analyse(texte);
   if (!moment.isValid()) return std::nullopt;
   return moment.toSecsSinceEpoch();
+}
+
+QString date_analyse_lisible(const QString& texte) {
+  const QDateTime moment = _moment_analyse(texte);
+  if (!moment.isValid()) return texte;
+  // To the minute: the seconds of a run that lasts half a minute tell nobody
+  // anything.
+  if (langue_courante() == u"en")
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(moment, QStringLiteral("dddd, MMMM d, yyyy 'at' HH:mm"));
+  return QLocale(QLocale::French, QLocale::France).toString(moment, QStringLiteral("dddd d MMMM yyyy 'à' HH:mm"));
+}
+
+QString date_analyse_lisible(const Json& machine) {
+  if (!machine.is_object()) return {};
+  const auto date = machine.find("DateAnalyse");
+  if (date == machine.end() || !date->is_object()) return {};
+  return date_analyse_lisible(_texte(*date, "DateTime"));
 }
 
 Constat Constat::depuis_json(const Json& brut) {

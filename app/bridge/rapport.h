@@ -99,6 +99,13 @@ std::optional<int> lire_gravite(const Json& valeur);
 // 09:31:07" in local time, in seconds since the epoch; none for any other form.
 std::optional<qint64> lire_date_analyse(const QString& texte);
 
+// That date as a person of the active language reads it, to the minute:
+// "dimanche 3 janvier 2027 à 18:03", "Sunday, January 3, 2027 at 18:03". A text
+// of another form comes back as it is; the document itself keeps the engine's.
+QString date_analyse_lisible(const QString& texte);
+// The same for a document's Machine object; empty when it holds no date.
+QString date_analyse_lisible(const Json& machine);
+
 }  // namespace sorvane
 
 Q_DECLARE_METATYPE(sorvane::Rapport)

@@ -31,7 +31,10 @@ const QString DERNIER = QStringLiteral("dernier.json");
 const QString HISTORIQUE = QStringLiteral("historique.json");
 const QString DERNIER_SCAN = QStringLiteral("dernier_scan.json");
 
-QString _dossier_appdata() { return QDir::homePath() + QStringLiteral("/AppData/Local/Sorvane"); }
+QString _dossier_preferences() {
+  return QString::fromStdString(
+      dossier_preferences(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString(), QDir::homePath().toStdString()));
+}
 
 double _secondes(const QFileInfo& info) {
   return static_cast<double>(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) / 1000.0;
@@ -119,7 +122,7 @@ QString dossier_donnees() {
     fichier.close();
     if (QFile::remove(sonde)) return application;
   }
-  const QString repli = _dossier_appdata();
+  const QString repli = _dossier_preferences();
   QDir().mkpath(repli);
   return repli;
 }
@@ -133,6 +136,10 @@ QString _dossier_donnees_app() {
 }
 
 }  // namespace detail
+
+#ifdef Q_OS_WIN
+void migrer_anciens_reglages() {}
+#endif
 
 QString dossier_rapports() {
   const QString dossier = QDir(detail::_dossier_donnees_app()).filePath(QStringLiteral("Rapports"));

@@ -20,9 +20,17 @@ QString dossier_application();
 // An empty path goes back to the program's folder.
 void definir_dossier_application(const QString& dossier);
 
-// The application folder when it can be written to, else
-// ~/AppData/Local/Sorvane (created). Worked out again at each call.
+// The application folder when it can be written to, else the user's settings
+// folder (created): $XDG_CONFIG_HOME/sorvane or ~/.config/sorvane on Linux,
+// AppData/Local/Sorvane under the home folder on Windows. Worked out again at
+// each call.
 QString dossier_donnees();
+
+// Linux, once at start: the settings an earlier version kept in
+// ~/AppData/Local/Sorvane move to the settings folder, without following a
+// link, never over a newer file; the emptied folders go. Nothing on Windows,
+// where that folder is the settings folder.
+void migrer_anciens_reglages();
 
 // <data folder>/Rapports, created with its parents at each call; throws
 // std::runtime_error when it cannot be.

@@ -348,6 +348,10 @@ QString _html_rapport(const Rapport& rapport, const QString& nom_client, const s
   html += _paragraphe("color:#94a3b8; font-size:9pt;",
                       _echapper(moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral(" — ") +
                                 _entete_machine(rapport)));
+  // Exported days later, the report still says when the machine was measured.
+  if (const QString analyse = date_analyse_lisible(rapport.machine); !analyse.isEmpty())
+    html += _paragraphe("color:#94a3b8; font-size:9pt;",
+                        _echapper(t("detail.machine.date_analyse") + u' ' + analyse));
   if (!nom_client.isEmpty())
     html += _paragraphe("color:#475569; font-size:11pt;",
                         _echapper(CLIENT) + QStringLiteral("<b>") + _echapper(nom_client) + QStringLiteral("</b>"));

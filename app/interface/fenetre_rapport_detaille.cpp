@@ -192,6 +192,7 @@ QFrame* FenetreRapportDetaille::_carte_machine() {
   const std::optional<bool> administrateur = _booleen(m, "Administrateur");
   QString date = TIRET;
   if (const auto d = m.find("DateAnalyse"); d != m.end() && d->is_object()) date = _valeur(*d, "DateTime");
+  if (date != TIRET) date = date_analyse_lisible(date);
 
   const QString droits =
       !administrateur ? TIRET : *administrateur ? t("detail.machine.oui") : t("detail.machine.non");

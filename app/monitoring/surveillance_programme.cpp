@@ -114,7 +114,12 @@ class Bus {
 
 int _veiller() {
   const std::string home = moteur::dossier_personnel();
-  const moteur::Langue langue = langue_choisie(_lire(chemin_langue(home)).value_or(""));
+  // The application moves the choice to its new folder when it next starts;
+  // until then the old place still speaks for the user.
+  const char* xdg_config_home = std::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string> choix = _lire(chemin_langue(xdg_config_home ? xdg_config_home : "", home));
+  if (!choix) choix = _lire(ancien_dossier_preferences(home) + "/langue.json");
+  const moteur::Langue langue = langue_choisie(choix.value_or(""));
 
   // Without a bus nothing could be said: no need to measure.
   Bus bus;

@@ -7,7 +7,7 @@ namespace {
 
 using namespace sorvane::moteur;
 
-Constat constat(int gravite, const std::string& regle, const std::string& ou = {}) {
+Constat constat_de(int gravite, const std::string& regle, const std::string& ou = {}) {
   return Constat{gravite, regle, "titre", "explication", "action", "technique", ou};
 }
 
@@ -26,22 +26,22 @@ TEST_P(EtatPour, Cas) {
 INSTANTIATE_TEST_SUITE_P(
     Cas, EtatPour,
     ::testing::Values(CasEtat{{}, {"R2-"}, "OK"},
-                      CasEtat{{constat(2, "R2-swap-actif")}, {"R2-"}, "ALERTE"},
-                      CasEtat{{constat(3, "R2-memoire-saturee")}, {"R2-"}, "ALERTE"},
+                      CasEtat{{constat_de(2, "R2-swap-actif")}, {"R2-"}, "ALERTE"},
+                      CasEtat{{constat_de(3, "R2-memoire-saturee")}, {"R2-"}, "ALERTE"},
                       // Information never turns a check to an alert.
-                      CasEtat{{constat(1, "R1-activite-normale")}, {"R1-"}, "OK"},
-                      CasEtat{{constat(3, "R6-disque-sante")},
+                      CasEtat{{constat_de(1, "R1-activite-normale")}, {"R1-"}, "OK"},
+                      CasEtat{{constat_de(3, "R6-disque-sante")},
                               {"R6-disque-plein", "R6-disque-limite"}, "OK"},
-                      CasEtat{{constat(3, "R6-disque-plein")}, {"R6-disque-plein"}, "ALERTE"},
+                      CasEtat{{constat_de(3, "R6-disque-plein")}, {"R6-disque-plein"}, "ALERTE"},
                       // "R1-" names rule R1, not R10.
-                      CasEtat{{constat(2, "R10-navigateur-gourmand")}, {"R1-"}, "OK"},
-                      CasEtat{{constat(1, "R4-x"), constat(2, "R9-refroidissement-physique")},
+                      CasEtat{{constat_de(2, "R10-navigateur-gourmand")}, {"R1-"}, "OK"},
+                      CasEtat{{constat_de(1, "R4-x"), constat_de(2, "R9-refroidissement-physique")},
                               {"R4-", "R9-"}, "ALERTE"}));
 
 using VersDict = ::testing::Test;
 
 TEST_F(VersDict, ConstatConnuDansLOrdreDuDocument) {
-  const Document d = vers_dict(constat(3, "R1-processus-bloque"), Langue::en);
+  const Document d = vers_dict(constat_de(3, "R1-processus-bloque"), Langue::en);
   EXPECT_EQ(d.dump(),
             R"({"Gravite":3,"Regle":"R1-processus-bloque","Titre":"titre","Explication":"explication",)"
             R"("Action":"action","Ou":"System monitor, or from the app.","Reparation":"AUTO",)"
@@ -49,7 +49,7 @@ TEST_F(VersDict, ConstatConnuDansLOrdreDuDocument) {
 }
 
 TEST_F(VersDict, ConstatInconnuNonDefini) {
-  const Document d = vers_dict(constat(2, "R12-nouveau"), Langue::en);
+  const Document d = vers_dict(constat_de(2, "R12-nouveau"), Langue::en);
   EXPECT_EQ(d["Reparation"], "NON DEFINIE");
   EXPECT_EQ(d["Cible"], "");
   EXPECT_EQ(d["Confirmation"], true);
@@ -57,8 +57,8 @@ TEST_F(VersDict, ConstatInconnuNonDefini) {
 }
 
 TEST_F(VersDict, LeOuDuConstatPasseAvantLeCatalogue) {
-  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif", "Ici."), Langue::fr)["Ou"], "Ici.");
-  EXPECT_EQ(vers_dict(constat(2, "R2-swap-actif"), Langue::fr)["Ou"], "Moniteur systeme, colonne Memoire.");
+  EXPECT_EQ(vers_dict(constat_de(2, "R2-swap-actif", "Ici."), Langue::fr)["Ou"], "Ici.");
+  EXPECT_EQ(vers_dict(constat_de(2, "R2-swap-actif"), Langue::fr)["Ou"], "Moniteur systeme, colonne Memoire.");
 }
 
 struct CasTraitementCatalogue {
@@ -74,8 +74,8 @@ class CatalogueTraitement : public ::testing::TestWithParam<CasTraitementCatalog
 
 TEST_P(CatalogueTraitement, CouvreChaqueIdentifiant) {
   const auto& c = GetParam();
-  const Document en = vers_dict(constat(2, c.regle), Langue::en);
-  const Document fr = vers_dict(constat(2, c.regle), Langue::fr);
+  const Document en = vers_dict(constat_de(2, c.regle), Langue::en);
+  const Document fr = vers_dict(constat_de(2, c.regle), Langue::fr);
   EXPECT_EQ(en["Reparation"], c.reparation);
   EXPECT_EQ(en["Cible"], c.cible);
   EXPECT_EQ(en["Confirmation"], c.confirmation);

@@ -250,7 +250,7 @@ TEST(AnalyserMemoire, LaPremiereLigneDesSwapsEstUnTitre) {
   EXPECT_EQ(e.zram_taille_ko, 0);
 }
 
-constexpr long long GIO = 1024 * 1024;  // kB in one GiB
+constexpr long long GIO_EN_KIO = 1024 * 1024;  // kB in one GiB
 
 struct CasR2 {
   const char* nom;
@@ -282,32 +282,32 @@ INSTANTIATE_TEST_SUITE_P(
         CasR2{"arrondi_a_douze", {1992295, 0, 0, 0}, 16.0, 1.9, 12.0, false, {}},
         CasR2{"onze", {1887437, 0, 0, 0}, 16.0, 1.8, 11.0, false, {"R2-memoire-saturee"}},
         CasR2{"meminfo_absent", {0, 0, 0, 0}, 7.6, 0.0, 0.0, false, {"R2-memoire-saturee"}},
-        CasR2{"total_inconnu", {0, 40 * GIO, 0, 0}, 0.0, 0.0, 0.0, true, {}},
+        CasR2{"total_inconnu", {0, 40 * GIO_EN_KIO, 0, 0}, 0.0, 0.0, 0.0, true, {}},
         // Memory promised beyond the RAM, as any browser does: nothing goes to a disk.
-        CasR2{"engage_au_dessus_sans_echange", {8 * GIO, 20 * GIO, 0, 0}, 16.0, 8.0, 50.0, false,
+        CasR2{"engage_au_dessus_sans_echange", {8 * GIO_EN_KIO, 20 * GIO_EN_KIO, 0, 0}, 16.0, 8.0, 50.0, false,
               {}},
         // A disk swap with old pages in it while memory is plentiful.
-        CasR2{"echange_disque_dormant", {8 * GIO, 20 * GIO, 0, 0, 2 * GIO, GIO}, 16.0, 8.0, 50.0,
+        CasR2{"echange_disque_dormant", {8 * GIO_EN_KIO, 20 * GIO_EN_KIO, 0, 0, 2 * GIO_EN_KIO, GIO_EN_KIO}, 16.0, 8.0, 50.0,
               false, {}},
         // Pages moving to or from the disk swap during the sampling wait.
-        CasR2{"engage_egal_au_total", {8 * GIO, 16 * GIO, 0, 0, 2 * GIO, GIO, 50}, 16.0, 8.0,
+        CasR2{"engage_egal_au_total", {8 * GIO_EN_KIO, 16 * GIO_EN_KIO, 0, 0, 2 * GIO_EN_KIO, GIO_EN_KIO, 50}, 16.0, 8.0,
               50.0, false, {}},
-        CasR2{"engage_un_centieme_au_dessus", {8 * GIO, 16 * GIO + 10486, 0, 0, 2 * GIO, 0, 1},
+        CasR2{"engage_un_centieme_au_dessus", {8 * GIO_EN_KIO, 16 * GIO_EN_KIO + 10486, 0, 0, 2 * GIO_EN_KIO, 0, 1},
               16.0, 8.0, 50.0, false, {"R2-swap-actif"}},
         // zram moves pages into memory, compressed, not onto a disk.
-        CasR2{"zram_seul_en_mouvement", {GIO, 20 * GIO, 4000000, 100000, 0, 0, 5000}, 16.0, 1.0,
+        CasR2{"zram_seul_en_mouvement", {GIO_EN_KIO, 20 * GIO_EN_KIO, 4000000, 100000, 0, 0, 5000}, 16.0, 1.0,
               6.0, false, {"R2-memoire-saturee"}},
         // A disk swap in use and less than a fifth of the memory left.
-        CasR2{"echange_utilise_dix_neuf", {1992295, 12 * GIO, 0, 0, 2 * GIO, 4096}, 10.0, 1.9,
+        CasR2{"echange_utilise_dix_neuf", {1992295, 12 * GIO_EN_KIO, 0, 0, 2 * GIO_EN_KIO, 4096}, 10.0, 1.9,
               19.0, false, {"R2-swap-actif"}},
-        CasR2{"echange_utilise_vingt", {2 * GIO, 12 * GIO, 0, 0, 2 * GIO, 4096}, 10.0, 2.0, 20.0,
+        CasR2{"echange_utilise_vingt", {2 * GIO_EN_KIO, 12 * GIO_EN_KIO, 0, 0, 2 * GIO_EN_KIO, 4096}, 10.0, 2.0, 20.0,
               false, {}},
-        CasR2{"echange_vide_dix_neuf", {1992295, 12 * GIO, 0, 0, 2 * GIO, 0}, 10.0, 1.9, 19.0,
+        CasR2{"echange_vide_dix_neuf", {1992295, 12 * GIO_EN_KIO, 0, 0, 2 * GIO_EN_KIO, 0}, 10.0, 1.9, 19.0,
               false, {}},
-        CasR2{"zram_soixante_dix", {8 * GIO, 0, 4000000, 2800000}, 16.0, 8.0, 50.0, false,
+        CasR2{"zram_soixante_dix", {8 * GIO_EN_KIO, 0, 4000000, 2800000}, 16.0, 8.0, 50.0, false,
               {"R2-compression-memoire"}},
-        CasR2{"zram_soixante_neuf", {8 * GIO, 0, 4000000, 2779000}, 16.0, 8.0, 50.0, false, {}},
-        CasR2{"tout_a_la_fois", {GIO / 10, 20 * GIO, 100, 100, 1000, 500}, 16.0, 0.1, 1.0, false,
+        CasR2{"zram_soixante_neuf", {8 * GIO_EN_KIO, 0, 4000000, 2779000}, 16.0, 8.0, 50.0, false, {}},
+        CasR2{"tout_a_la_fois", {GIO_EN_KIO / 10, 20 * GIO_EN_KIO, 100, 100, 1000, 500}, 16.0, 0.1, 1.0, false,
               {"R2-memoire-saturee", "R2-swap-actif", "R2-compression-memoire"}}),
     [](const auto& p) { return std::string(p.param.nom); });
 
@@ -339,7 +339,7 @@ TEST_P(TextesR2, TextesEtLignesTechniques) {
 INSTANTIATE_TEST_SUITE_P(
     Langues, TextesR2,
     ::testing::Values(
-        CasTextesR2{Langue::en, {891290, 9 * GIO, 0, 0, 2000000, 2000000}, 7.6,
+        CasTextesR2{Langue::en, {891290, 9 * GIO_EN_KIO, 0, 0, 2000000, 2000000}, 7.6,
                     {{3, "R2-memoire-saturee", "Your computer has run out of working memory (RAM)",
                       "Only 0.85 GB of memory are actually available out of 7.6 GB. When it fills "
                       "up, the system falls back on the disk (swap), which is far slower.",
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "everything down.",
                       "Close a few programs, or restart the session for a clean start.",
                       "Commit 9.0 Go > RAM physique 7.6 Go", ""}}},
-        CasTextesR2{Langue::fr, {4 * GIO, 0, 4000000, 2800000}, 8.0,
+        CasTextesR2{Langue::fr, {4 * GIO_EN_KIO, 0, 4000000, 2800000}, 8.0,
                     {{2, "R2-compression-memoire",
                       "Le systeme compresse la memoire vive en permanence",
                       "La mémoire compressée (zram/zswap) est utilisée à 70.0%. Faute de RAM libre, "

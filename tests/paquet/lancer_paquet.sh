@@ -45,10 +45,12 @@ case ${commande[0]} in
   *) commande[0]=$racine/usr/bin/${commande[0]} ;;
 esac
 [ -x "${commande[0]}" ] || echec "Exec=$ligne : ${commande[0]} introuvable"
-# A repairer's settings, where they live once the application folder refuses them.
-reglages=$HOME/AppData/Local/Sorvane
-mkdir -p "$reglages"
-printf '{\n  "nom_entreprise": "Atelier",\n  "chemin_logo": ""\n}' >"$reglages/parametres_pro.json"
+# A repairer's settings where an earlier version kept them: the start moves them
+# to where they live once the application folder refuses them.
+ancien=$HOME/AppData/Local/Sorvane
+reglages=$XDG_CONFIG_HOME/sorvane
+mkdir -p "$ancien"
+printf '{\n  "nom_entreprise": "Atelier",\n  "chemin_logo": ""\n}' >"$ancien/parametres_pro.json"
 # The files the start-up opens tell where it looked for its settings.
 strace -e trace=openat -o "$bac/ouvertures.txt" "${commande[@]}" >"$bac/application.log" 2>&1 &
 pid=$!
@@ -93,7 +95,8 @@ done
 grep -q "\"$dossier_application/.sonde_ecriture\".* = -1 EACCES" "$bac/ouvertures.txt" ||
   echec "le dossier de l'application n'a pas été essayé pour les réglages"
 grep -q "\"$reglages/parametres_pro.json\".* = [0-9]" "$bac/ouvertures.txt" ||
-  echec "réglages non lus dans ~/AppData/Local/Sorvane"
+  echec "réglages non lus dans $reglages"
+[ ! -e "$HOME/AppData" ] || echec "l'ancien dossier des réglages est resté"
 if grep -q "\"$dossier_application/parametres_pro.json\"" "$bac/ouvertures.txt"; then
   echec "réglages cherchés dans le dossier de l'application"
 fi

@@ -35,6 +35,8 @@ for paquet in smartmontools debsums pkexec power-profiles-daemon xdg-utils linux
 done
 # Computed from the programs' libraries.
 grep -q '^Depends:.*libqt6widgets6' <<<"$controle" || echec "dépendances non calculées"
+# Named by hand beside them: no library needs Qt's translations.
+grep -q '^Depends:.*qt6-translations-l10n' <<<"$controle" || echec "traductions de Qt absentes des dépendances"
 
 # No error nor warning. What remains below them is explained here:
 # - executable-in-usr-lib, image-file-in-usr-lib: the application folder keeps

@@ -39,8 +39,11 @@ class EnvironnementIsole : public ::testing::Test {
     ASSERT_TRUE(racine_.isValid());
     ancien_home_ = qgetenv("HOME");
     ancien_xdg_ = qgetenv("XDG_DATA_HOME");
+    ancien_xdg_config_ = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", home().toUtf8());
     qputenv("XDG_DATA_HOME", donnees().toUtf8());
+    // The settings then go to the test's own ~/.config.
+    qunsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(QDir().mkpath(home()));
     ASSERT_TRUE(QDir().mkpath(application()));
     definir_dossier_application(application());
@@ -53,6 +56,10 @@ class EnvironnementIsole : public ::testing::Test {
       qunsetenv("XDG_DATA_HOME");
     else
       qputenv("XDG_DATA_HOME", ancien_xdg_);
+    if (ancien_xdg_config_.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", ancien_xdg_config_);
   }
 
   QString racine() const { return racine_.path(); }
@@ -80,6 +87,7 @@ class EnvironnementIsole : public ::testing::Test {
   QTemporaryDir racine_;
   QByteArray ancien_home_;
   QByteArray ancien_xdg_;
+  QByteArray ancien_xdg_config_;
 };
 
 // Where the running test keeps the fake programs that stand for the

@@ -23,7 +23,7 @@ class Langue : public EnvironnementIsole {
     definir_langue("fr");
     EnvironnementIsole::TearDown();
   }
-  QString fichier() const { return home() + "/AppData/Local/Sorvane/langue.json"; }
+  QString fichier() const { return home() + "/.config/sorvane/langue.json"; }
 };
 
 const Texte* trouver(std::string_view cle) {

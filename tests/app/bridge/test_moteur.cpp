@@ -126,7 +126,7 @@ TEST_F(Moteur, LaLangueDeLInterfacePasseAuMoteur) {
   EXPECT_TRUE(lire(home() + "/arguments").trimmed().endsWith("--langue en"));
 }
 
-const QString PAS_DE_RESULTAT = QString::fromUtf8(
+const QString SANS_RESULTAT = QString::fromUtf8(
     "L'analyse n'a pas produit de résultat.\n\nCela arrive si l'analyse a été interrompue. Réessayez.");
 
 TEST_F(Moteur, ChaqueEchecDonneSonMessage) {
@@ -136,7 +136,7 @@ TEST_F(Moteur, ChaqueEchecDonneSonMessage) {
     QString message;
   };
   const Cas cas[] = {
-      {"exit 0\n", PAS_DE_RESULTAT},
+      {"exit 0\n", SANS_RESULTAT},
       {"exit 2\n", "L'analyse s'est interrompue.\n\ncode 2"},
       {"echo '  ... Identification de la machine' >&2\necho 'PROGRES|1|13|Identification de la machine'\n"
        "echo '  ... Mesure de l'\\''activite des programmes' >&2\necho 'erreur: boom' >&2\nexit 1\n",
@@ -163,7 +163,7 @@ TEST_F(Moteur, UnAncienRapportNeRemplaceJamaisCeluiQuiManque) {
   ancien.setFileTime(QDateTime::currentDateTime().addSecs(-3), QFileDevice::FileModificationTime);
   ancien.close();
   moteur("exit 0\n");
-  EXPECT_EQ(echec(), PAS_DE_RESULTAT);
+  EXPECT_EQ(echec(), SANS_RESULTAT);
 }
 
 TEST_F(Moteur, UnRapportIllisibleEstSignale) {

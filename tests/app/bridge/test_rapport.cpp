@@ -136,6 +136,32 @@ TEST(Rapport, DateDeLAnalyse) {
                    .date_analyse);
 }
 
+TEST(Rapport, DateDeLAnalyseDansLaLangueDeLInterface) {
+  struct Cas {
+    const char* langue;
+    const char* stockee;
+    const char* lue;
+  };
+  const Cas cas[] = {
+      {"fr", "Sunday 03 January 2027 18:03:44", "dimanche 3 janvier 2027 à 18:03"},
+      {"en", "Sunday 03 January 2027 18:03:44", "Sunday, January 3, 2027 at 18:03"},
+      {"fr", "Wednesday 01 December 2027 08:05:00", "mercredi 1 décembre 2027 à 08:05"},
+      // Not the engine's form: shown as it stands, never as an empty row.
+      {"fr", "hier", "hier"},
+      {"en", "", ""},
+  };
+  for (const Cas& c : cas) {
+    definir_langue(c.langue);
+    EXPECT_EQ(date_analyse_lisible(QString::fromUtf8(c.stockee)), QString::fromUtf8(c.lue)) << c.langue << " " << c.stockee;
+  }
+  definir_langue("en");
+  EXPECT_EQ(date_analyse_lisible(Json::parse(R"({"DateAnalyse": {"DateTime": "Monday 05 January 2026 23:59:59"}})")),
+            "Monday, January 5, 2026 at 23:59");
+  for (const char* sans : {R"({})", R"({"DateAnalyse": null})", R"({"DateAnalyse": {"DateTime": null}})", "[]"})
+    EXPECT_EQ(date_analyse_lisible(Json::parse(sans)), "") << sans;
+  definir_langue("fr");
+}
+
 TEST(Constat, NavigateurDeLaLigneR10) {
   const std::pair<const char*, std::optional<QString>> cas[] = {
       {"chromium : 3.1 Go sur 7.6 Go", "chromium"},

@@ -1,4 +1,5 @@
 #include "bridge/erreur.h"
+#include "bridge/i18n.h"
 #include "bridge/stockage.h"
 #include "bridge/stockage_detail.h"
 #include "support/enfant_borne.h"
@@ -6,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,16 +72,203 @@ TEST_F(Stockage, DossierDesReglagesDansUnDossierApplicationInscriptible) {
 TEST_F(Stockage, DossierDesReglagesDeRepliQuandLApplicationNePeutPasEcrire) {
   // Nothing can be created under /proc, not even by root.
   definir_dossier_application("/proc/sorvane-absent");
-  EXPECT_EQ(dossier_donnees(), home() + "/AppData/Local/Sorvane");
-  EXPECT_TRUE(QFileInfo(home() + "/AppData/Local/Sorvane").isDir());
+  const std::pair<const char*, QString> cas[] = {
+      {nullptr, home() + "/.config/sorvane"},
+      {"", home() + "/.config/sorvane"},
+      // Relative: not a place the variable may name.
+      {"relatif/config", home() + "/.config/sorvane"},
+      {"/ailleurs/", "/ailleurs/sorvane"},
+  };
+  for (const auto& [xdg, attendu] : cas) {
+    const QString config = xdg && xdg[0] == '/' ? racine() + xdg : QString::fromUtf8(xdg ? xdg : "");
+    if (xdg) qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    else qunsetenv("XDG_CONFIG_HOME");
+    const QString dossier = xdg && xdg[0] == '/' ? racine() + attendu : attendu;
+    EXPECT_EQ(dossier_donnees(), dossier) << (xdg ? xdg : "(absente)");
+    EXPECT_TRUE(QFileInfo(dossier).isDir());
+  }
+  // No folder named after Windows in a Linux home.
+  EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
 }
 
 TEST_F(Stockage, DossierDesReglagesDeRepliSurUnDossierEnLectureSeule) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   QFile::setPermissions(application(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(dossier_donnees(), home() + "/AppData/Local/Sorvane");
+  EXPECT_EQ(dossier_donnees(), home() + "/.config/sorvane");
   EXPECT_FALSE(QFileInfo::exists(application() + "/.sonde_ecriture"));
   QFile::setPermissions(application(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The settings an earlier version left in ~/AppData/Local/Sorvane.
+class AnciensReglages : public EnvironnementIsole {
+ protected:
+  QString ancien() const { return home() + "/AppData/Local/Sorvane"; }
+  QString nouveau() const { return home() + "/.config/sorvane"; }
+
+  // A file dated `age` seconds ago.
+  void deposer(const QString& chemin, const QByteArray& contenu, int age) {
+    ecrire(chemin, contenu);
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+  }
+  static QDateTime date(const QString& chemin) {
+    return QFileInfo(chemin).fileTime(QFileDevice::FileModificationTime);
+  }
+};
+
+TEST_F(AnciensReglages, SontDeplacesOctetPourOctetEtLeDossierWindowsDisparait) {
+  const std::pair<const char*, QByteArray> fichiers[] = {
+      {"langue.json", R"({"langue": "en"})"},
+      {"parametres_pro.json", "{\n  \"nom_entreprise\": \"Atelier Éloïse\",\n  \"chemin_logo\": \"\"\n}"},
+      {"limite_cpu.json", R"({"limite": 60})"},
+  };
+  for (const auto& [nom, contenu] : fichiers) deposer(ancien() + "/" + nom, contenu, 3600);
+  const QDateTime avant = date(ancien() + "/langue.json");
+  migrer_anciens_reglages();
+  for (const auto& [nom, contenu] : fichiers) {
+    EXPECT_EQ(lire(nouveau() + "/" + nom), contenu) << nom;
+    EXPECT_EQ(date(nouveau() + "/" + nom), date(nouveau() + "/langue.json"));
+  }
+  EXPECT_EQ(date(nouveau() + "/langue.json"), avant);
+  EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
+  // Read there from now on; a second start has nothing left to do.
+  EXPECT_EQ(charger_langue(), "en");
+  definir_langue("fr");
+  migrer_anciens_reglages();
+  EXPECT_EQ(lire(nouveau() + "/langue.json"), R"({"langue": "fr"})");
+  EXPECT_EQ(lire(nouveau() + "/limite_cpu.json"), R"({"limite": 60})");
+}
+
+TEST_F(AnciensReglages, CeQuiNEstPasAEuxResteALaMemePlace) {
+  deposer(ancien() + "/langue.json", R"({"langue": "en"})", 60);
+  // A logo the settings name by its path keeps that path; a sibling of the
+  // Windows-named folder keeps its parents.
+  deposer(ancien() + "/logo.png", "png", 60);
+  deposer(home() + "/AppData/Local/Autre/a.txt", "a", 60);
+  migrer_anciens_reglages();
+  EXPECT_EQ(lire(nouveau() + "/langue.json"), R"({"langue": "en"})");
+  EXPECT_FALSE(QFileInfo::exists(ancien() + "/langue.json"));
+  EXPECT_EQ(lire(ancien() + "/logo.png"), "png");
+  EXPECT_EQ(lire(home() + "/AppData/Local/Autre/a.txt"), "a");
+  EXPECT_FALSE(QFileInfo::exists(nouveau() + "/logo.png"));
+}
+
+// The same file at both places: the more recent one is kept at the new place,
+// and the other is never destroyed unless it is the older copy being replaced.
+TEST_F(AnciensReglages, UnFichierPlusRecentNEstJamaisRemplace) {
+  struct Cas {
+    const char* nom;
+    int age_ancien;
+    int age_nouveau;
+    const char* reste_nouveau;
+    bool ancien_reste;
+  };
+  const Cas cas[] = {
+      {"le nouveau est plus récent", 3600, 60, R"({"langue": "fr"})", true},
+      {"même date", 60, 60, R"({"langue": "fr"})", true},
+      {"l'ancien est plus récent", 60, 3600, R"({"langue": "en"})", false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    deposer(ancien() + "/langue.json", R"({"langue": "en"})", c.age_ancien);
+    deposer(nouveau() + "/langue.json", R"({"langue": "fr"})", c.age_nouveau);
+    if (c.age_ancien == c.age_nouveau) {
+      QFile f(ancien() + "/langue.json");
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(date(nouveau() + "/langue.json"), QFileDevice::FileModificationTime));
+    }
+    migrer_anciens_reglages();
+    EXPECT_EQ(lire(nouveau() + "/langue.json"), c.reste_nouveau);
+    EXPECT_EQ(QFileInfo::exists(ancien() + "/langue.json"), c.ancien_reste);
+    if (c.ancien_reste) {
+      EXPECT_EQ(lire(ancien() + "/langue.json"), R"({"langue": "en"})");
+    }
+    QDir(home()).removeRecursively();
+  }
+}
+
+// A link anywhere, at either end, is never followed: what it points to is
+// neither read, moved nor written, and the link itself stays.
+TEST_F(AnciensReglages, AucunLienNEstSuivi) {
+  const QString ailleurs = racine() + "/ailleurs";
+  struct Cas {
+    const char* nom;
+    std::function<void()> preparer;
+    QString reste;  // the link, still there
+  };
+  const Cas cas[] = {
+      {"le fichier est un lien",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(ancien()));
+         ASSERT_TRUE(QFile::link(ailleurs + "/langue.json", ancien() + "/langue.json"));
+       },
+       ancien() + "/langue.json"},
+      {"le dossier ancien est un lien",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(home() + "/AppData/Local"));
+         ASSERT_TRUE(QFile::link(ailleurs, ancien()));
+       },
+       ancien()},
+      {"un dossier parent est un lien",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(ailleurs + "/Local/Sorvane"));
+         deposer(ailleurs + "/Local/Sorvane/limite_cpu.json", "{}", 60);
+         ASSERT_TRUE(QDir().mkpath(home()));
+         ASSERT_TRUE(QFile::link(ailleurs, home() + "/AppData"));
+       },
+       home() + "/AppData"},
+      {"la place nouvelle est un lien",
+       [&] {
+         deposer(ancien() + "/langue.json", R"({"langue": "en"})", 60);
+         ASSERT_TRUE(QDir().mkpath(nouveau()));
+         ASSERT_TRUE(QFile::link(ailleurs + "/langue.json", nouveau() + "/langue.json"));
+       },
+       nouveau() + "/langue.json"},
+      {"le dossier nouveau est un lien",
+       [&] {
+         deposer(ancien() + "/langue.json", R"({"langue": "en"})", 60);
+         ASSERT_TRUE(QDir().mkpath(home() + "/.config"));
+         ASSERT_TRUE(QFile::link(ailleurs, nouveau()));
+       },
+       nouveau()},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    deposer(ailleurs + "/langue.json", R"({"langue": "secret"})", 3600);
+    c.preparer();
+    migrer_anciens_reglages();
+    EXPECT_TRUE(QFileInfo(c.reste).isSymLink());
+    EXPECT_EQ(lire(ailleurs + "/langue.json"), R"({"langue": "secret"})");
+    EXPECT_EQ(QDir(ailleurs).entryList(QDir::Files | QDir::Hidden), QStringList{"langue.json"});
+    // What could not move is still where it was.
+    if (c.reste.startsWith(nouveau())) {
+      EXPECT_EQ(lire(ancien() + "/langue.json"), R"({"langue": "en"})");
+    }
+    QDir(home()).removeRecursively();
+    QDir(ailleurs).removeRecursively();
+  }
+}
+
+// Settings on another file system than the home folder: copied, dated like
+// the original, then the original removed; nothing half-written stays.
+TEST_F(AnciensReglages, VersUnAutreSystemeDeFichiers) {
+  QTemporaryDir ailleurs(QStringLiteral("/dev/shm/sorvane-reglages-XXXXXX"));
+  ASSERT_TRUE(ailleurs.isValid());
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat(home().toUtf8().constData(), &a), 0);
+  ASSERT_EQ(::stat(ailleurs.path().toUtf8().constData(), &b), 0);
+  if (a.st_dev == b.st_dev) GTEST_SKIP() << "/dev/shm is on the home's file system here";
+  qputenv("XDG_CONFIG_HOME", ailleurs.path().toUtf8());
+  deposer(ancien() + "/parametres_pro.json", "{\n  \"nom_entreprise\": \"Atelier\"\n}", 3600);
+  const QDateTime avant = date(ancien() + "/parametres_pro.json");
+  migrer_anciens_reglages();
+  const QString cible = ailleurs.path() + "/sorvane/parametres_pro.json";
+  EXPECT_EQ(lire(cible), "{\n  \"nom_entreprise\": \"Atelier\"\n}");
+  EXPECT_EQ(date(cible), avant);
+  EXPECT_EQ(QDir(ailleurs.path() + "/sorvane").entryList(QDir::Files | QDir::Hidden),
+            QStringList{"parametres_pro.json"});
+  EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
 }
 
 TEST_F(Stockage, PrendLeRapportLePlusRecentDeCetteAnalyse) {

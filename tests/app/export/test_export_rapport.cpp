@@ -161,6 +161,23 @@ TEST_F(Export, DateMachineEtClient) {
   EXPECT_FALSE(exporter(rapport({DISQUE})).contains("Client :"));
 }
 
+// Exported later, the report still says when the machine was measured, as the
+// interface's reader reads a date; without a date it says nothing of it.
+TEST_F(Export, DateDeLAnalyseDansLaLangueDeLInterface) {
+  const Json machine = {{"DateAnalyse", {{"DateTime", "Sunday 03 January 2027 18:03:44"}}}};
+  const std::pair<const char*, const char*> cas[] = {
+      {"fr", "Analyse effectuée le dimanche 3 janvier 2027 à 18:03"},
+      {"en", "Scan performed on Sunday, January 3, 2027 at 18:03"},
+  };
+  for (const auto& [langue, attendu] : cas) {
+    definir_langue(langue);
+    const QString texte = exporter(rapport({DISQUE}, machine));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << texte.toStdString();
+  }
+  definir_langue("fr");
+  EXPECT_FALSE(exporter(rapport({DISQUE})).contains("Analyse effectuée"));
+}
+
 TEST_F(Export, ConstatsDuPlusGraveAuMoinsGraveAvecLeursQuatreTextes) {
   const QString texte = exporter(rapport({
       {1, "R7-batterie-usee", "La batterie a vieilli", "Elle tient 71 % de sa charge.", "Rien d'urgent.", "usure 29 %"},

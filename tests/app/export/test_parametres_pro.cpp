@@ -14,7 +14,7 @@ namespace {
 class Parametres : public EnvironnementIsole {
  protected:
   QString fichier() const { return application() + "/parametres_pro.json"; }
-  QString repli() const { return home() + "/AppData/Local/Sorvane"; }
+  QString repli() const { return home() + "/.config/sorvane"; }
 };
 
 TEST_F(Parametres, EnregistresRognesAvecLeursLettresAccentuees) {
@@ -30,6 +30,7 @@ TEST_F(Parametres, EnregistresRognesAvecLeursLettresAccentuees) {
   EXPECT_EQ(charger_parametres_pro(), parametres);
   // Beside the program; nothing under the home folder, no probe left.
   EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
+  EXPECT_FALSE(QFileInfo::exists(repli()));
   EXPECT_EQ(QDir(application()).entryList(QDir::Files | QDir::Hidden), QStringList{"parametres_pro.json"});
 
   // Quotes and backslashes stay one JSON text.
@@ -38,7 +39,7 @@ TEST_F(Parametres, EnregistresRognesAvecLeursLettresAccentuees) {
   EXPECT_EQ(charger_parametres_pro(), (ParametresPro{"\"A\\B\"", {}}));
 }
 
-TEST_F(Parametres, UnDossierApplicationEnLectureSeuleEnvoieVersAppData) {
+TEST_F(Parametres, UnDossierApplicationEnLectureSeuleEnvoieVersLesReglagesDeLUtilisateur) {
   ASSERT_TRUE(QFile::setPermissions(application(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
   {
     SansPasseDroit sans_passe_droit;
@@ -52,6 +53,8 @@ TEST_F(Parametres, UnDossierApplicationEnLectureSeuleEnvoieVersAppData) {
             QByteArray("{\n  \"nom_entreprise\": \"Atelier\",\n  \"chemin_logo\": \"/logo.png\"\n}"));
   EXPECT_EQ(QDir(application()).entryList(QDir::Files | QDir::Hidden), QStringList{});
   EXPECT_EQ(QDir(repli()).entryList(QDir::Files | QDir::Hidden), QStringList{"parametres_pro.json"});
+  // No folder named after Windows in a Linux home.
+  EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
 }
 
 TEST_F(Parametres, UnFichierAbsentOuMalFormeSeLitVide) {

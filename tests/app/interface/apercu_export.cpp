@@ -89,6 +89,7 @@ void exporter(FenetrePrincipale& fenetre, const QString& client, const QString& 
       if (!choix) return;
       // Typed in its name field, as a person would: a whole path goes there.
       if (auto* champ = choix->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) champ->setText(cible);
+      capturer(choix, nom + QStringLiteral("-fichier"));
       au_prochain_modal([=](QWidget* message) {
         capturer(message, nom + QStringLiteral("-message"));
         if (auto* boite = qobject_cast<QMessageBox*>(message))

@@ -19,7 +19,7 @@
 namespace sorvane {
 namespace {
 
-const auto RESULTATS = document_essai(
+const auto RESULTATS_LUS = document_essai(
     {{3, "R6-disque-plein", "Disque plein", "AUTO"}, {2, "R3-uptime-eleve", "Redémarrage conseillé", "AUTO"},
      {1, "R10-navigateur-gourmand", "Navigateur", "ASSISTEE"}},
     {{"disque_espace", "ALERTE"}, {"memoire", "OK"}, {"navigateur", "INFO"}, {"redemarrage", "SANS OBJET"},
@@ -40,7 +40,7 @@ struct Cas {
 };
 
 TEST_F(Accessibilite, RoleEtNomDeChaqueSorteDeControle) {
-  FenetrePrincipale& f = avec_rapport(RESULTATS);
+  FenetrePrincipale& f = avec_rapport(RESULTATS_LUS);
   const Cas cas[] = {
       {"analyse button, without its glass", [this] { return fenetre().bouton(); }, QAccessible::Button,
        "Analyser à nouveau"},
@@ -152,7 +152,7 @@ TEST_F(Accessibilite, LaMascotteDitLeVerdictDuMoment) {
 // The main window, the tile-detail dialog and the export's dialogs: every
 // control on the Tab key's way, each with a name.
 TEST_F(Accessibilite, ToutEstAtteintEtNomme) {
-  ecrire(rapports() + "/dernier.json", QByteArray::fromStdString(RESULTATS.dump()));
+  ecrire(rapports() + "/dernier.json", QByteArray::fromStdString(RESULTATS_LUS.dump()));
   FenetrePrincipale& f = fenetre();
   f.bouton()->setFocus();
   tous_atteints_et_nommes(f);

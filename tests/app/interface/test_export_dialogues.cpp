@@ -229,6 +229,45 @@ TEST_F(ExportDialogues, ExportAuClavierAvecEntrepriseEtClient) {
   EXPECT_FALSE(texte.contains("AVANT / APRÈS"));
 }
 
+// Qt's own chooser speaks the interface's language from the start and follows
+// every switch of the language button; so do the standard buttons of a message
+// box and the error texts Qt writes itself.
+TEST_F(ExportDialogues, LeSelecteurDeFichierParleLaLangueDeLInterface) {
+  struct Cas {
+    bool basculer;
+    const char* enregistrer;
+    const char* annuler;
+    const char* nom_fichier;
+    const char* bouton_non;
+  };
+  const Cas cas[] = {
+      {false, "&Enregistrer", "Annuler", "&Nom de fichier :", "&Non"},
+      {true, "&Save", "Cancel", "File &name:", "&No"},
+      {true, "&Enregistrer", "Annuler", "&Nom de fichier :", "&Non"},
+  };
+  // What the program does once its application exists.
+  ASSERT_TRUE(traduire_qt());
+  FenetrePrincipale& f = avec_rapport({{3, "R6-disque-plein"}});
+  for (const Cas& c : cas) {
+    if (c.basculer) f.bouton_langue()->click();
+    QStringList boutons;
+    QStringList etiquettes;
+    Repondeur r({client("Jeanne"), [&](QWidget* modal) {
+                   for (auto* b : modal->findChildren<QPushButton*>()) boutons << b->text();
+                   for (auto* l : modal->findChildren<QLabel*>()) etiquettes << l->text();
+                   QTest::keyClick(modal, Qt::Key_Escape);
+                 }});
+    f.bouton_exporter()->click();
+    ASSERT_TRUE(servi(r));
+    EXPECT_TRUE(boutons.contains(c.enregistrer)) << boutons.join(" | ").toStdString();
+    EXPECT_TRUE(boutons.contains(c.annuler)) << boutons.join(" | ").toStdString();
+    EXPECT_TRUE(etiquettes.contains(c.nom_fichier)) << etiquettes.join(" | ").toStdString();
+    EXPECT_EQ(QMessageBox(QMessageBox::Question, "", "", QMessageBox::No).button(QMessageBox::No)->text(),
+              c.bouton_non);
+    reprendre_clavier(&f);
+  }
+}
+
 TEST_F(ExportDialogues, AvantApresQuandUneSecondeAnalyseSuitLaPremiere) {
   // The engine of the test: the second report, as soon as asked. $3 is the
   // output folder.

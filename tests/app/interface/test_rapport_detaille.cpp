@@ -113,11 +113,13 @@ TEST_F(Detail, LignesDeLaMachine) {
         {"date_analyse", "—"}}},
       {"fixe, modèle seul, administrateur",
        {{"NomPC", "bureau"}, {"EstPortable", false}, {"Fabricant", nullptr}, {"Modele", " ThinkCentre "},
-        {"Administrateur", true}, {"UptimeJours", 3}},
+        {"Administrateur", true}, {"UptimeJours", 3}, {"DateAnalyse", {{"DateTime", "Sunday 03 January 2027 18:03:44"}}}},
        {{"nom", "bureau (fixe)"},
         {"modele", "ThinkCentre"},
         {"administrateur", "Oui"},
-        {"allume_depuis", "3 jour(s)"}}},
+        {"allume_depuis", "3 jour(s)"},
+        // The engine's English form, read as a French reader reads a date.
+        {"date_analyse", "dimanche 3 janvier 2027 à 18:03"}}},
       {"sans fabricant ni modèle", Json::object(), {{"modele", "—"}}},
       // Whatever the document holds is shown as text, never as markup.
       {"hostile", {{"Processeur", "<b>x</b>"}}, {{"processeur", "<b>x</b>"}}},
@@ -134,6 +136,8 @@ TEST_F(Detail, LignesDeLaMachine) {
   EXPECT_EQ(valeur("nom"), "atelier (laptop)");
   // Fixed French units in both languages.
   EXPECT_EQ(valeur("memoire"), "16.0 Go");
+  fenetre(rapport_de({{"DateAnalyse", {{"DateTime", "Sunday 03 January 2027 18:03:44"}}}}));
+  EXPECT_EQ(valeur("date_analyse"), "Sunday, January 3, 2027 at 18:03");
 }
 
 TEST_F(Detail, ComptesDeTraitementDansLeursCouleurs) {
