@@ -86,7 +86,7 @@ TEST_F(Accessibilite, RoleEtNomDeChaqueSorteDeControle) {
 // click does, once the bus has had its answer. A row, a card or the mascot
 // holds a layout and labels, none of them something to press.
 TEST_F(Accessibilite, SeulCeQuiAgitSePresse) {
-  avec_rapport(RESULTATS);
+  avec_rapport(RESULTATS_LUS);
   fenetre().elements().back()->findChild<QPushButton*>("boutonBilan")->click();
   const auto presse = [](QWidget* w) {
     QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w)->actionInterface();
