@@ -1,6 +1,7 @@
 #include "interface/fenetre_confirmation_suppression.h"
 
 #include "bridge/i18n.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -46,7 +47,7 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   setObjectName(QStringLiteral("confirmationSuppression"));
   setWindowTitle(t("nettoyage.confirmer_titre"));
   setModal(true);
-  resize(520, 480);
+  ajuster_a_l_ecran(this, {520, 480});
   setStyleSheet(QStringLiteral("#confirmationSuppression { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

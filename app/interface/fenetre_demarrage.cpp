@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "interface/boites_carte.h"
 #include "interface/case_a_cocher.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -20,7 +21,7 @@ FenetreDemarrage::FenetreDemarrage(QWidget* parent) : QDialog(parent), applicati
   setObjectName(QStringLiteral("fenetreDemarrage"));
   setWindowTitle(t("demarrage.titre_fenetre"));
   setModal(true);
-  resize(560, 560);
+  ajuster_a_l_ecran(this, {560, 560});
   setStyleSheet(QStringLiteral("#fenetreDemarrage { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

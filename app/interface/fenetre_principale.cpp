@@ -14,6 +14,7 @@
 #include "interface/carte_surveillance.h"
 #include "interface/dialogue_client.h"
 #include "interface/dialogue_parametres_pro.h"
+#include "interface/ecran.h"
 #include "interface/fenetre_detail_case.h"
 #include "interface/fenetre_rapport_detaille.h"
 #include "interface/interface.h"
@@ -178,7 +179,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) {
     if (maintenant && zone_->widget()->isAncestorOf(maintenant)) zone_->ensureWidgetVisible(maintenant, 0, 60);
   });
-  resize(theme::FENETRE_L, _hauteur_repos());
+  ajuster_a_l_ecran(this, {theme::FENETRE_L, _hauteur_repos()});
 }
 
 void FenetrePrincipale::_ordonner_tabulation() {
@@ -341,11 +342,21 @@ void FenetrePrincipale::_echoue(const QString& message) {
 }
 
 void FenetrePrincipale::_agrandir() {
-  if (isMaximized() || isFullScreen() || height() >= theme::FENETRE_H) return;
+  if (isMaximized() || isFullScreen()) return;
+  // A laptop's screen may not hold the full height: the window takes what the
+  // screen leaves and the findings area scrolls. It moves up first when its
+  // bottom would go past the screen's, footer and all.
+  const QRect disponible = place_disponible(this);
+  const QMargins cadre = cadre_fenetre(this);
+  const QSize voulue =
+      taille_dans({theme::FENETRE_L, theme::FENETRE_H}, disponible, cadre, minimumSizeHint());
+  if (height() >= voulue.height()) return;
+  const QPoint coin = position_dans(QRect(pos(), voulue.grownBy(cadre)), disponible);
+  if (coin != pos()) move(coin);
   auto* animation = new QPropertyAnimation(this, "size", this);
   animation->setDuration(DUREE_AGRANDIR_MS);
   animation->setStartValue(size());
-  animation->setEndValue(QSize(theme::FENETRE_L, theme::FENETRE_H));
+  animation->setEndValue(voulue);
   animation->setEasingCurve(QEasingCurve::InOutQuad);
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

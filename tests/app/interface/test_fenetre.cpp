@@ -4,6 +4,7 @@
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/carte_surveillance.h"
+#include "interface/ecran.h"
 #include "interface/fenetre_principale.h"
 #include "interface/tuile_bandeau.h"
 
@@ -188,7 +189,13 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(c[0]->constat().titre, "Disque plein");
   EXPECT_EQ(c[1]->constat().titre, "Mémoire juste");
   EXPECT_EQ(c[2]->constat().titre, "Démarrage");
-  ASSERT_TRUE(attendre([&] { return f.size() == QSize(720, 820); }));
+  // The full height where the screen holds it, else what the screen leaves
+  // (the offscreen screen is 800 pixels high), wholly inside it.
+  const QRect ecran = place_disponible(&f);
+  const QMargins cadre = cadre_fenetre(&f);
+  const int hauteur = std::min(820, ecran.height() - cadre.top() - cadre.bottom());
+  ASSERT_TRUE(attendre([&] { return f.size() == QSize(720, hauteur); })) << f.height() << " " << hauteur;
+  EXPECT_TRUE(ecran.contains(f.frameGeometry())) << f.frameGeometry().y();
 
   // Failure after a success.
   moteur(UN_PROBLEME_DEUX_VIGILANCES, "exit 2\n");
