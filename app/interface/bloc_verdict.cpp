@@ -22,7 +22,11 @@ constexpr int LARGEUR_COIN = 150;
 
 BlocVerdict::BlocVerdict(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("verdict"));
-  setStyleSheet(theme::carte(objectName(), 22));
+  // The keys come here after a result, never by Tab or a click: a ring says
+  // so, its room kept while it is not drawn.
+  setStyleSheet(theme::carte(objectName(), 22) +
+                QStringLiteral("#verdict { border: 2px solid transparent; }") + theme::focus_cadre(objectName()));
+  definir_role(this, QAccessible::Grouping);
   ombrer(this, 34, 8, 22);
   // The findings area below gives way when the window is short, never the
   // verdict.
@@ -98,6 +102,8 @@ void BlocVerdict::_nommer() {
   // words, with the bar that follows the analysis.
   image_->setAccessibleName(phrase_->text());
   image_->setAccessibleDescription(detail_->text());
+  setAccessibleName(phrase_->text());
+  setAccessibleDescription(detail_->text());
   progres_->setAccessibleName(phrase_->text());
 }
 
@@ -110,6 +116,7 @@ void BlocVerdict::avancer(int etape, int total, const QString& libelle) {
   }
   detail_->setText(t("verdict.progres", {{"etape", etape}, {"total", total}, {"libelle", libelle}}));
   image_->setAccessibleDescription(detail_->text());
+  setAccessibleDescription(detail_->text());
 }
 
 void BlocVerdict::retraduire_analyse() {

@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <tuple>
 
@@ -161,6 +162,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   connect(bouton_parametres_pro_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_parametres_pro);
   bouton_langue_ = _bouton({}, discret);
   connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
+  _garder_la_langue();
   for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
   lien_rapport_->hide();
   bouton_exporter_->hide();
@@ -245,6 +247,9 @@ void FenetrePrincipale::lancer() {
   bouton_parametres_pro_->hide();
   en_analyse_ = true;
   message_echec_.reset();
+  // Disabled, the button would hand the keys on down the window to the
+  // language switch, which Space would then press.
+  if (bouton_->hasFocus()) verdict_->setFocus(Qt::OtherFocusReason);
   bouton_->setEnabled(false);
   _libeller_bouton();
   verdict_->afficher(QStringLiteral("analyse"), t("verdict.analyse_titre"), t("verdict.analyse_detail"));
@@ -331,6 +336,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   bouton_exporter_->show();
   bouton_parametres_pro_->show();
   _ordonner_tabulation();
+  _focus_au_verdict();
   _agrandir();
 }
 
@@ -339,6 +345,42 @@ void FenetrePrincipale::_echoue(const QString& message) {
   _vider();
   message_echec_ = message;
   verdict_->afficher(QStringLiteral("repos"), t("verdict.echec_titre"), message);
+  _focus_au_verdict();
+}
+
+void FenetrePrincipale::_garder_la_langue() {
+  // The language switch takes the keys only from the user. Qt hands them on
+  // too, with a Tab of its own, when the control that had them is disabled or
+  // hidden (the analyse button during an analysis, a control a rebuild takes
+  // away), and gives them back to a window that had lost them that way; then
+  // Space, meant for what was there, would switch the language. The keys go
+  // to the verdict instead.
+  auto choisie = std::make_shared<bool>(false);
+  connect(qApp, &QApplication::focusChanged, this, [this, choisie](QWidget* avant, QWidget* maintenant) {
+    if (avant == bouton_langue_ && maintenant) *choisie = false;
+    if (maintenant != bouton_langue_) return;
+    const bool par_qt = avant ? !avant->isEnabled() || !avant->isVisible() : !*choisie;
+    if (!par_qt) {
+      *choisie = true;
+      return;
+    }
+    QTimer::singleShot(0, verdict_, [this] {
+      if (bouton_langue_->hasFocus()) verdict_->setFocus(Qt::OtherFocusReason);
+    });
+  });
+}
+
+void FenetrePrincipale::_focus_au_verdict() {
+  // The verdict is what a result is read from, and where a screen reader
+  // starts; Tab goes on from it to the analyse button. Keys the user put
+  // elsewhere in the results stay there; those the rebuild took away (a
+  // card's button, the last-result button now hidden) do not end up on the
+  // language switch.
+  QWidget* focus = QApplication::focusWidget();
+  // Another window's keys (a dialog over this one) are left alone.
+  if (focus && focus->window() != this) return;
+  if (!focus || focus == bouton_langue_ || !focus->isVisible() || !focus->isEnabled())
+    verdict_->setFocus(Qt::OtherFocusReason);
 }
 
 void FenetrePrincipale::_agrandir() {

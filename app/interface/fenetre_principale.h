@@ -84,6 +84,9 @@ class FenetrePrincipale : public QWidget {
   void _echoue(const QString& message);
   void _afficher_resultat(const Rapport& rapport, bool depuis_analyse);
   void _fin();
+  // Gives the keys to the verdict when the control that had them is gone.
+  void _focus_au_verdict();
+  void _garder_la_langue();
   void _ouvrir_rapport();
   void _basculer_langue();
   void _rafraichir_textes();
