@@ -256,6 +256,7 @@ void FenetrePrincipale::lancer() {
 
   auto* thread = new AnalyseThread;
   connect(thread, &AnalyseThread::progres, verdict_, &BlocVerdict::avancer);
+  connect(thread, &AnalyseThread::attente, verdict_, &BlocVerdict::attendre);
   connect(thread, &AnalyseThread::reussi, this, &FenetrePrincipale::_reussi);
   connect(thread, &AnalyseThread::echoue, this, &FenetrePrincipale::_echoue);
   thread_ = thread;

@@ -150,7 +150,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_TRUE(f.elements().empty());
   EXPECT_TRUE(f.rassurance()->isVisible());
   EXPECT_TRUE(f.carte_surveillance()->isVisible());
-  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4; }));
+  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4 * BlocVerdict::ECHELLE_PAS; }));
   EXPECT_EQ(f.verdict()->detail()->text(), "Contrôle 4 sur 13 — Memoire vive");
   f.bouton()->click();  // disabled: no second analysis
   EXPECT_EQ(travaux_en_cours(), 1u);
@@ -161,7 +161,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->phrase()->text(), "Looking at your computer");
   EXPECT_EQ(f.verdict()->detail()->text(), "Check 4 of 13 — Memoire vive");
   EXPECT_TRUE(f.verdict()->progres()->isVisible());
-  EXPECT_EQ(f.verdict()->progres()->value(), 4);
+  EXPECT_EQ(f.verdict()->progres()->value(), 4 * BlocVerdict::ECHELLE_PAS);
   EXPECT_EQ(f.bouton_langue()->text(), "Français");
   f.bouton_langue()->click();
 
@@ -409,7 +409,7 @@ TEST_F(Fenetre, FermerPendantLAnalyseNeLivreRien) {
   moteur(UN_PROBLEME_DEUX_VIGILANCES);
   FenetrePrincipale& f = fenetre();
   f.bouton()->click();
-  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4; }));
+  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4 * BlocVerdict::ECHELLE_PAS; }));
   EXPECT_TRUE(f.close());
   continuer();
   ASSERT_TRUE(attendre([] { return travaux_en_cours() == 0; }));
