@@ -2,11 +2,13 @@
 # The engine's whole run (no sampling wait, none of its commands on PATH) against
 # `ps` listing the same processes, in one hyperfine run; then the peak memory of each.
 #
-#   bench/comparer.sh [MOTEUR]      (default: build-bench/sorvane/sorvane_linux)
+#   bench/comparer.sh [MOTEUR]      (default: build-bench/sorvane/sorvane_linux_sans_outils)
 set -eu
 
 ici=$(cd "$(dirname "$0")" && pwd)
-moteur=${1:-"$ici/../build-bench/sorvane/sorvane_linux"}
+# The shipped engine takes its commands from the system's folders whatever the
+# PATH: this build looks for them on the PATH only, and so finds none.
+moteur=${1:-"$ici/../build-bench/sorvane/sorvane_linux_sans_outils"}
 moteur=$(cd "$(dirname "$moteur")" && pwd)/$(basename "$moteur")
 nb_dormeurs=${NB_DORMEURS:-300}
 

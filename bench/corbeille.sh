@@ -6,6 +6,7 @@
 #
 #   bench/corbeille.sh [PROGRAMME]   (default: build-bench/sorvane/vider_corbeille)
 #   NB_FICHIERS=100000 bench/corbeille.sh
+#   RUNS=20 bench/corbeille.sh               (runs of each, 10 by default)
 set -eu
 
 ici=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +37,7 @@ for e in range(200):
         f.write(f"[Trash Info]\nPath=/tmp/projet-{e:03d}\nDeletionDate=2026-01-02T03:04:05\n")
 PY
 corbeille="$bac/donnees/Trash"
-hyperfine --runs 5 -N \
+hyperfine --runs "${RUNS:-10}" -N \
   --prepare "python3 $remplir $corbeille $nb" \
   -n vider_corbeille "env XDG_DATA_HOME=$bac/donnees $programme" \
   -n "rm -rf" "rm -rf $corbeille/files $corbeille/info"

@@ -16,7 +16,7 @@ app=$dossier/sorvane_app
 [ -x "$app" ] || { echo "introuvable : $app" >&2; exit 1; }
 
 if [ -z "${DISPLAY:-}" ] || [ -z "${SORVANE_SOUS_XVFB:-}" ]; then
-  exec env SORVANE_SOUS_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$dossier" "$essais"
+  exec env SORVANE_SOUS_XVFB=1 xvfb-run -a -n "${SORVANE_ECRAN:-99}" -s "-screen 0 1280x1024x24" "$0" "$dossier" "$essais"
 fi
 
 minimale=$(find "$dossier/.." -name fenetre_minimale -type f -perm -u+x 2>/dev/null | head -1 || true)

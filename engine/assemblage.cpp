@@ -165,12 +165,29 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
                               : T("bilan.batterie.non_mesurable", {"?"}));
   ajouter("demarrage_auto", "bilan.demarrage.point", selon_constats("demarrage_auto"),
           T("bilan.demarrage.mesure", {r.nb_demarrage}));
+  {
+    auto [etat, mesure] = ligne_duree_demarrage(r.demarrage, constats);
+    ajouter("duree_demarrage", "bilan.duree_demarrage.point", std::move(etat), std::move(mesure));
+  }
   // Files the account could not read were not checked: the line says how many.
   const bool illisibles = r.nb_paquets_illisibles > 0;
   const std::string non_lus = r.nb_paquets_illisibles == 1
                                   ? T("bilan.paquets.illisible")
                                   : T("bilan.paquets.illisibles", {r.nb_paquets_illisibles});
-  if (r.etat_paquets == "ok")
+  const bool partiel = r.nb_paquets_verifies < r.nb_paquets;
+  const bool francais = langue_du_run() == Langue::fr;
+  const std::string verifies = ecrire_milliers(r.nb_paquets_verifies, francais);
+  const std::string total = ecrire_milliers(r.nb_paquets, francais);
+  auto avec_illisibles = [&](const std::string& texte) {
+    return illisibles ? T("bilan.paquets.partiel_illisibles", {texte, non_lus}) : texte;
+  };
+  if (partiel && r.etat_paquets == "altere")
+    ajouter("paquets", "bilan.paquets.point", "ALERTE",
+            avec_illisibles(T("bilan.paquets.partiel_alteres", {verifies, total, r.nb_paquets_alteres})));
+  else if (partiel && r.etat_paquets == "non_evalue" && r.raison_paquets.empty())
+    ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
+            avec_illisibles(T("bilan.paquets.partiel", {verifies, total})));
+  else if (r.etat_paquets == "ok")
     ajouter("paquets", "bilan.paquets.point", "OK",
             illisibles ? T("bilan.paquets.ok_illisibles", {non_lus}) : T("bilan.paquets.ok"));
   else if (r.etat_paquets == "altere")
@@ -353,6 +370,11 @@ void compter_demarrage(Analyse& a) {
   auto resultat = regle_demarrage_auto();
   a.releves.nb_demarrage = resultat.nb_demarrage;
   garder(a, resultat.constats);
+  // What is started at login and what made the machine itself slow to start
+  // are one question for the person asking it.
+  a.releves.demarrage = lire_demarrage();
+  auto lent = regle_duree_demarrage(a.releves.demarrage);
+  garder(a, lent);
 }
 
 void croiser_chaleur_et_charge(Analyse& a) {
@@ -367,6 +389,8 @@ void verifier_paquets(Analyse& a) {
   a.releves.etat_paquets = std::move(resultat.etat);
   a.releves.nb_paquets_alteres = resultat.nb_alteres;
   a.releves.nb_paquets_illisibles = resultat.nb_illisibles;
+  a.releves.nb_paquets = resultat.nb_paquets;
+  a.releves.nb_paquets_verifies = resultat.nb_verifies;
   a.releves.raison_paquets = std::move(resultat.raison);
   garder(a, resultat.constats);
 }

@@ -12,6 +12,7 @@
 #include "echantillon.h"
 #include "journal_systeme.h"
 #include "regle_attente.h"
+#include "regle_demarrage.h"
 #include "regle_navigateur.h"
 #include "regles_journal.h"
 #include "sondes.h"
@@ -51,8 +52,12 @@ struct Releves {
   std::string etat_paquets = "non_evalue";
   int nb_paquets_alteres = 0;
   int nb_paquets_illisibles = 0;  // files the account could not read: not checked
+  // A check cut at its time limit: how far it got (both 0 where not counted so).
+  int nb_paquets = 0;
+  int nb_paquets_verifies = 0;
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
+  ReleveDemarrage demarrage;
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own

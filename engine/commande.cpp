@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "common/lecture.h"
@@ -103,7 +104,7 @@ std::optional<std::string> trouver_programme(std::string_view nom) {
   return std::nullopt;
 }
 
-bool programme_trouve(std::string_view nom) { return trouver_programme(nom).has_value(); }
+bool programme_trouve(std::string_view nom) { return programme_rapport(nom).has_value(); }
 
 namespace {
 
@@ -136,29 +137,53 @@ std::optional<std::string> programme_systeme(std::string_view nom) {
   return std::nullopt;
 }
 
-std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
-                                                  double timeout) {
-  if (commande.empty()) return std::nullopt;
-  const auto programme = commence_par(commande.front(), "/")
-                             ? std::optional<std::string>(commande.front())
-                             : trouver_programme(commande.front());
-  if (!programme || !est_executable(*programme)) return std::nullopt;
-  const double restant = budget_commandes_restant();
-  if (restant <= 0) return std::nullopt;
-  const double delai = std::min(timeout, restant);
+std::optional<std::string> programme_rapport(std::string_view nom) {
+  if (nom.empty() || nom.find('/') != std::string_view::npos) return std::nullopt;
+  if (dossiers_programmes_essais != nullptr) {
+    for (const auto& dossier : dossiers_programmes_essais()) {
+      const std::string chemin = dossier + '/' + std::string(nom);
+      if (est_executable(chemin)) return chemin;
+    }
+    return std::nullopt;
+  }
+  if (auto systeme = programme_systeme(nom)) return systeme;
+  if (::geteuid() == 0) return std::nullopt;
+  return trouver_programme(nom);
+}
 
+namespace {
+
+// One started command: its pipes, what it printed so far.
+struct Enfant {
+  pid_t pid = -1;
   Tube sortie;
   Tube erreur;
-  if (::pipe2(sortie.fds, O_CLOEXEC) != 0 || ::pipe2(erreur.fds, O_CLOEXEC) != 0)
-    return std::nullopt;
+  std::string brut_sortie;
+  std::string brut_erreur;
+  std::size_t indice = 0;
+  bool ouvert() const { return sortie.fds[0] >= 0 || erreur.fds[0] >= 0; }
+};
 
+std::optional<std::string> programme_de(const std::vector<std::string>& commande) {
+  if (commande.empty()) return std::nullopt;
+  auto programme = commence_par(commande.front(), "/") ? std::optional<std::string>(commande.front())
+                                                      : programme_rapport(commande.front());
+  if (!programme || !est_executable(*programme)) return std::nullopt;
+  return programme;
+}
+
+// Its own process group, stdin from /dev/null, both outputs to pipes, the C locale.
+bool lancer(const std::string& programme, const std::vector<std::string>& commande,
+            const std::vector<std::string>& env, Enfant& enfant) {
+  if (::pipe2(enfant.sortie.fds, O_CLOEXEC) != 0 || ::pipe2(enfant.erreur.fds, O_CLOEXEC) != 0)
+    return false;
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributs;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributs);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, sortie.fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, erreur.fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, enfant.sortie.fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, enfant.erreur.fds[1], STDERR_FILENO);
   // Its own process group, so that the time-out can kill what it starts too.
   posix_spawnattr_setpgroup(&attributs, 0);
   sigset_t defaut;
@@ -171,25 +196,72 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
   arguments.reserve(commande.size() + 1);
   for (const auto& argument : commande) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
-  std::vector<std::string> env = environnement_c();
   std::vector<char*> variables;
   variables.reserve(env.size() + 1);
-  for (auto& variable : env) variables.push_back(variable.data());
+  for (const auto& variable : env) variables.push_back(const_cast<char*>(variable.c_str()));
   variables.push_back(nullptr);
 
-  const auto debut = Horloge::now();
-  pid_t pid = -1;
-  const int echec = ::posix_spawn(&pid, programme->c_str(), &actions, &attributs,
+  const int echec = ::posix_spawn(&enfant.pid, programme.c_str(), &actions, &attributs,
                                   arguments.data(), variables.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributs);
-  sortie.fermer(1);
-  erreur.fermer(1);
-  if (echec != 0) return std::nullopt;
-  // Whatever way the command ends, its time comes off the budget. A command cut
-  // at its limit spends the whole of it: the wait rounds to the millisecond and
-  // may end a hair early, and the crumb of budget left would let the next
-  // command start only to be killed at once.
+  enfant.sortie.fermer(1);
+  enfant.erreur.fermer(1);
+  if (echec != 0) enfant.pid = -1;
+  return echec == 0;
+}
+
+// Reads what is ready on the pipes of every child, waiting at most until `limite`.
+// Both pipes of each are read at once: a child that fills its error pipe while we
+// wait on its output would otherwise block forever.
+void lire_pret(std::vector<Enfant*>& enfants, Horloge::time_point limite) {
+  std::vector<pollfd> attente;
+  std::vector<std::pair<Enfant*, int>> qui;
+  for (Enfant* e : enfants)
+    for (int i = 0; i < 2; ++i) {
+      Tube& t = i == 0 ? e->sortie : e->erreur;
+      if (t.fds[0] < 0) continue;
+      attente.push_back({t.fds[0], POLLIN, 0});
+      qui.emplace_back(e, i);
+    }
+  const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
+  // Children whose pipes are all closed are only waited for: a short nap.
+  const long long delai = attente.empty() ? std::min<long long>(reste.count(), 2) : reste.count();
+  if (delai <= 0) return;
+  const int pret = ::poll(attente.data(), attente.size(), static_cast<int>(delai));
+  if (pret <= 0) return;
+  std::array<char, 16384> tampon{};
+  for (std::size_t k = 0; k < attente.size(); ++k) {
+    if (attente[k].revents == 0) continue;
+    auto [e, i] = qui[k];
+    const ssize_t lu = ::read(attente[k].fd, tampon.data(), tampon.size());
+    if (lu > 0)
+      (i == 0 ? e->brut_sortie : e->brut_erreur).append(tampon.data(), static_cast<std::size_t>(lu));
+    else if (lu == 0 || (errno != EINTR && errno != EAGAIN))
+      (i == 0 ? e->sortie : e->erreur).fermer(0);
+  }
+}
+
+void tuer_et_recolter(pid_t pid) {
+  int etat = 0;
+  tuer_groupe(pid);
+  while (::waitpid(pid, &etat, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::size_t executer_en_parallele(const std::vector<std::vector<std::string>>& commandes,
+                                  std::size_t simultanes, double timeout,
+                                  const std::function<void(std::size_t, ResultatCommande&&)>& fin) {
+  const double restant = budget_commandes_restant();
+  if (commandes.empty() || restant <= 0 || timeout <= 0) return 0;
+  const double delai = std::min(timeout, restant);
+  simultanes = std::max<std::size_t>(simultanes, 1);
+  const std::vector<std::string> env = environnement_c();
+  const auto debut = Horloge::now();
+  // Whatever way the commands end, their time comes off the budget; cut at the
+  // limit, the whole of it (as for one command).
   struct Decompte {
     Horloge::time_point debut;
     double au_moins = 0;
@@ -197,58 +269,61 @@ std::optional<ResultatCommande> executer_commande(const std::vector<std::string>
       budget() -= std::max(std::chrono::duration<double>(Horloge::now() - debut).count(), au_moins);
     }
   } decompte{debut};
-
   const auto limite = debut + std::chrono::duration_cast<Horloge::duration>(
                                   std::chrono::duration<double>(delai));
-  std::string brut_sortie;
-  std::string brut_erreur;
-  std::array<char, 16384> tampon{};
-  bool hors_delai = false;
 
-  // Read both pipes at once: a child that fills its error pipe while we wait on
-  // its output would otherwise block forever.
-  while (sortie.fds[0] >= 0 || erreur.fds[0] >= 0) {
-    const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Horloge::now());
-    if (reste.count() <= 0) {
-      hors_delai = true;
-      break;
+  std::vector<std::unique_ptr<Enfant>> en_cours;
+  std::size_t suivante = 0;
+  std::size_t finies = 0;
+  while (suivante < commandes.size() || !en_cours.empty()) {
+    while (en_cours.size() < simultanes && suivante < commandes.size()) {
+      const std::size_t i = suivante++;
+      const auto programme = programme_de(commandes[i]);
+      if (!programme) continue;
+      auto enfant = std::make_unique<Enfant>();
+      enfant->indice = i;
+      if (lancer(*programme, commandes[i], env, *enfant)) en_cours.push_back(std::move(enfant));
     }
-    std::array<pollfd, 2> attente{{{sortie.fds[0], POLLIN, 0}, {erreur.fds[0], POLLIN, 0}}};
-    const int pret = ::poll(attente.data(), attente.size(), static_cast<int>(reste.count()));
-    if (pret < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (attente[i].fd < 0 || attente[i].revents == 0) continue;
-      const ssize_t lu = ::read(attente[i].fd, tampon.data(), tampon.size());
-      if (lu > 0) {
-        (i == 0 ? brut_sortie : brut_erreur).append(tampon.data(), static_cast<std::size_t>(lu));
-      } else if (lu == 0 || (errno != EINTR && errno != EAGAIN)) {
-        (i == 0 ? sortie : erreur).fermer(0);
+    if (Horloge::now() >= limite) {
+      decompte.au_moins = delai;
+      for (auto& e : en_cours) tuer_et_recolter(e->pid);
+      return finies;
+    }
+    std::vector<Enfant*> ouverts;
+    for (auto& e : en_cours) ouverts.push_back(e.get());
+    lire_pret(ouverts, limite);
+    for (auto it = en_cours.begin(); it != en_cours.end();) {
+      Enfant& e = **it;
+      int etat = 0;
+      if (e.ouvert()) {
+        ++it;
+        continue;
       }
+      const pid_t fini = ::waitpid(e.pid, &etat, WNOHANG);
+      if (fini < 0 && errno != EINTR) {
+        it = en_cours.erase(it);  // no status to give: not a result
+        continue;
+      }
+      if (fini != e.pid) {
+        ++it;
+        continue;
+      }
+      ++finies;
+      fin(e.indice, ResultatCommande{statut_de(etat), utf8_propre(e.brut_sortie),
+                                     utf8_propre(e.brut_erreur)});
+      it = en_cours.erase(it);
     }
   }
+  return finies;
+}
 
-  int etat = 0;
-  if (!hors_delai) {
-    // Both pipes are closed; the child may still be finishing.
-    while (true) {
-      const pid_t fini = ::waitpid(pid, &etat, WNOHANG);
-      if (fini == pid) break;
-      if (fini < 0 && errno != EINTR) return std::nullopt;
-      if (Horloge::now() >= limite) {
-        hors_delai = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  if (hors_delai) {
-    decompte.au_moins = delai;
-    tuer_groupe(pid);
-    while (::waitpid(pid, &etat, 0) < 0 && errno == EINTR) {
-    }
-    return std::nullopt;
-  }
-  return ResultatCommande{statut_de(etat), utf8_propre(brut_sortie), utf8_propre(brut_erreur)};
+std::optional<ResultatCommande> executer_commande(const std::vector<std::string>& commande,
+                                                  double timeout) {
+  if (!programme_de(commande) || budget_commandes_restant() <= 0) return std::nullopt;
+  std::optional<ResultatCommande> resultat;
+  executer_en_parallele({commande}, 1, timeout,
+                        [&](std::size_t, ResultatCommande&& r) { resultat = std::move(r); });
+  return resultat;
 }
 
 }  // namespace sorvane::moteur

@@ -54,6 +54,10 @@ const std::map<std::string, Traitement> CATALOGUE = {
     {"R12-memoire-bloquee", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR_MEMOIRE}},
     {"R12-disque-attente", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR}},
     {"R12-processeur-sature", {"ASSISTEE", "moniteur-systeme", false, OU_MONITEUR}},
+    {"R13-demarrage-lent",
+     {"MANUELLE", "", false,
+      {"Terminal : `systemd-analyze critical-chain` montre ce qui fait attendre ; le micrologiciel se règle dans le BIOS/UEFI.",
+       "Terminal: `systemd-analyze critical-chain` shows what makes it wait; the firmware is set in the BIOS/UEFI."}}},
 };
 
 std::string etat_pour(const std::vector<std::string_view>& prefixes,

@@ -28,4 +28,15 @@ std::string ecrire_decimal(double valeur) {
   return texte;
 }
 
+std::string ecrire_milliers(long long valeur, bool francais) {
+  const std::string chiffres = std::to_string(valeur);
+  const std::size_t debut = chiffres.front() == '-' ? 1 : 0;
+  std::string texte = chiffres.substr(0, debut);
+  for (std::size_t i = debut; i < chiffres.size(); ++i) {
+    if (i > debut && (chiffres.size() - i) % 3 == 0) texte += francais ? "\u00a0" : ",";
+    texte += chiffres[i];
+  }
+  return texte;
+}
+
 }  // namespace sorvane::moteur

@@ -13,4 +13,8 @@ double arrondir(double valeur, int places);
 // 23.0, 12.3, 0.85.
 std::string ecrire_decimal(double valeur);
 
+// A count in groups of three digits, as a reader of the language writes it: 1 199
+// with a no-break space (never cut at the end of a line) in French, 1,199 in English.
+std::string ecrire_milliers(long long valeur, bool francais);
+
 }  // namespace sorvane::moteur

@@ -13,7 +13,9 @@
 #include "common/lecture.h"
 #include "bornes.h"
 #include "nombres.h"
+#include "paquets_dpkg.h"
 #include "progres.h"
+#include "regle_attente.h"
 #include "regles_materiel_detail.h"
 #include "sondes.h"
 #include "texte.h"
@@ -224,17 +226,9 @@ std::vector<Constat> regle_refroidissement(int nb_bridages, std::optional<int> n
 namespace {
 
 constexpr double DELAI_PAQUETS = 60.0;
-
-// dpkg itself checks the sums that debsums checks; it is part of every Debian system.
-// Run from the system's own folders only: the administrator runs it too.
-std::optional<VerificationPaquets> verification_dpkg() {
-  const auto dpkg = programme_systeme("dpkg");
-  if (!dpkg) return std::nullopt;
-  std::vector<std::string> commande{*dpkg};
-  if (!racine().empty()) commande.push_back("--root=" + racine());
-  commande.insert(commande.end(), {"--verify-format=rpm", "--verify"});
-  return VerificationPaquets{"apt", std::move(commande), "sudo apt install --reinstall <paquet>"};
-}
+// dpkg's check, split over the cores, takes a few seconds on a desktop; on a cold
+// spinning disk it may not finish: it stops there, and the next analysis goes on.
+constexpr double DELAI_DPKG = 20.0;
 
 std::string nom_outil(const VerificationPaquets& v) {
   return std::filesystem::path(v.commande.front()).filename().string();
@@ -244,10 +238,20 @@ std::string nom_outil(const VerificationPaquets& v) {
 
 std::optional<VerificationPaquets> choisir_verification(
     const std::optional<std::string>& gestionnaire) {
-  // Changed files on standard output; missing ones on standard error.
-  if (gestionnaire == "apt" && programme_trouve("debsums"))
-    return VerificationPaquets{"apt", {"debsums", "-c"}, "sudo apt install --reinstall <paquet>"};
-  if (gestionnaire == "apt") return verification_dpkg();
+  // dpkg itself checks the sums that debsums checks, part of every Debian system and
+  // several times faster; debsums only where there is no dpkg to ask.
+  if (gestionnaire == "apt") {
+    if (const auto dpkg = programme_rapport("dpkg")) {
+      std::vector<std::string> commande{*dpkg};
+      if (!racine().empty()) commande.push_back("--root=" + racine());
+      commande.insert(commande.end(), {"--verify-format=rpm", "--verify"});
+      return VerificationPaquets{"apt", std::move(commande), "sudo apt install --reinstall <paquet>"};
+    }
+    // Changed files on standard output; missing ones on standard error.
+    if (programme_trouve("debsums"))
+      return VerificationPaquets{"apt", {"debsums", "-c"}, "sudo apt install --reinstall <paquet>"};
+    return std::nullopt;
+  }
   // The files themselves, configuration and %ghost files left out, and never the
   // packages' own verification scripts: the engine runs nothing that could act.
   if (gestionnaire == "dnf" && programme_trouve("rpm"))
@@ -360,6 +364,38 @@ ResultatPaquets juger_paquets(const VerificationPaquets& v, DecomptePaquets deco
   return r;
 }
 
+namespace {
+
+ResultatPaquets verifier_paquets_dpkg(const VerificationPaquets& verification, double restant) {
+  VerificationDpkg v;
+  v.commande = verification.commande;
+  if (const auto requete = programme_rapport("dpkg-query")) {
+    v.requete = {*requete};
+    if (!racine().empty()) v.requete.push_back("--root=" + racine());
+  }
+  v.racine = racine();
+  v.registre = dossier_registre_paquets();
+  v.maintenant = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  v.simultanes = processus_de_verification(nb_coeurs(), disque_racine_rotatif());
+  v.delai = std::min(DELAI_DPKG, restant);
+  const BilanDpkg bilan = verifier_avec_dpkg(v);
+  if (!bilan.lance) {
+    ResultatPaquets echec;
+    echec.raison = T("bilan.paquets.echec", {nom_outil(verification)});
+    return echec;
+  }
+  ResultatPaquets r = juger_paquets(verification, {bilan.alteres, bilan.illisibles});
+  r.nb_paquets = bilan.nb_paquets;
+  r.nb_verifies = bilan.nb_verifies;
+  // Part of the packages only, none of them altered: not a verdict on the others.
+  if (bilan.nb_verifies < bilan.nb_paquets && r.etat == "ok") r.etat = "non_evalue";
+  return r;
+}
+
+}  // namespace
+
 ResultatPaquets regle_paquets() {
   const auto gestionnaire = gestionnaire_paquets();
   const auto verification = choisir_verification(gestionnaire);
@@ -369,15 +405,18 @@ ResultatPaquets regle_paquets() {
     return echec;
   }
   const double restant = budget_commandes_restant();
+  if (restant <= 0) {
+    echec.raison = T("bilan.paquets.budget");
+    return echec;
+  }
+  if (nom_outil(*verification) == "dpkg") return verifier_paquets_dpkg(*verification, restant);
   const auto debut = std::chrono::steady_clock::now();
   const auto resultat = executer_commande(verification->commande, DELAI_PAQUETS);
   if (!resultat) {
     const double duree =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     const double limite = std::min(DELAI_PAQUETS, restant);
-    if (restant <= 0)
-      echec.raison = T("bilan.paquets.budget");
-    else if (duree >= limite - 0.5)
+    if (duree >= limite - 0.5)
       echec.raison = T("bilan.paquets.trop_long", {static_cast<long long>(arrondir(limite, 0))});
     else
       echec.raison = T("bilan.paquets.echec", {nom_outil(*verification)});

@@ -96,6 +96,10 @@ struct ResultatPaquets {
   std::string etat = "non_evalue";
   int nb_alteres = 0;
   int nb_illisibles = 0;
+  // Packages installed and packages checked (or found unchanged since a check of the
+  // day); both 0 where the tool does not check package by package.
+  int nb_paquets = 0;
+  int nb_verifies = 0;
   // Why the check could not be done, in the run's language; empty once it was.
   std::string raison;
   std::vector<Constat> constats;

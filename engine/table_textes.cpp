@@ -533,6 +533,15 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.paquets.altere_illisibles",
                 "{0} fichier(s) altéré(s) ; {1}",
                 "{0} altered file(s); {1}");
+  ajouter_texte(table, "bilan.paquets.partiel",
+                "{0} paquets sur {1} vérifiés, aucun fichier altéré",
+                "{0} of {1} packages checked, no altered file");
+  ajouter_texte(table, "bilan.paquets.partiel_alteres",
+                "{0} paquets sur {1} vérifiés, {2} fichier(s) altéré(s)",
+                "{0} of {1} packages checked, {2} altered file(s)");
+  ajouter_texte(table, "bilan.paquets.partiel_illisibles",
+                "{0} ; {1}",
+                "{0}; {1}");
   ajouter_texte(table, "bilan.paquets.illisible",
                 "1 fichier illisible sans droits administrateur non contrôlé",
                 "1 file unreadable without administrator rights, not checked");
@@ -557,6 +566,105 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.attente.desactivee",
                 "compteurs d'attente desactives au demarrage du systeme (option psi=0 du noyau)",
                 "waiting counters switched off at system start (kernel option psi=0)");
+  ajouter_texte(table, "R13.titre",
+                "L'ordinateur met longtemps à démarrer",
+                "The computer takes a long time to start");
+  ajouter_texte(table, "R13.explication",
+                "Au dernier démarrage, l'écran de connexion est apparu {0} s après la mise sous tension.",
+                "At the last start, the login screen appeared {0} s after the computer was switched on.");
+  ajouter_texte(table, "R13.explication_sans_ecran",
+                "Au dernier démarrage, le système a mis {0} s à être prêt.",
+                "At the last start, the system took {0} s to be ready.");
+  ajouter_texte(table, "R13.explication.causes",
+                " Ce qui l'a le plus fait attendre : {0}.",
+                " What made it wait most: {0}.");
+  ajouter_texte(table, "R13.cause.micrologiciel",
+                "le micrologiciel de l'ordinateur (BIOS/UEFI) et le chargeur de démarrage ({0} s), avant même le lancement de Linux",
+                "the computer's firmware (BIOS/UEFI) and the boot loader ({0} s), before Linux even starts");
+  ajouter_texte(table, "R13.cause.unite",
+                "« {0} » ({1} s), qui {2}",
+                "« {0} » ({1} s), which {2}");
+  ajouter_texte(table, "R13.unite.attente_reseau_nm",
+                "attend que le réseau soit prêt avant de continuer, ce qui est rarement utile sur un ordinateur portable",
+                "waits for the network to be ready before going on, which is rarely useful on a laptop");
+  ajouter_texte(table, "R13.unite.attente_reseau",
+                "attend que le réseau soit prêt avant de continuer ; seuls les services de partage ou de serveur en ont besoin",
+                "waits for the network to be ready before going on; only sharing or server services need it");
+  ajouter_texte(table, "R13.unite.networking",
+                "configure les cartes réseau de /etc/network/interfaces et attend leur adresse ; une carte débranchée y fait attendre",
+                "sets up the network cards of /etc/network/interfaces and waits for their address; an unplugged card makes it wait");
+  ajouter_texte(table, "R13.unite.networkmanager",
+                "démarre la gestion du réseau",
+                "starts network management");
+  ajouter_texte(table, "R13.unite.plymouth",
+                "retire l'écran de démarrage animé : il n'est pas lent lui-même, il attend que les services lancés avant l'écran de connexion aient fini",
+                "takes the animated boot screen away: it is not slow itself, it waits for the services started before the login screen");
+  ajouter_texte(table, "R13.unite.apt",
+                "cherche les mises à jour du système au démarrage et occupe alors le disque et le réseau",
+                "looks for system updates at start-up, keeping the disk and the network busy");
+  ajouter_texte(table, "R13.unite.fstrim",
+                "entretient le SSD (TRIM), d'ordinaire une fois par semaine",
+                "maintains the SSD (TRIM), usually once a week");
+  ajouter_texte(table, "R13.unite.fsck",
+                "vérifie le système de fichiers d'un disque ; c'est long après un arrêt brutal ou sur un grand disque dur",
+                "checks a drive's file system; it takes long after a sudden power-off or on a large hard disk");
+  ajouter_texte(table, "R13.unite.snapd",
+                "prépare les applications Snap ; sur un disque lent, cela retarde souvent le démarrage de plusieurs secondes",
+                "prepares the Snap applications; on a slow drive this often delays the start by several seconds");
+  ajouter_texte(table, "R13.unite.docker",
+                "démarre Docker et ses conteneurs à chaque démarrage, même si vous ne vous en servez pas",
+                "starts Docker and its containers at every start, even when you do not use them");
+  ajouter_texte(table, "R13.unite.udev_settle",
+                "attend que tous les périphériques soient détectés ; seuls d'anciens services le demandent encore",
+                "waits until every device has been detected; only old services still ask for it");
+  ajouter_texte(table, "R13.unite.journal",
+                "recopie le journal du système sur le disque ; un journal très gros ou un disque lent le ralentit",
+                "copies the system journal to the disk; a very large journal or a slow drive slows it down");
+  ajouter_texte(table, "R13.unite.man_db",
+                "met à jour l'index des pages de manuel",
+                "updates the index of the manual pages");
+  ajouter_texte(table, "R13.unite.connexion",
+                "démarre l'écran de connexion",
+                "starts the login screen");
+  ajouter_texte(table, "R13.unite.chiffrement",
+                "attend le mot de passe du disque chiffré ; le temps de le taper compte ici",
+                "waits for the encrypted drive's passphrase; the time taken to type it counts here");
+  ajouter_texte(table, "R13.unite.peripherique",
+                "attend qu'un disque ou une partition soit détecté ; un disque lent ou une partition qui n'existe plus y fait attendre",
+                "waits for a drive or partition to be detected; a slow drive or a partition that no longer exists makes it wait");
+  ajouter_texte(table, "R13.unite.montage",
+                "rend un disque ou un dossier accessible ; un partage réseau ou un disque lent y fait attendre",
+                "makes a drive or a folder available; a network share or a slow drive makes it wait");
+  ajouter_texte(table, "R13.unite.autre",
+                "est un service du système ; `systemctl status {0}` dit à quoi il sert",
+                "is a system service; `systemctl status {0}` tells what it is for");
+  ajouter_texte(table, "R13.action",
+                "Sorvane ne change rien au démarrage. Une personne à l'aise avec un terminal peut désactiver un service inutile avec `sudo systemctl disable <service>` ; ne désactivez jamais un service dont vous ne connaissez pas le rôle. Un micrologiciel lent se règle dans le BIOS/UEFI (démarrage rapide, ordre de démarrage).",
+                "Sorvane changes nothing in the start-up. Someone at ease with a terminal can switch off a needless service with `sudo systemctl disable <service>`; never switch off a service whose role you do not know. A slow firmware is set in the BIOS/UEFI (fast boot, boot order).");
+  ajouter_texte(table, "bilan.duree_demarrage.point",
+                "Démarrage de l'ordinateur",
+                "Computer start-up");
+  ajouter_texte(table, "bilan.duree_demarrage.mesure",
+                "{0} s, dont {1} s avant l'écran de connexion",
+                "{0} s, of which {1} s before the login screen");
+  ajouter_texte(table, "bilan.duree_demarrage.jusqu_ecran",
+                "{0} s jusqu'à l'écran de connexion",
+                "{0} s to the login screen");
+  ajouter_texte(table, "bilan.duree_demarrage.sans_ecran",
+                "{0} s (sans écran de connexion graphique)",
+                "{0} s (no graphical login screen)");
+  ajouter_texte(table, "bilan.duree_demarrage.session",
+                ", puis {0} s pour ouvrir la session",
+                ", then {0} s to open the session");
+  ajouter_texte(table, "bilan.duree_demarrage.sans_systemd",
+                "ce système ne démarre pas avec systemd : la durée du démarrage n'est pas connue",
+                "this system does not start with systemd: the start-up time is not known");
+  ajouter_texte(table, "bilan.duree_demarrage.sans_bus",
+                "le gestionnaire du système (systemd) ne répond pas sur le bus D-Bus",
+                "the system manager (systemd) does not answer on the D-Bus bus");
+  ajouter_texte(table, "bilan.duree_demarrage.en_cours",
+                "le démarrage n'est pas encore terminé : des services sont encore en cours de lancement",
+                "the start-up has not finished yet: services are still being started");
   return table;
 }
 

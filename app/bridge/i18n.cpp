@@ -1,6 +1,7 @@
 #include "bridge/i18n.h"
 
 #include "bridge/lecture_bornee.h"
+#include "bridge/stockage.h"
 #include "common/chemins_utilisateur.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTranslator>
 
 #include <nlohmann/json.hpp>
@@ -520,12 +520,13 @@ constexpr Texte TEXTES[] = {
 #else
      "Move {n} item(s) to the Trash?"},
 #endif
+    // A move to the trash frees nothing yet: the trash is on the same disk.
     {"nettoyage.confirmer_detail",
-     "{taille} seront libérés. Voici exactement ce qui sera envoyé à la Corbeille :",
+     "Voici exactement ce qui sera envoyé à la Corbeille ({taille}). Cette place ne revient qu'une fois la Corbeille vidée :",
 #ifdef Q_OS_WIN
-     "{taille} will be freed. Here is exactly what will be sent to the Recycle Bin:"},
+     "Here is exactly what will be sent to the Recycle Bin ({taille}). The space only comes back once the Recycle Bin is emptied:"},
 #else
-     "{taille} will be freed. Here is exactly what will be moved to the Trash:"},
+     "Here is exactly what will be moved to the Trash ({taille}). The space only comes back once the Trash is emptied:"},
 #endif
     {"nettoyage.confirmer_sensibles",
      "⚠️  {n} élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Vérifiez bien les noms avant de continuer.",
@@ -564,8 +565,12 @@ constexpr Texte TEXTES[] = {
      "Rien de sélectionné",
      "Nothing selected"},
     {"nettoyage.n_elements_selectionnes",
-     "{n} élément(s) sélectionné(s) — {taille} seront libérés",
-     "{n} item(s) selected — {taille} will be freed"},
+     "{n} élément(s) sélectionné(s) — {taille} à envoyer à la Corbeille",
+#ifdef Q_OS_WIN
+     "{n} item(s) selected — {taille} to send to the Recycle Bin"},
+#else
+     "{n} item(s) selected — {taille} to move to the Trash"},
+#endif
     {"nettoyage.auto_titre",
      "Nettoyage automatique",
      "Automatic cleanup"},
@@ -578,13 +583,6 @@ constexpr Texte TEXTES[] = {
     {"nettoyage.auto_rien",
      "Rien à nettoyer de ce côté pour le moment.",
      "Nothing to clean up on this side for now."},
-    {"nettoyage.auto_detail",
-     "Fichiers temporaires et Corbeille : {taille} à libérer, sans toucher à vos documents ou photos.",
-#ifdef Q_OS_WIN
-     "Temporary files and Recycle Bin: {taille} to free, without touching your documents or photos."},
-#else
-     "Temporary files and Trash: {taille} to free, without touching your documents or photos."},
-#endif
     {"nettoyage.auto_en_cours",
      "Nettoyage en cours…",
      "Cleaning up…"},
@@ -611,11 +609,18 @@ constexpr Texte TEXTES[] = {
      "Terminé",
      "Done"},
     {"nettoyage.termine_message",
-     "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
+     "{n} élément(s) envoyé(s) à la Corbeille ({taille}).",
 #ifdef Q_OS_WIN
-     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+     "{n} item(s) sent to the Recycle Bin ({taille})."},
 #else
-     "{n} item(s) moved to the Trash.\n{taille} freed."},
+     "{n} item(s) moved to the Trash ({taille})."},
+#endif
+    {"nettoyage.termine_place",
+     "\nLe disque n'a encore rien gagné : cette place revient quand la Corbeille est vidée. « Nettoyer maintenant » vous le propose, en vous montrant d'abord tout ce qu'elle contient.",
+#ifdef Q_OS_WIN
+     "\nNo space is freed yet: it comes back when the Recycle Bin is emptied. \"Clean now\" offers to do it, showing you first everything it holds."},
+#else
+     "\nNo space is freed yet: it comes back when the Trash is emptied. \"Clean now\" offers to do it, showing you first everything it holds."},
 #endif
     {"nettoyage.termine_erreurs",
      "\n{n} élément(s) n'ont pas pu être supprimés.",
@@ -639,6 +644,92 @@ constexpr Texte TEXTES[] = {
      "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
      "\n\nChanged your mind? Open the Trash in your file manager: you can restore any item with a right-click."},
 #endif
+    // The estimate in its two parts, a line each: what one click deletes, and
+    // what the trash holds, emptied only once seen.
+    {"nettoyage.auto_temporaires_seuls",
+     "Fichiers temporaires : {taille} ({n} élément(s)) à libérer, sans toucher à vos documents ou photos.",
+     "Temporary files: {taille} ({n} item(s)) to free, without touching your documents or photos."},
+    {"nettoyage.auto_temporaires",
+     "Fichiers temporaires : {taille} ({n} élément(s)) à libérer.",
+     "Temporary files: {taille} ({n} item(s)) to free."},
+    {"nettoyage.auto_temporaires_aucun",
+     "Fichiers temporaires : rien à libérer.",
+     "Temporary files: nothing to free."},
+    {"nettoyage.auto_corbeille",
+     "Corbeille : {taille} ({n} élément(s)), vidée seulement après vous avoir montré ce qu'elle contient.",
+#ifdef Q_OS_WIN
+     "Recycle Bin: {taille} ({n} item(s)), emptied only after showing you what it holds."},
+#else
+     "Trash: {taille} ({n} item(s)), emptied only after showing you what it holds."},
+#endif
+    {"nettoyage.auto_corbeille_vide",
+     "Corbeille : vide.",
+#ifdef Q_OS_WIN
+     "Recycle Bin: empty."},
+#else
+     "Trash: empty."},
+#endif
+    // The confirmation before the trash is emptied, the one gesture of the
+    // window that cannot be undone.
+    {"nettoyage.vider_titre",
+     "Vider la Corbeille ?",
+#ifdef Q_OS_WIN
+     "Empty the Recycle Bin?"},
+#else
+     "Empty the Trash?"},
+#endif
+    {"nettoyage.vider_question",
+     "Supprimer définitivement {n} élément(s) de la Corbeille ?",
+#ifdef Q_OS_WIN
+     "Permanently delete {n} item(s) from the Recycle Bin?"},
+#else
+     "Permanently delete {n} item(s) from the Trash?"},
+#endif
+    {"nettoyage.vider_detail",
+     "{taille} seront libérés. Voici tout ce que la Corbeille contient, du plus gros au plus petit, avec l'endroit d'où chaque élément venait :",
+#ifdef Q_OS_WIN
+     "{taille} will be freed. Here is everything the Recycle Bin holds, largest first:"},
+#else
+     "{taille} will be freed. Here is everything the Trash holds, largest first, with where each item came from:"},
+#endif
+    {"nettoyage.vider_sans_liste",
+#ifdef Q_OS_WIN
+     "{n} élément(s) dans la Corbeille, que Windows ne détaille pas ici : ouvrez-la depuis le Bureau pour les voir.",
+     "{n} item(s) in the Recycle Bin, which Windows does not list here: open it from the Desktop to see them."},
+#else
+     "{n} élément(s) dans la Corbeille, qui n'ont pas pu être détaillés ici : ouvrez-la dans votre gestionnaire de fichiers pour les voir.",
+     "{n} item(s) in the Trash, which could not be listed here: open it in your file manager to see them."},
+#endif
+    {"nettoyage.vider_temporaires",
+     "Les fichiers temporaires ({taille}, {n} élément(s)) seront supprimés aussi.",
+     "The temporary files ({taille}, {n} item(s)) will be deleted too."},
+    {"nettoyage.vider_origine",
+     "Venait de : {chemin}",
+     "From: {chemin}"},
+    {"nettoyage.vider_origine_inconnue",
+     "Origine inconnue",
+     "Origin unknown"},
+    {"nettoyage.vider_sensibles",
+     "⚠️  {n} élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Une fois la Corbeille vidée, ils ne pourront plus être récupérés.",
+#ifdef Q_OS_WIN
+     "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Once the Recycle Bin is emptied, they cannot be recovered."},
+#else
+     "⚠️  {n} item(s) above might contain personal photos, videos, or documents. Once the Trash is emptied, they cannot be recovered."},
+#endif
+    {"nettoyage.vider_rappel",
+     "Vider la Corbeille est définitif. Rien d'autre que cette liste n'est touché.",
+#ifdef Q_OS_WIN
+     "Emptying the Recycle Bin is final. Nothing but this list is touched."},
+#else
+     "Emptying the Trash is final. Nothing but this list is touched."},
+#endif
+    {"nettoyage.bouton_vider",
+     "Vider la Corbeille",
+#ifdef Q_OS_WIN
+     "Empty Recycle Bin"},
+#else
+     "Empty Trash"},
+#endif
     {"demarrage.titre_fenetre",
      "Programmes au démarrage",
      "Startup programs"},
@@ -652,10 +743,10 @@ constexpr Texte TEXTES[] = {
     {"demarrage.intro",
      POUR_WINDOWS
          ? "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les Paramètres Windows."
-         : "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages « Applications au démarrage » de votre bureau.",
+         : "Moins il y en a, plus votre ordinateur démarre vite. Décocher ne supprime rien : recochez une case pour réactiver ce que vous avez désactivé ici.",
      POUR_WINDOWS
          ? "The fewer there are, the faster your computer starts. You can always turn them back on from Windows Settings."
-         : "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's Startup Applications settings."},
+         : "The fewer there are, the faster your computer starts. Unticking deletes nothing: tick a box again to turn back on what you turned off here."},
     {"demarrage.reactivation_titre",
      "Information",
      "Information"},
@@ -666,6 +757,12 @@ constexpr Texte TEXTES[] = {
      POUR_WINDOWS
          ? "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn \"{nom}\" back on."
          : "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications settings to turn \"{nom}\" back on."},
+    {"demarrage.chargement",
+     "Recherche des programmes qui démarrent…",
+     "Looking for the programs that start…"},
+    {"demarrage.reactivation_echec",
+     "« {nom} » n'a pas pu être réactivé.",
+     "\"{nom}\" could not be turned back on."},
     {"demarrage.echec_titre",
      "Erreur",
      "Error"},
@@ -800,10 +897,7 @@ void definir_langue(const QString& langue) {
   _langue_active.store(indice);
   traduire_qt();
   // The exact bytes the file has always had: {"langue": "en"}, no final line break.
-  QSaveFile fichier(chemin_fichier_langue());
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
-  fichier.commit();
+  ecrire_fichier(chemin_fichier_langue(), QByteArrayLiteral("{\"langue\": \"") + code + QByteArrayLiteral("\"}"));
 }
 
 QString charger_langue() {

@@ -117,10 +117,17 @@ QString dossier_donnees() {
   // read-only, an ACL or a root user all answer differently from the mode bits.
   const QString sonde = QDir(application).filePath(QStringLiteral(".sonde_ecriture"));
   QFile fichier(sonde);
-  // Append: an existing probe, or whatever it points to, is never truncated.
-  if (fichier.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  // Made new, never opened through a link or over a file left there: what a
+  // link points to is never created nor touched.
+  if (fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
     fichier.close();
     if (QFile::remove(sonde)) return application;
+  } else if (QFileInfo(sonde).isSymLink() || QFileInfo(sonde).isFile()) {
+    // One left behind (a crash between the two steps) is tried once more.
+    if (QFile::remove(sonde) && fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      fichier.close();
+      if (QFile::remove(sonde)) return application;
+    }
   }
   const QString repli = _dossier_preferences();
   QDir().mkpath(repli);
@@ -148,15 +155,21 @@ QString dossier_rapports() {
   return dossier;
 }
 
-void ecrire_json(const QString& chemin, const Json& donnees) {
+bool ecrire_fichier(const QString& chemin, const QByteArray& octets, QString* erreur) {
   // QSaveFile writes through a link, and straight into a fifo or a device.
   const QFileInfo present(chemin);
   if (present.isSymLink() || (present.exists() && !present.isFile() && !present.isDir())) mettre_de_cote(chemin);
-  const std::string texte = donnees.dump(2, ' ', false, Json::error_handler_t::replace);
   QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly)) throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
-  fichier.write(texte.data(), static_cast<qint64>(texte.size()));
-  if (!fichier.commit()) throw std::runtime_error(_erreur_fichier(chemin, fichier.errorString()));
+  const bool ecrit = fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit();
+  if (!ecrit && erreur) *erreur = fichier.errorString();
+  return ecrit;
+}
+
+void ecrire_json(const QString& chemin, const Json& donnees) {
+  const std::string texte = donnees.dump(2, ' ', false, Json::error_handler_t::replace);
+  QString erreur;
+  if (!ecrire_fichier(chemin, QByteArray::fromStdString(texte), &erreur))
+    throw std::runtime_error(_erreur_fichier(chemin, erreur));
 }
 
 RapportLu lire_dernier_rapport(double pas_avant) {
@@ -244,10 +257,7 @@ void enregistrer_dernier_scan() {
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   // {"horodatage": 1754550000.25}: a space after the colon, nothing more.
   const std::string texte = "{\"horodatage\": " + Json(maintenant).dump() + "}";
-  QSaveFile fichier(QDir(dossier).filePath(DERNIER_SCAN));
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(texte.data(), static_cast<qint64>(texte.size()));
-  fichier.commit();
+  ecrire_fichier(QDir(dossier).filePath(DERNIER_SCAN), QByteArray::fromStdString(texte));
 }
 
 std::optional<double> lire_dernier_scan() {

@@ -61,6 +61,12 @@ std::optional<Rapport> charger_dernier_rapport();
 void enregistrer_dernier_scan();
 std::optional<double> lire_dernier_scan();
 
+// Writes the bytes in place of the file, atomically (whole or not at all). A
+// link in its place is set aside first, and so is a fifo or a device: QSaveFile
+// would write to what the link points to. False when the write failed, with
+// the reason in `erreur` when given.
+bool ecrire_fichier(const QString& chemin, const QByteArray& octets, QString* erreur = nullptr);
+
 // Writes with two spaces of indentation, non-ASCII as it is, no final line
 // break; atomically, so that a failed write leaves the old file whole. A link
 // or anything but a regular file in its place is set aside first: the write

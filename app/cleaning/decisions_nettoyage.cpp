@@ -89,6 +89,51 @@ bool tient_l_un_de(const QString& chemin, const QStringList& chemins) {
   return false;
 }
 
+QString origine_fiche_corbeille(const QByteArray& fiche, const QString& sommet) {
+  bool dans_le_groupe = false;
+  for (QByteArray ligne : fiche.split('\n')) {
+    if (ligne.endsWith('\r')) ligne.chop(1);
+    const QByteArray nette = ligne.trimmed();
+    if (nette.startsWith('[')) {
+      dans_le_groupe = nette == "[Trash Info]";
+      continue;
+    }
+    if (!dans_le_groupe || nette.startsWith('#')) continue;
+    const qsizetype egal = nette.indexOf('=');
+    if (egal < 0 || nette.left(egal).trimmed() != "Path") continue;
+    const QByteArray valeur = QByteArray::fromPercentEncoding(nette.mid(egal + 1).trimmed());
+    if (valeur.isEmpty()) return {};
+    // Names are bytes; what is not UTF-8 shows as replacement characters,
+    // which is all a label can do with it.
+    const QString chemin = QString::fromUtf8(valeur);
+    if (chemin.startsWith(u'/')) return chemin;
+    if (sommet.isEmpty()) return {};
+    return sommet + u'/' + chemin;
+  }
+  return {};
+}
+
+bool montage_avec_corbeille(const QString& point, const QString& home, const QString& utilisateur) {
+  if (point.isEmpty() || point == u"/") return false;
+  if (!home.isEmpty() && home != u"/" && _dans(point, home)) return true;
+  if (utilisateur.isEmpty()) return false;
+  for (const QString& medias : {QStringLiteral("/media/"), QStringLiteral("/run/media/")})
+    if (const QString dossier = medias + utilisateur; point != dossier && _dans(point, dossier)) return true;
+  return false;
+}
+
+bool vient_d_un_dossier_personnel(const QString& origine, const QStringList& dossiers) {
+  if (origine.isEmpty()) return false;
+  for (const QString& dossier : dossiers)
+    if (!dossier.isEmpty() && dossier != u"/" && origine != dossier && _dans(origine, dossier)) return true;
+  return false;
+}
+
+void trier_corbeille(std::vector<ElementCorbeille>& elements) {
+  std::stable_sort(elements.begin(), elements.end(),
+                   [](const ElementCorbeille& a, const ElementCorbeille& b) { return a.octets > b.octets; });
+}
+
 QString point_de_montage(const QByteArray& ligne) {
   const QList<QByteArray> champs = ligne.split(' ');
   if (champs.size() < 5 || !champs[4].startsWith('/')) return {};

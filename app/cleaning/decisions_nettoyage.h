@@ -45,6 +45,25 @@ bool dossier_temporaire_windows(const QString& dossier, const QString& home);
 // are absolute and canonical.
 bool tient_l_un_de(const QString& chemin, const QStringList& chemins);
 
+// Where a trash entry came from, by its restore record (.trashinfo): the Path
+// of its [Trash Info] group, percent-decoded; relative, it is below the top
+// of the disk the trash belongs to, `sommet`. Empty when the record gives
+// none.
+QString origine_fiche_corbeille(const QByteArray& fiche, const QString& sommet);
+
+// Linux: whether the disk mounted at `point` may hold a trash of the user's
+// that the clean covers: mounted below the home folder (a disk put in place
+// of a personal folder), or as the user's removable media (/media/<user>,
+// /run/media/<user>). Paths are absolute and canonical.
+bool montage_avec_corbeille(const QString& point, const QString& home, const QString& utilisateur);
+
+// Whether an entry that came from `origine` was inside one of the personal
+// folders `dossiers`: what it holds may be the user's own, whatever its name.
+bool vient_d_un_dossier_personnel(const QString& origine, const QStringList& dossiers);
+
+// Largest first; equal sizes keep their order.
+void trier_corbeille(std::vector<ElementCorbeille>& elements);
+
 // The mount point of one line of /proc/self/mountinfo (its fifth field, the
 // octal escapes of spaces and the like decoded); empty when the line has none.
 QString point_de_montage(const QByteArray& ligne);

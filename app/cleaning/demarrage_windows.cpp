@@ -98,4 +98,8 @@ bool desactiver_demarrage(const ApplicationDemarrage& application) {
   return etat == ERROR_SUCCESS;
 }
 
+// The approval value it replaced is not kept yet: Windows' own startup
+// settings turn the entry back on.
+Reactivation reactiver_demarrage(const ApplicationDemarrage&) { return Reactivation::pas_par_sorvane; }
+
 }  // namespace sorvane

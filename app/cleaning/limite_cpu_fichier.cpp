@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace sorvane {
 
@@ -17,10 +16,7 @@ void enregistrer_limite_cpu(const QString& chemin, int pourcentage) {
     QFile::remove(chemin);
     return;
   }
-  QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(contenu_limite_cpu(pourcentage));
-  fichier.commit();
+  ecrire_fichier(chemin, contenu_limite_cpu(pourcentage));
 }
 
 std::optional<int> lire_limite_cpu(const QString& chemin) {

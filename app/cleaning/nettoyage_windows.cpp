@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -81,9 +83,51 @@ EntreesTemporaires _entrees_temporaires() {
 
 QStringList _points_de_montage() { return {}; }
 
-bool _envoyer_a_la_corbeille(const QString& chemin) { return !chemin.isEmpty() && QFile::moveToTrash(chemin); }
+std::vector<ElementVolumineux> _entrees_gros_elements(const QString& dossier, const QStringList& montages) {
+  std::vector<ElementVolumineux> entrees;
+  const QFileInfoList liste =
+      QDir(dossier).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& entree : liste) {
+    if (_interrompu()) break;
+    // Moving a link frees nothing, whatever it points to.
+    if (entree.isSymLink()) continue;
+    const ElementVolumineux element{entree.absoluteFilePath(), entree.isFile() ? entree.size() : 0, entree.isDir()};
+    if ((!entree.isDir() && !entree.isFile()) || _tient_un_montage(element, montages)) continue;
+    entrees.push_back(element);
+  }
+  return entrees;
+}
+
+qint64 _taille_element(const ElementVolumineux& element) { return _taille(element.chemin); }
+
+bool _tient_un_montage(const ElementVolumineux& element, const QStringList& montages) {
+  const QFileInfo info(element.chemin);
+  const QString reel = info.canonicalFilePath();
+  return !reel.isEmpty() && !info.isSymLink() && tient_l_un_de(reel, montages);
+}
+
+
+bool _envoyer_a_la_corbeille(const QString& chemin, QString* dans_corbeille) {
+  return !chemin.isEmpty() && QFile::moveToTrash(chemin, dans_corbeille);
+}
+
+std::optional<ElementCorbeille> _element_corbeille(const QString&) { return std::nullopt; }
+
+QStringList _dossiers_corbeille() { return {}; }
+
+void _estimer_corbeille(EstimationNettoyage& estimation) {
+  SHQUERYRBINFO info{};
+  info.cbSize = sizeof(info);
+  if (SHQueryRecycleBinW(nullptr, &info) != S_OK) return;
+  estimation.octets_corbeille = static_cast<qint64>(info.i64Size);
+  estimation.nombre_corbeille = static_cast<int>(std::min<qint64>(info.i64NumItems, INT_MAX));
+}
+
+bool _envoyer_a_la_corbeille_natif(const QByteArray&, QString*) { return false; }
 
 bool _partira_avec_la_corbeille(const QString&) { return true; }
+
+bool _partira_avec_la_corbeille_natif(const QByteArray&) { return true; }
 
 }  // namespace detail
 
@@ -93,6 +137,12 @@ qint64 taille_corbeille() {
   if (SHQueryRecycleBinW(nullptr, &info) != S_OK) return 0;
   return static_cast<qint64>(info.i64Size);
 }
+
+// The shell names no item of the Recycle Bin to this application: it lists
+// nothing, and is emptied whole, once the user has confirmed its totals.
+std::vector<ElementCorbeille> contenu_corbeille() { return {}; }
+
+ResultatNettoyage vider_elements_corbeille(const std::vector<ElementCorbeille>&) { return vider_corbeille(); }
 
 ResultatNettoyage vider_corbeille() {
   const qint64 avant = taille_corbeille();

@@ -4,9 +4,10 @@
 
 namespace sorvane {
 
-EstimationAutoThread::EstimationAutoThread(std::function<qint64()> estimer) : estimer_(std::move(estimer)) {}
+EstimationAutoThread::EstimationAutoThread(std::function<EstimationNettoyage()> estimer)
+    : estimer_(std::move(estimer)) {}
 
-void EstimationAutoThread::run() { emit termine(estimer_ ? estimer_() : 0); }
+void EstimationAutoThread::run() { emit termine(estimer_ ? estimer_() : EstimationNettoyage{}); }
 
 AnalyseElementsThread::AnalyseElementsThread(std::function<std::vector<ElementVolumineux>(int)> analyser)
     : analyser_(std::move(analyser)) {}
@@ -15,10 +16,11 @@ void AnalyseElementsThread::run() {
   emit termine(analyser_ ? analyser_(LIMITE_GROS_ELEMENTS) : std::vector<ElementVolumineux>{});
 }
 
-NettoyageAutoThread::NettoyageAutoThread(std::function<ResultatNettoyage()> nettoyer)
-    : nettoyer_(std::move(nettoyer)) {}
+NettoyageAutoThread::NettoyageAutoThread(EstimationNettoyage confirmee,
+                                         std::function<ResultatNettoyage(const EstimationNettoyage&)> nettoyer)
+    : confirmee_(std::move(confirmee)), nettoyer_(std::move(nettoyer)) {}
 
-void NettoyageAutoThread::run() { emit termine(nettoyer_ ? nettoyer_() : ResultatNettoyage{}); }
+void NettoyageAutoThread::run() { emit termine(nettoyer_ ? nettoyer_(confirmee_) : ResultatNettoyage{}); }
 
 EnvoiCorbeilleThread::EnvoiCorbeilleThread(
     std::vector<ElementVolumineux> elements,

@@ -17,27 +17,27 @@ namespace sorvane {
 
 // What the window's workers run; the tests put their own in place.
 struct OperationsNettoyage {
-  std::function<qint64()> estimer = estimer_nettoyage_automatique;
-  std::function<ResultatNettoyage()> nettoyer = nettoyage_automatique;
+  std::function<EstimationNettoyage()> estimer = estimer_nettoyage_automatique;
+  std::function<ResultatNettoyage(const EstimationNettoyage&)> nettoyer = nettoyage_automatique;
   std::function<std::vector<ElementVolumineux>(int limite)> analyser = analyser_gros_elements;
   std::function<ResultatNettoyage(const std::vector<ElementVolumineux>&)> envoyer = supprimer_elements;
 };
 
-// How much the automatic clean would free.
+// What the automatic clean would free, and what the trashes hold.
 class EstimationAutoThread : public QThread {
   Q_OBJECT
 
  public:
-  explicit EstimationAutoThread(std::function<qint64()> estimer = estimer_nettoyage_automatique);
+  explicit EstimationAutoThread(std::function<EstimationNettoyage()> estimer = estimer_nettoyage_automatique);
 
  signals:
-  void termine(qint64 octets);
+  void termine(const EstimationNettoyage& estimation);
 
  protected:
   void run() override;
 
  private:
-  std::function<qint64()> estimer_;
+  std::function<EstimationNettoyage()> estimer_;
 };
 
 // The largest items of the personal folders, largest first.
@@ -58,12 +58,15 @@ class AnalyseElementsThread : public QThread {
   std::function<std::vector<ElementVolumineux>(int)> analyser_;
 };
 
-// The automatic clean: the temporary files, then the trash emptied.
+// The automatic clean: the temporary files, and what the user confirmed of
+// the trashes.
 class NettoyageAutoThread : public QThread {
   Q_OBJECT
 
  public:
-  explicit NettoyageAutoThread(std::function<ResultatNettoyage()> nettoyer = nettoyage_automatique);
+  explicit NettoyageAutoThread(
+      EstimationNettoyage confirmee,
+      std::function<ResultatNettoyage(const EstimationNettoyage&)> nettoyer = nettoyage_automatique);
 
  signals:
   void termine(const ResultatNettoyage& resultat);
@@ -72,7 +75,8 @@ class NettoyageAutoThread : public QThread {
   void run() override;
 
  private:
-  std::function<ResultatNettoyage()> nettoyer_;
+  EstimationNettoyage confirmee_;
+  std::function<ResultatNettoyage(const EstimationNettoyage&)> nettoyer_;
 };
 
 // The items the user chose and confirmed, moved to the trash.

@@ -5,7 +5,6 @@
 #include "bridge/stockage.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <exception>
 #include <string>
@@ -46,10 +45,7 @@ void enregistrer_parametres_pro(ParametresPro& parametres, const QString& nom_en
   parametres.chemin_logo = chemin_logo.trimmed();
   // Whole or not at all: a cut write would lose the company's name at the next
   // start.
-  QSaveFile fichier(chemin_parametres_pro());
-  if (!fichier.open(QIODevice::WriteOnly)) return;
-  fichier.write(contenu_parametres_pro(parametres));
-  fichier.commit();
+  ecrire_fichier(chemin_parametres_pro(), contenu_parametres_pro(parametres));
 }
 
 }  // namespace sorvane

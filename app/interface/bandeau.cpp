@@ -46,7 +46,7 @@ const std::array<GroupeBandeau, 4>& groupes_bandeau() {
   static const std::array<GroupeBandeau, 4> groupes{{
       {"place", "bandeau.place", {"disque_espace", "disque_sante"}},
       {"memoire", "bandeau.memoire", {"memoire", "navigateur", "programmes", "eco_navigateur"}},
-      {"demarrage", "bandeau.demarrage", {"demarrage_auto", "redemarrages", "redemarrage"}},
+      {"demarrage", "bandeau.demarrage", {"demarrage_auto", "duree_demarrage", "redemarrages", "redemarrage"}},
       {"systeme", "bandeau.systeme", {"arrets", "chaleur", "batterie", "fichiers", "paquets", "charge_globale", "attente"}},
   }};
   return groupes;

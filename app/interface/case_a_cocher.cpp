@@ -2,10 +2,12 @@
 
 #include "interface/theme.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 
 namespace sorvane {
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int COTE = 28;     // the widget, focus ring included
 constexpr qreal BOITE = 20;  // the box itself
+constexpr int ECART_TEXTE = 8;  // between the widget's box and its text, when it has one
 
 }  // namespace
 
@@ -22,7 +25,11 @@ CaseACocher::CaseACocher(QWidget* parent) : QCheckBox(parent) {
   setAttribute(Qt::WA_Hover);
 }
 
-QSize CaseACocher::sizeHint() const { return {COTE, COTE}; }
+QSize CaseACocher::sizeHint() const {
+  if (text().isEmpty()) return {COTE, COTE};
+  const QFontMetrics mesure(font());
+  return {COTE + ECART_TEXTE + mesure.horizontalAdvance(text()) + 4, std::max(COTE, mesure.height() + 4)};
+}
 
 QSize CaseACocher::minimumSizeHint() const { return sizeHint(); }
 
@@ -32,7 +39,17 @@ void CaseACocher::paintEvent(QPaintEvent*) {
   QPainter peintre(this);
   peintre.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) peintre.setOpacity(0.45);
-  const QRectF boite(QPointF(width() - BOITE, height() - BOITE) / 2, QSizeF(BOITE, BOITE));
+  // Alone the box is centred; with a text it stands at the left, the text
+  // after it in the label colour.
+  const qreal gauche = text().isEmpty() ? (width() - BOITE) / 2 : (COTE - BOITE) / 2;
+  const QRectF boite(QPointF(gauche, (height() - BOITE) / 2), QSizeF(BOITE, BOITE));
+  if (!text().isEmpty()) {
+    peintre.setPen(palette().color(QPalette::WindowText));
+    peintre.setFont(font());
+    peintre.drawText(QRectF(COTE + ECART_TEXTE, 0, width() - COTE - ECART_TEXTE, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - COTE - ECART_TEXTE));
+  }
 
   if (hasFocus()) {
     peintre.setPen(QPen(QColor(theme::ACCENT), 2));

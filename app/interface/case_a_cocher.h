@@ -9,8 +9,9 @@ namespace sorvane {
 // A check box drawn in the charter's colours: the style's own is a dark square
 // on the dark page, and shows no keyboard focus there. A rounded box outlined
 // in discreet text, filled with the accent and a white tick when checked,
-// ringed in the accent while it has the keyboard's focus. No text of its own:
-// its accessible name says what it stands for.
+// ringed in the accent while it has the keyboard's focus. Without a text its
+// accessible name says what it stands for; a text is drawn after the box, on
+// one line, cut short with an ellipsis where the row ends.
 class CaseACocher : public QCheckBox {
   Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "interface/fenetre_confirmation_suppression.h"
 
 #include "bridge/i18n.h"
+#include "interface/confirmation.h"
 #include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvane {
@@ -22,11 +22,7 @@ QWidget* _ligne_recapitulatif(const ElementVolumineux& element) {
   rangee->setContentsMargins(4, 6, 4, 6);
   rangee->setSpacing(10);
 
-  QLabel* octets = texte(formater_octets(element.octets), theme::T_PETIT, theme::TEXTE);
-  octets->setWordWrap(false);
-  octets->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(theme::TEXTE));
-  octets->setFixedWidth(65);
-  rangee->addWidget(octets, 0, Qt::AlignTop);
+  rangee->addWidget(taille_recapitulee(element.octets), 0, Qt::AlignTop);
 
   const bool sensible = element.sensible();
   QString nom = (element.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄")) + QStringLiteral("  ") +
@@ -70,66 +66,18 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   detail->setObjectName(QStringLiteral("detail"));
   colonne->addWidget(detail);
 
-  auto* defilement = new QScrollArea;
-  defilement->setObjectName(QStringLiteral("recapitulatifs"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  // A long list scrolls from the keyboard too: a stop of its own, ringed while
-  // it has the focus, named by the sentence that introduces it.
-  // The ring's room is kept when it is not drawn, so that nothing moves.
-  defilement->setStyleSheet(theme::defilement() + theme::focus_defilement(defilement->objectName()));
-  defilement->setFocusPolicy(Qt::StrongFocus);
-  auto* contenu = new QWidget;
-  contenu->setObjectName(QStringLiteral("contenuRecapitulatif"));
-  contenu->setStyleSheet(QStringLiteral("#contenuRecapitulatif { background: transparent; }"));
-  auto* liste = new QVBoxLayout(contenu);
-  liste->setContentsMargins(0, 0, 0, 0);
-  liste->setSpacing(2);
+  QVBoxLayout* liste = liste_de_confirmation(colonne, QStringLiteral("recapitulatifs"), detail->text());
   for (const ElementVolumineux& element : elements) liste->addWidget(_ligne_recapitulatif(element));
   liste->addStretch();
-  defilement->setWidget(contenu);
-  defilement->viewport()->setAutoFillBackground(false);
-  colonne->addWidget(defilement, 1);
-  defilement->setAccessibleName(detail->text());
 
-  if (sensibles > 0) {
-    QLabel* avertissement = texte(t("nettoyage.confirmer_sensibles", {{"n", sensibles}}), theme::T_PETIT,
-                                  theme::ORANGE);
-    avertissement->setObjectName(QStringLiteral("avertissementSensibles"));
-    avertissement->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px 12px; font-weight: 600;")
-            .arg(theme::ORANGE, theme::ORANGE_CLAIR));
-    colonne->addWidget(avertissement);
-  }
+  if (sensibles > 0) colonne->addWidget(avertissement_personnel(t("nettoyage.confirmer_sensibles", {{"n", sensibles}})));
 
   QLabel* rappel = texte(t("nettoyage.confirmer_rappel"), theme::T_MINUSCULE, theme::TEXTE_DISCRET);
   rappel->setObjectName(QStringLiteral("rappel"));
   colonne->addWidget(rappel);
 
-  auto* pied = new QHBoxLayout;
-  auto* annuler = new QPushButton(t("bouton.annuler"));
-  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
-  annuler->setStyleSheet(theme::bouton_discret() + theme::focus_bouton_discret());
-  annuler->setCursor(Qt::PointingHandCursor);
-  annuler->setFocusPolicy(Qt::TabFocus);
-  annuler->setAccessibleName(annuler->text());
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  pied->addWidget(annuler);
-  pied->addStretch();
-  auto* envoyer = new QPushButton(t("nettoyage.bouton_envoyer_corbeille"));
-  envoyer->setObjectName(QStringLiteral("boutonEnvoyer"));
-  envoyer->setStyleSheet(theme::bouton_action() + theme::focus_bouton_action());
-  envoyer->setCursor(Qt::PointingHandCursor);
-  envoyer->setFocusPolicy(Qt::TabFocus);
-  envoyer->setAccessibleName(envoyer->text());
-  envoyer->setAccessibleDescription(question->text() + u' ' + detail->text());
-  connect(envoyer, &QPushButton::clicked, this, &QDialog::accept);
-  pied->addWidget(envoyer);
-  colonne->addLayout(pied);
-
-  // Enter, before anything else is chosen, is the harmless answer.
-  annuler->setDefault(true);
-  annuler->setFocus(Qt::OtherFocusReason);
+  pied_de_confirmation(this, colonne, t("nettoyage.bouton_envoyer_corbeille"), "boutonEnvoyer",
+                       question->text() + u' ' + detail->text());
 }
 
 }  // namespace sorvane

@@ -6,10 +6,12 @@
 #include "interface/case_a_cocher.h"
 #include "interface/ecran.h"
 #include "interface/fenetre_confirmation_suppression.h"
+#include "interface/fenetre_vider_corbeille.h"
 #include "interface/interface.h"
 #include "interface/ligne_element.h"
 #include "interface/theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,6 +62,27 @@ QString _bilan_nettoyage(const ResultatNettoyage& resultat) {
 }
 
 }  // namespace
+
+QString texte_estimation(const EstimationNettoyage& estimation) {
+  if (estimation.total() <= 0 && estimation.nombre_corbeille == 0 && estimation.nombre_temporaires == 0)
+    return t("nettoyage.auto_rien");
+  const bool corbeille_vide = estimation.nombre_corbeille == 0;
+  const QString taille = formater_octets(estimation.octets_temporaires);
+  QString temporaires;
+  if (estimation.nombre_temporaires == 0)
+    temporaires = t("nettoyage.auto_temporaires_aucun");
+  else if (corbeille_vide)
+    // Only temporary files are deleted when the trash is empty: only then
+    // is nothing of the user's own touched, whatever the trash held.
+    temporaires = t("nettoyage.auto_temporaires_seuls", {{"taille", taille}, {"n", estimation.nombre_temporaires}});
+  else
+    temporaires = t("nettoyage.auto_temporaires", {{"taille", taille}, {"n", estimation.nombre_temporaires}});
+  const QString corbeille =
+      corbeille_vide ? t("nettoyage.auto_corbeille_vide")
+                     : t("nettoyage.auto_corbeille", {{"taille", formater_octets(estimation.octets_corbeille)},
+                                                      {"n", estimation.nombre_corbeille}});
+  return temporaires + u'\n' + corbeille;
+}
 
 FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage operations)
     : QDialog(parent), operations_(std::move(operations)) {
@@ -124,6 +147,15 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
   defilement->setWidget(contenu_liste_);
   defilement->viewport()->setAutoFillBackground(false);
   colonne->addWidget(defilement, 1);
+  // The scroll area brings a box in sight only when it is not yet whole on
+  // screen; the whole row it sits in is brought, so that the last one shows
+  // down to its end.
+  connect(qApp, &QApplication::focusChanged, this, [this, defilement](QWidget*, QWidget* maintenant) {
+    if (!maintenant || !contenu_liste_->isAncestorOf(maintenant)) return;
+    QWidget* ligne = maintenant;
+    while (ligne->parentWidget() && ligne->parentWidget() != contenu_liste_) ligne = ligne->parentWidget();
+    defilement->ensureWidgetVisible(ligne, 0, 0);
+  });
 
   auto* pied = new QHBoxLayout;
   pied->setSpacing(10);
@@ -148,12 +180,20 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
 
   // Both slow computations start now, before the window shows: it opens at
   // once and fills in as they report, in either order.
+  _estimer();
+  _analyser();
+}
+
+void FenetreLibererPlace::_estimer() {
+  estimation_recue_ = false;
   auto* estimation = new EstimationAutoThread(operations_.estimer);
   thread_estimation_ = estimation;
   connect(estimation, &EstimationAutoThread::termine, this, &FenetreLibererPlace::_estimation_recue);
   garder_en_vie(estimation);
   estimation->start();
+}
 
+void FenetreLibererPlace::_analyser() {
   auto* analyse = new AnalyseElementsThread(operations_.analyser);
   thread_ = analyse;
   connect(analyse, &AnalyseElementsThread::termine, this, &FenetreLibererPlace::_elements_recus);
@@ -193,26 +233,34 @@ void FenetreLibererPlace::done(int) {
 
 bool FenetreLibererPlace::_occupe() const { return nettoyage_en_cours_ || envoi_en_cours_; }
 
-void FenetreLibererPlace::_estimation_recue(qint64 octets) {
+void FenetreLibererPlace::_estimation_recue(const EstimationNettoyage& estimation) {
   if (ferme_) return;
-  if (octets <= 0) {
-    estimation_->setText(t("nettoyage.auto_rien"));
-  } else {
-    estimation_->setText(t("nettoyage.auto_detail", {{"taille", formater_octets(octets)}}));
-    bouton_nettoyer_->setEnabled(!nettoyage_lance_ && !_occupe());
-  }
+  derniere_estimation_ = estimation;
+  estimation_recue_ = true;
+  estimation_->setText(texte_estimation(estimation));
+  const bool rien = estimation.total() <= 0 && estimation.nombre_corbeille == 0 && estimation.nombre_temporaires == 0;
+  bouton_nettoyer_->setEnabled(!rien && !nettoyage_lance_ && !_occupe());
   bouton_nettoyer_->setAccessibleDescription(estimation_->text());
 }
 
 void FenetreLibererPlace::_nettoyer() {
-  if (nettoyage_lance_ || _occupe()) return;
+  if (nettoyage_lance_ || _occupe() || !estimation_recue_) return;
+  // The trash is emptied for good: only once the user has seen all it holds.
+  // What reached it after this list was made is no part of the clean.
+  if (derniere_estimation_.nombre_corbeille > 0) {
+    const QPointer<FenetreLibererPlace> garde(this);
+    FenetreViderCorbeille confirmation(derniere_estimation_, this);
+    const int reponse = confirmation.exec();
+    if (!garde || ferme_ || reponse != QDialog::Accepted) return;
+    if (nettoyage_lance_ || _occupe()) return;
+  }
   nettoyage_lance_ = true;
   nettoyage_en_cours_ = true;
   bouton_nettoyer_->setEnabled(false);
   _libeller(bouton_nettoyer_, t("nettoyage.auto_en_cours"));
   _mettre_a_jour_selection();
 
-  auto* nettoyage = new NettoyageAutoThread(operations_.nettoyer);
+  auto* nettoyage = new NettoyageAutoThread(derniere_estimation_, operations_.nettoyer);
   thread_nettoyage_ = nettoyage;
   connect(nettoyage, &NettoyageAutoThread::termine, this, &FenetreLibererPlace::_nettoyage_termine);
   garder_en_vie(nettoyage);
@@ -239,6 +287,9 @@ void FenetreLibererPlace::_nettoyage_termine(const ResultatNettoyage& resultat) 
 
 void FenetreLibererPlace::_elements_recus(const std::vector<ElementVolumineux>& elements) {
   if (ferme_) return;
+  // A list found again after a move replaces the one before.
+  for (LigneElement* ligne : lignes_) ligne->deleteLater();
+  lignes_.clear();
   if (elements.empty()) {
     sous_titre_->setText(t("nettoyage.aucun_element_trouve"));
     return;
@@ -312,16 +363,32 @@ void FenetreLibererPlace::_envoyer() {
 void FenetreLibererPlace::_envoi_termine(const ResultatNettoyage& resultat) {
   if (ferme_) return;
   envoi_en_cours_ = false;
-  envoi_fait_ = resultat.fichiers_supprimes > 0;
+  envoi_fait_ = envoi_fait_ || resultat.fichiers_supprimes > 0;
+  // What went to a trash is still on its disk: it is said so, and the clean
+  // offers to empty the trash next, listing it.
   QString message = t("nettoyage.termine_message", {{"n", resultat.fichiers_supprimes},
-                                                    {"taille", formater_octets(resultat.octets_liberes)}});
+                                                    {"taille", formater_octets(resultat.octets_a_la_corbeille)}});
+  if (resultat.fichiers_supprimes > 0) message += t("nettoyage.termine_place");
   if (resultat.erreurs > 0) message += t("nettoyage.termine_erreurs", {{"n", resultat.erreurs}});
   message += _laisses_en_place(resultat);
   message += t("nettoyage.termine_rappel");
+  _libeller(bouton_envoyer_, t("nettoyage.bouton_envoyer_corbeille"));
+  // The trash holds more than the estimate said, and the list less: both are
+  // worked out again, and the clean can run on what the trash now holds.
+  nettoyage_lance_ = false;
+  _libeller(bouton_nettoyer_, t("nettoyage.auto_bouton"));
+  bouton_nettoyer_->setEnabled(false);
+  estimation_->setText(t("nettoyage.auto_calcul"));
+  bouton_nettoyer_->setAccessibleDescription(estimation_->text());
+  sous_titre_->setText(t("nettoyage.recherche_en_cours"));
+  for (LigneElement* ligne : lignes_) ligne->deleteLater();
+  lignes_.clear();
+  _mettre_a_jour_selection();
+  _estimer();
+  _analyser();
   const QPointer<FenetreLibererPlace> garde(this);
   avertir(this, t("nettoyage.termine_titre"), message);
-  // The list is not scanned again: what is left of it is out of date.
-  if (garde && !ferme_) done(QDialog::Accepted);
+  if (garde && !ferme_ && fermeture_demandee_) done(QDialog::Accepted);
 }
 
 }  // namespace sorvane

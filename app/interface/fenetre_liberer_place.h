@@ -16,10 +16,17 @@ namespace sorvane {
 
 class LigneElement;
 
+// The estimate as the window shows it: the temporary files on a line, the
+// trash on the next, each with its size and number of items.
+QString texte_estimation(const EstimationNettoyage& estimation);
+
 // The window a full disk's fix button opens. Above, the automatic clean
-// (temporary files and the trash) with what it will free; below, the largest
-// items of the personal folders, none ticked in advance, which go to the trash
-// only after a confirmation that names each of them.
+// with what it will free, the temporary files and the trash apart; the trash
+// is emptied only after a confirmation that lists all it holds, and only what
+// that list named. Below, the largest items of the personal folders, none
+// ticked in advance, which go to the trash only after a confirmation that
+// names each of them; the window then stays, with the trash's new contents
+// worked out again and offered to the clean.
 //
 // The estimate, the scan, the clean and the moves all run on workers: the
 // window opens at once and never freezes. It ends accepted only when something
@@ -41,7 +48,9 @@ class FenetreLibererPlace : public QDialog {
   void done(int resultat) override;
 
  private:
-  void _estimation_recue(qint64 octets);
+  void _estimation_recue(const EstimationNettoyage& estimation);
+  void _estimer();
+  void _analyser();
   void _nettoyer();
   void _nettoyage_termine(const ResultatNettoyage& resultat);
   void _elements_recus(const std::vector<ElementVolumineux>& elements);
@@ -55,6 +64,8 @@ class FenetreLibererPlace : public QDialog {
   std::vector<LigneElement*> lignes_;
   bool nettoyage_auto_fait_ = false;
   bool envoi_fait_ = false;           // at least one chosen item went to the trash
+  bool estimation_recue_ = false;     // the estimate shown is the current one
+  EstimationNettoyage derniere_estimation_;  // what the clean's confirmation lists
   bool nettoyage_lance_ = false;      // the clean runs once per opening
   bool nettoyage_en_cours_ = false;
   bool envoi_en_cours_ = false;

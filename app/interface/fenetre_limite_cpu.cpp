@@ -87,10 +87,14 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
   curseur_->setCursor(Qt::PointingHandCursor);
   curseur_->setFocusPolicy(Qt::StrongFocus);
   curseur_->setAccessibleName(t("action.limiter_cpu.curseur"));
-  // The tick marks are drawn in a shade of the window colour, lost on this
-  // background.
+  // The style draws the tick marks and the groove's outline in shades of the
+  // window colour, the handle in the button colour and the filled part in the
+  // highlight: all of them lost on this background in the palette's own
+  // colours. A light handle on a groove of discreet text, filled in the accent.
   QPalette palette = curseur_->palette();
   palette.setColor(QPalette::Window, QColor(theme::TEXTE_DISCRET));
+  palette.setColor(QPalette::Button, QColor(theme::TEXTE));
+  palette.setColor(QPalette::Highlight, QColor(theme::ACCENT));
   curseur_->setPalette(palette);
   // The style shows the keyboard's focus on the handle in a dark violet, not
   // seen here: a ring round the slider, its room kept when it is not drawn.

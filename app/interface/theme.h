@@ -15,8 +15,10 @@ inline constexpr const char* TEXTE = "#F1F0F5";
 inline constexpr const char* TEXTE_DOUX = "#A8ACBD";
 inline constexpr const char* TEXTE_DISCRET = "#94A3B8";
 inline constexpr const char* ACCENT = "#9D6BF0";
-inline constexpr const char* ACCENT_BOUTON = "#7C3FD4";
-inline constexpr const char* ACCENT_SOMBRE = "#8646DB";
+// Filled controls stand out at 3:1 on the page and on a card, white text on
+// them at 4.5:1.
+inline constexpr const char* ACCENT_BOUTON = "#8A4DE0";
+inline constexpr const char* ACCENT_SOMBRE = "#8F52E6";
 inline constexpr const char* ACCENT_CLAIR = "#241B3D";
 inline constexpr const char* ACCENT_PALE = "#3B2F57";
 inline constexpr const char* ACCENT_CYAN = "#0BA9BD";

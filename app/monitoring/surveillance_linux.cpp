@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace sorvane {
@@ -30,12 +29,7 @@ Execution _systemctl_utilisateur(const QString& systemctl, const QStringList& ar
   return executer_programme(systemctl, QStringList{QStringLiteral("--user")} + arguments, DELAI_COMMANDE_SURVEILLANCE);
 }
 
-bool _ecrire(const QString& chemin, const QByteArray& octets) {
-  QSaveFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly)) return false;
-  if (fichier.write(octets) != octets.size()) return false;
-  return fichier.commit();
-}
+bool _ecrire(const QString& chemin, const QByteArray& octets) { return ecrire_fichier(chemin, octets); }
 
 bool _est_active(const QString& systemctl) {
   const Execution execution = _systemctl_utilisateur(systemctl, {QStringLiteral("is-active"), _minuterie()});

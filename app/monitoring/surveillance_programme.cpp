@@ -52,7 +52,9 @@ std::optional<std::string> _lire(const std::string& chemin) {
 // the new one, never half of one.
 bool _ecrire_atomiquement(const std::string& chemin, const std::string& contenu) {
   const std::string temporaire = chemin + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Made new: a link left at that name is never written through.
+  ::unlink(temporaire.c_str());
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = true;
   std::size_t ecrits = 0;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 
 #include <mutex>
@@ -124,12 +123,7 @@ bool activer(int intervalle_minutes) {
     return false;
   }
   const QString lanceur = QDir::toNativeSeparators(QDir(_dossier_surveillance()).filePath(NOM_LANCEUR));
-  {
-    QSaveFile fichier(lanceur);
-    if (!fichier.open(QIODevice::WriteOnly)) return false;
-    const QByteArray octets = texte_lanceur(veilleur, _vers_page_ansi);
-    if (fichier.write(octets) != octets.size() || !fichier.commit()) return false;
-  }
+  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi))) return false;
   const QStringList arguments = arguments_creation_tache(lanceur, intervalle_minutes);
   const Execution creation = _schtasks(arguments);
   if (!_reussie(creation)) {

@@ -58,6 +58,8 @@ TEST_F(Controles, MachineSaineEnAnglais) {
                 "disque_sante|Drive health|OK|no fault reported by SMART",
                 "batterie|Battery|SANS OBJET|desktop computer (no battery detected)",
                 "demarrage_auto|Programs launched at login|OK|4 active entry/entries",
+                "duree_demarrage|Computer start-up|NON EVALUE|this system does not start with systemd: the "
+                "start-up time is not known",
                 "paquets|System package integrity|OK|no altered file detected",
                 "charge_globale|Overall machine load|INFO|12.4% over the 8 seconds of measurement",
                 "attente|Waiting time|OK|processor 3.1 %, memory 0.0 %, disk 1.2 %"}));
@@ -107,6 +109,8 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                 "batterie|Batterie|ALERTE|usure 23.0% (il reste 77.0% de la capacite d'origine)",
                 "demarrage_auto|Programmes lances a l'ouverture de session|OK|4 entree(s) "
                 "active(s)",
+                "duree_demarrage|Démarrage de l'ordinateur|NON EVALUE|ce système ne démarre pas avec "
+                "systemd : la durée du démarrage n'est pas connue",
                 "paquets|Integrite des paquets systeme|ALERTE|4 fichier(s) altere(s)",
                 "charge_globale|Charge globale de la machine|INFO|0.0% pendant les 8 secondes de "
                 "mesure",
@@ -126,7 +130,7 @@ TEST_F(Controles, CasLimitesDesLignes) {
   // The nearly-empty battery finding does not turn an unmeasured wear into an alert.
   const auto c = construire_controles(r, {constat(2, "R10-navigateur-gourmand"),
                                           constat(3, "R7-batterie-usee")});
-  ASSERT_EQ(c.size(), 14u);
+  ASSERT_EQ(c.size(), 15u);
   EXPECT_EQ(c[2].etat, "ALERTE");
   // The journal could not be read: no count of thermal events claimed.
   EXPECT_EQ(c[5].cle, "chaleur");
@@ -143,8 +147,8 @@ TEST_F(Controles, CasLimitesDesLignes) {
   EXPECT_EQ(c[8].mesure, "SMART check not possible on this machine");
   EXPECT_EQ(c[9].etat, "NON EVALUE");
   EXPECT_EQ(c[9].mesure, "wear detail unavailable (current charge: ?%)");
-  EXPECT_EQ(c[11].etat, "NON EVALUE");
-  EXPECT_EQ(c[11].mesure, "verification tool missing or check took too long");
+  EXPECT_EQ(c[12].etat, "NON EVALUE");
+  EXPECT_EQ(c[12].mesure, "verification tool missing or check took too long");
 }
 
 // What could not be checked says why; what could not be read is counted, not hidden.
@@ -177,6 +181,39 @@ TEST_F(Controles, RaisonsEtFichiersIllisibles) {
                                "administrateur non contrôlé");
   r.nb_paquets_illisibles = 0;
   EXPECT_EQ(mesure("paquets"), "ALERTE|2 fichier(s) altere(s)");
+}
+
+// A check cut at its time limit says how far it got, in either language, and claims
+// nothing of the packages it did not reach.
+TEST_F(Controles, VerificationInterrompueDitOuElleEnEst) {
+  struct Cas {
+    Langue langue;
+    std::string etat;
+    int alteres, illisibles;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {Langue::fr, "non_evalue", 0, 0,
+       "NON EVALUE|1\u00a0180 paquets sur 1\u00a0199 vérifiés, aucun fichier altéré"},
+      {Langue::en, "non_evalue", 0, 0, "NON EVALUE|1,180 of 1,199 packages checked, no altered file"},
+      {Langue::fr, "altere", 3, 0, "ALERTE|1\u00a0180 paquets sur 1\u00a0199 vérifiés, 3 fichier(s) altéré(s)"},
+      {Langue::en, "altere", 3, 2,
+       "ALERTE|1,180 of 1,199 packages checked, 3 altered file(s); 2 files unreadable without "
+       "administrator rights, not checked"},
+  };
+  for (const auto& c : cas) {
+    fixer_langue_du_run(c.langue);
+    Releves r = releves_sains();
+    r.etat_paquets = c.etat;
+    r.nb_paquets_alteres = c.alteres;
+    r.nb_paquets_illisibles = c.illisibles;
+    r.nb_paquets = 1199;
+    r.nb_paquets_verifies = 1180;
+    std::string obtenu = "absente";
+    for (const auto& l : construire_controles(r, {}))
+      if (l.cle == "paquets") obtenu = l.etat + "|" + l.mesure;
+    EXPECT_EQ(obtenu, c.attendu);
+  }
 }
 
 // The memory-saving line judges a state read in the profile or the version's
@@ -423,11 +460,12 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(s["Bridages14j"], 0);
   EXPECT_EQ(s["ChargeTotalePct"].dump(), "0.0");
   EXPECT_EQ(s["EtatPaquets"], "non_evalue");
-  EXPECT_EQ(d["Controles"].size(), 13u);
+  EXPECT_EQ(d["Controles"].size(), 14u);
   EXPECT_EQ(d["Controles"][4]["Etat"], "NON EVALUE");  // no journalctl: chaleur
   EXPECT_EQ(d["Controles"][5]["Etat"], "NON EVALUE");
   EXPECT_EQ(d["Controles"][7]["Etat"], "NON EVALUE");  // no smartctl
-  EXPECT_EQ(d["Controles"][11]["Mesure"], "0.0% over the 0 seconds of measurement");
+  EXPECT_EQ(d["Controles"][10]["Etat"], "NON EVALUE");  // no systemd: the start-up
+  EXPECT_EQ(d["Controles"][12]["Mesure"], "0.0% over the 0 seconds of measurement");
   EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
 
   // One progress line per step, in order, the battery's on a desktop computer too,

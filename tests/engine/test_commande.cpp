@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -143,6 +144,54 @@ TEST_F(Executer, ChaqueCommandeDecompteSonTemps) {
   fixer_budget_commandes(10);
   EXPECT_EQ(executer_commande({"absent"}), std::nullopt);
   EXPECT_EQ(budget_commandes_restant(), 10.0);
+}
+
+// Several commands at once: never more than asked, each result to its own index, and
+// at the time-out the ones still running are killed, the ones not started left.
+TEST_F(Executer, EnParalleleBorneEtCoupeAuDelai) {
+  const std::string trace = faux.texte() + "/trace";
+  // Each one notes when it starts and ends, in nanoseconds.
+  faux.script("bin/travail",
+              "echo \"d $(/bin/date +%s%N)\" >> " + trace + "\n/bin/sleep 0.2\necho \"f $(/bin/date +%s%N)\" >> " +
+                  trace + "\necho \"sortie $1\"; echo \"erreur $1\" >&2; exit $1");
+  std::vector<std::vector<std::string>> commandes;
+  for (int i = 0; i < 6; ++i) commandes.push_back({"travail", std::to_string(i)});
+  std::vector<std::pair<std::size_t, ResultatCommande>> resultats;
+  const auto fin = [&](std::size_t i, ResultatCommande&& r) { resultats.emplace_back(i, std::move(r)); };
+  EXPECT_EQ(executer_en_parallele(commandes, 2, 20, fin), 6u);
+  ASSERT_EQ(resultats.size(), 6u);
+  for (const auto& [i, r] : resultats) {
+    EXPECT_EQ(r.statut, static_cast<int>(i));
+    EXPECT_EQ(r.sortie, "sortie " + std::to_string(i) + "\n");
+    EXPECT_EQ(r.erreur, "erreur " + std::to_string(i) + "\n");
+  }
+  std::vector<std::pair<long long, int>> evenements;  // (time, +1 start / -1 end)
+  std::ifstream lecture(trace);
+  std::string genre;
+  long long quand = 0;
+  while (lecture >> genre >> quand) evenements.emplace_back(quand, genre == "d" ? 1 : -1);
+  std::sort(evenements.begin(), evenements.end());
+  int ensemble = 0, plus = 0;
+  for (const auto& [t, delta] : evenements) plus = std::max(plus, ensemble += delta);
+  EXPECT_EQ(evenements.size(), 12u);
+  EXPECT_LE(plus, 2);
+  EXPECT_EQ(plus, 2) << "never two at once";
+
+  const std::string fichier_pid = faux.texte() + "/lent.pid";
+  faux.script("bin/lent", "echo $$ > " + fichier_pid + "\nexec /bin/sleep 30");
+  faux.script("bin/rapide", "echo vite");
+  resultats.clear();
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_EQ(executer_en_parallele({{"rapide"}, {"lent"}, {"rapide"}, {"rapide"}}, 1, 0.5, fin), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
+  ASSERT_EQ(resultats.size(), 1u);
+  EXPECT_EQ(resultats[0].first, 0u);
+  pid_t lent = 0;
+  std::ifstream(fichier_pid) >> lent;
+  ASSERT_GT(lent, 0);
+  EXPECT_FALSE(processus_vivant(lent));
+  // Cut at its limit, the whole limit came off the budget.
+  EXPECT_LE(budget_commandes_restant(), BUDGET_COMMANDES - 0.5);
 }
 
 TEST_F(Executer, EntreeStandardVide) {

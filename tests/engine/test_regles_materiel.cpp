@@ -525,13 +525,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.nom); });
 
 TEST_F(Materiel, ChoixDeLaVerification) {
-  // debsums missing: the system's dpkg, when there is one.
-  const auto dpkg = choisir_verification("apt");
-  EXPECT_EQ(dpkg ? std::optional(dpkg->commande.front()) : std::nullopt, programme_systeme("dpkg"));
+  EXPECT_EQ(choisir_verification("apt"), std::nullopt);  // neither dpkg nor debsums
+  // Without dpkg to ask, debsums.
   faux.script("debsums", "exit 0");
+  EXPECT_EQ(choisir_verification("apt")->commande, (std::vector<std::string>{"debsums", "-c"}));
+  // dpkg first, debsums installed or not; it checks the fixture root's database.
+  const fs::path dpkg = faux.script("dpkg", "exit 0");
+  for (const char* debsums : {"debsums", "debsums-absent"}) {
+    if (std::string(debsums) != "debsums") fs::remove(faux.chemin() / "debsums");
+    const auto v = choisir_verification("apt");
+    ASSERT_TRUE(v.has_value()) << debsums;
+    EXPECT_EQ(v->commande, (std::vector<std::string>{dpkg.string(), "--root=" + arbre.texte(),
+                                                     "--verify-format=rpm", "--verify"}));
+    EXPECT_EQ(v->reinstallation, "sudo apt install --reinstall <paquet>");
+  }
   faux.script("rpm", "exit 0");
   faux.script("pacman", "exit 0");
-  EXPECT_EQ(choisir_verification("apt")->commande, (std::vector<std::string>{"debsums", "-c"}));
   EXPECT_EQ(choisir_verification("dnf")->commande,
             (std::vector<std::string>{"rpm", "-Va", "--nodeps", "--noscripts", "--noconfig",
                                       "--noghost"}));
@@ -540,18 +549,6 @@ TEST_F(Materiel, ChoixDeLaVerification) {
   EXPECT_EQ(choisir_verification("pacman")->reinstallation, "sudo pacman -S <paquet>");
   EXPECT_EQ(choisir_verification("zypper"), std::nullopt);
   EXPECT_EQ(choisir_verification(std::nullopt), std::nullopt);
-}
-
-TEST_F(Materiel, DpkgSansDebsums) {
-  // dpkg is the system's own, never the PATH's; it checks the fixture root's database.
-  faux.script("dpkg", "exit 0");
-  const auto dpkg = programme_systeme("dpkg");
-  if (!dpkg) GTEST_SKIP() << "no dpkg in the system's folders";
-  const auto v = choisir_verification("apt");
-  ASSERT_TRUE(v.has_value());
-  EXPECT_EQ(v->commande, (std::vector<std::string>{*dpkg, "--root=" + arbre.texte(),
-                                                   "--verify-format=rpm", "--verify"}));
-  EXPECT_EQ(v->reinstallation, "sudo apt install --reinstall <paquet>");
 }
 
 TEST(ProgrammeSysteme, DossiersDeRootSeulement) {

@@ -448,11 +448,16 @@ TEST(ProcReel, JamaisLApplicationNiLeBureauNiLeNoyau) {
     EXPECT_NE(p.pid, moi);
     EXPECT_EQ(trouver_fantome(p.nom.toStdString()), nullptr) << p.nom.toStdString();
     EXPECT_GT(p.mo, 0);
+    // A kernel thread has no VmRSS line. So has a process that ended since the
+    // listing (a zombie keeps its status, without memory lines), and its number
+    // may already be another's: only the same process, still alive, tells
+    // whether the listing let a kernel thread through.
     QFile s(QString("/proc/%1/status").arg(p.pid));
-    // A kernel thread has no VmRSS line; a process gone meanwhile is skipped.
-    if (s.open(QIODevice::ReadOnly)) {
-      EXPECT_TRUE(s.readAll().contains("VmRSS:")) << p.nom.toStdString();
-    }
+    if (!s.open(QIODevice::ReadOnly)) continue;
+    const QByteArray status = s.readAll();
+    if (!status.contains("Name:\t" + p.nom.toUtf8() + "\n")) continue;
+    if (status.contains("State:\tZ") || status.contains("State:\tX")) continue;
+    EXPECT_TRUE(status.contains("VmRSS:")) << p.nom.toStdString();
   }
   EXPECT_LE(lister_processus_gourmands(2).size(), 2u);
 }

@@ -104,15 +104,15 @@ const Echantillon ECHANTILLONS[] = {
      "\n{n} item(s) could not be deleted."},
     // The trash's words follow the platform the application is built for.
 #ifdef Q_OS_WIN
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) sent to the Recycle Bin.\n{taille} freed."},
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille ({taille}).",
+     "{n} item(s) sent to the Recycle Bin ({taille})."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille sur votre Bureau : vous pouvez restaurer n'importe quel élément d'un clic "
      "droit.",
      "\n\nChanged your mind? Open the Recycle Bin on your Desktop: you can restore any item with a right-click."},
 #else
-    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille.\n{taille} libérés.",
-     "{n} item(s) moved to the Trash.\n{taille} freed."},
+    {"nettoyage.termine_message", "{n} élément(s) envoyé(s) à la Corbeille ({taille}).",
+     "{n} item(s) moved to the Trash ({taille})."},
     {"nettoyage.termine_rappel",
      "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
      "élément d'un clic droit.",
@@ -127,14 +127,14 @@ const Echantillon ECHANTILLONS[] = {
      "Turning it back on directly isn't available here yet.\n\nOpen Windows Settings (Apps → Startup) to turn "
      "\"{nom}\" back on."},
 #else
-    // Linux desktops turn their autostart entries back on from their own
-    // "Startup Applications" settings.
+    // What the window switched off, it switches back on; not every desktop has
+    // settings for it.
     {"demarrage.titre", "Programmes qui démarrent à l'ouverture de session", "Programs that start when you log in"},
     {"demarrage.intro",
-     "Moins il y en a, plus votre ordinateur démarre vite. Vous pouvez toujours les réactiver depuis les réglages "
-     "« Applications au démarrage » de votre bureau.",
-     "The fewer there are, the faster your computer starts. You can always turn them back on from your desktop's "
-     "Startup Applications settings."},
+     "Moins il y en a, plus votre ordinateur démarre vite. Décocher ne supprime rien : recochez une case pour "
+     "réactiver ce que vous avez désactivé ici.",
+     "The fewer there are, the faster your computer starts. Unticking deletes nothing: tick a box again to turn "
+     "back on what you turned off here."},
     {"demarrage.reactivation_message",
      "La réactivation directe n'est pas encore disponible ici.\n\nOuvrez les réglages « Applications au démarrage » "
      "de votre bureau pour réactiver « {nom} ».",

@@ -480,6 +480,35 @@ TEST_F(Stockage, UnLienOuUnFifoALaPlaceDeLInstantaneNEstPasSuivi) {
   EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 1u);
 }
 
+// A link left at the place of a file the application keeps (by a program of
+// the user's, or a restored backup) is set aside and the file written in its
+// place: what it points to is never written.
+TEST_F(Stockage, LesFichiersGardesNeSEcriventJamaisATraversUnLien) {
+  struct Cas {
+    const char* nom;
+    std::function<QString()> chemin;
+    std::function<void()> ecrire;
+  };
+  const Cas cas[] = {
+      {"dernier_scan.json", [this] { return donnees() + "/Sorvane/dernier_scan.json"; }, [] { enregistrer_dernier_scan(); }},
+      {"langue.json", [] { return chemin_fichier_langue(); }, [] { definir_langue(langue_courante()); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const QString chemin = c.chemin();
+    const QString cible = racine() + "/cible-" + c.nom;
+    ecrire(cible, "précieux");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chemin).path()));
+    QFile::remove(chemin);
+    ASSERT_TRUE(QFile::link(cible, chemin));
+    c.ecrire();
+    EXPECT_EQ(lire(cible), "précieux");
+    EXPECT_FALSE(QFileInfo(chemin).isSymLink());
+    EXPECT_TRUE(QFileInfo(chemin).isFile());
+    EXPECT_TRUE(QFileInfo(chemin + ".illisible").isSymLink());
+  }
+}
+
 TEST_F(Stockage, UnInstantaneImpossibleAEcrireRemonte) {
   QDir().mkpath(rapports() + "/dernier.json/bloque");  // a folder in the file's place
   EXPECT_THROW(mettre_a_jour_historique(Json::object()), std::runtime_error);

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -30,7 +31,7 @@ namespace sorvane {
 inline void PrintTo(const ResultatNettoyage& r, std::ostream* flux) {
   *flux << "{fichiers " << r.fichiers_supprimes << ", octets " << r.octets_liberes << ", erreurs " << r.erreurs
         << ", autre systeme " << r.sur_autre_systeme << ", en usage " << r.en_usage << ", ignores " << r.ignores
-        << '}';
+        << ", a la corbeille " << r.octets_a_la_corbeille << '}';
 }
 
 inline void PrintTo(const ElementVolumineux& e, std::ostream* flux) {
@@ -74,6 +75,24 @@ class EnvironnementNettoyage : public EnvironnementCommandes {
     QFile f(chemin);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << chemin.toStdString();
     ASSERT_TRUE(f.resize(octets));
+  }
+
+  // A file named by bytes that need not be UTF-8, in an existing folder, two
+  // days old.
+  static void fichier_natif(const QByteArray& chemin, qint64 octets) {
+    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << chemin.toStdString();
+    ASSERT_EQ(ftruncate(fd, octets), 0);
+    ::close(fd);
+    const timespec vieux{std::time(nullptr) - 2 * 24 * 3600, 0};
+    const timespec temps[2] = {vieux, vieux};
+    ASSERT_EQ(utimensat(AT_FDCWD, chemin.constData(), temps, 0), 0);
+  }
+
+  // The size of the file at these bytes, -1 when there is none.
+  static qint64 taille_natif(const QByteArray& chemin) {
+    struct stat etat;
+    return lstat(chemin.constData(), &etat) == 0 ? static_cast<qint64>(etat.st_size) : -1;
   }
 
   // An entry put in the trash as a file manager does, with its restore

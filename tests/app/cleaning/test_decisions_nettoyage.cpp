@@ -158,6 +158,51 @@ TEST(LignesDeProc, PointDeMontageEtFichierProjete) {
   EXPECT_EQ(fichier_projete("court"), FichierProjete{});
 }
 
+// Restore records as the trash implementations write them, and as a
+// damaged or hostile one may read: only the Path of the [Trash Info] group
+// counts, percent-decoded, relative ones read from the disk's top.
+TEST(OrigineFicheCorbeille, LeCheminDuGroupeDecodeEtLuDepuisLeSommet) {
+  const struct {
+    const char* fiche;
+    const char* sommet;
+    const char* origine;
+  } cas[] = {
+      {"[Trash Info]\nPath=/home/a/Pictures/Photos%20%C3%A9t%C3%A9\nDeletionDate=2027-01-03T20:33:38\n", "",
+       "/home/a/Pictures/Photos été"},
+      {"[Trash Info]\nPath=film.mkv\n", "/media/a/DISQUE", "/media/a/DISQUE/film.mkv"},
+      {"[Trash Info]\nPath=film.mkv\n", "", ""},
+      {"[Trash Info]\r\nDeletionDate=2027-01-03\r\nPath = /home/a/x\r\n", "", "/home/a/x"},
+      {"# made by hand\n[Autre]\nPath=/faux\n[Trash Info]\nPath=/vrai\n", "", "/vrai"},
+      {"Path=/hors-groupe\n", "", ""},
+      {"[Trash Info]\nPath=\n", "/m", ""},
+      {"[Trash Info]\nPathX=/non\n", "", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.fiche);
+    EXPECT_EQ(origine_fiche_corbeille(c.fiche, QString::fromUtf8(c.sommet)), QString::fromUtf8(c.origine));
+  }
+}
+
+// The disks whose trash the clean covers: those in the home folder (a disk
+// put in place of a personal folder) and the user's own removable media.
+TEST(MontageAvecCorbeille, DansLeHomeOuParmiLesMediasDeLUtilisateur) {
+  const struct {
+    const char* point;
+    bool attendu;
+  } cas[] = {
+      {"/home/a/Videos", true},   {"/home/a/Documents/Disque", true}, {"/home/a", true},
+      {"/home/ab/Videos", false}, {"/home", false},                   {"/", false},
+      {"/media/a/USB", true},     {"/run/media/a/USB", true},         {"/media/a", false},
+      {"/media/b/USB", false},    {"/mnt/sauvegarde", false},         {"/proc", false},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.point);
+    EXPECT_EQ(montage_avec_corbeille(c.point, "/home/a", "a"), c.attendu);
+  }
+  EXPECT_FALSE(montage_avec_corbeille("/media/a/USB", "/home/a", ""));
+}
+
 TEST(NomDeSession, SocketsVerrousEtDossiersDesAgents) {
   const std::pair<const char*, bool> cas[] = {
       {".X11-unix", true},  {".ICE-unix", true}, {".X0-lock", true},   {"tmux-1000", true},

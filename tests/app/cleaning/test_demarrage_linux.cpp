@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace sorvane {
@@ -201,6 +202,110 @@ TEST_F(Demarrage, UnEchecRendFauxEtNeToucheRien) {
   ecrire(racine() + "/fichier", "");
   variables_.definir("XDG_CONFIG_HOME", racine() + "/fichier");
   EXPECT_FALSE(desactiver_demarrage(une(lister_demarrage(), "C")));
+}
+
+// Switched off here, switched back on from here: the place is left exactly as
+// it was, compared byte for byte, whatever it held.
+TEST_F(Demarrage, RallumerRemetToutCommeAvant) {
+  const QString application = racine() + "/applications/editeur.desktop";
+  struct Cas {
+    const char* nom;
+    std::function<void()> preparer;
+    QString fichier;  // the entry's place in the user's folder
+  };
+  const Cas cas[] = {
+      {"copie d'une entrée du système",
+       [&] { systeme("dropbox.desktop", "[Desktop Entry]\nName=Dropbox\nExec=dropbox start -i\n"); },
+       "dropbox.desktop"},
+      {"fichier de l'utilisateur, octets et droits quelconques",
+       [&] {
+         utilisateur("a.desktop", "# copie\n[Desktop Entry]\nName=\xe9t\xe9\nExec=a  --x\n Hidden = false\n\n# fin sans saut de ligne");
+         QFile(autostart_utilisateur() + "/a.desktop").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+       },
+       "a.desktop"},
+      {"fichier de l'utilisateur qui cache une entrée du système",
+       [&] {
+         systeme("b.desktop", "[Desktop Entry]\nName=B\nExec=b\n");
+         utilisateur("b.desktop", "[Desktop Entry]\nName=B\nExec=b --mien\n");
+       },
+       "b.desktop"},
+      {"lien vers l'entrée d'une application",
+       [&] {
+         ecrire(application, "[Desktop Entry]\nName=Editeur\nExec=editeur %F\n");
+         QDir().mkpath(autostart_utilisateur());
+         ASSERT_TRUE(QFile::link(application, autostart_utilisateur() + "/editeur.desktop"));
+       },
+       "editeur.desktop"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QDir(autostart_utilisateur()).removeRecursively();
+    QDir(autostart_systeme()).removeRecursively();
+    c.preparer();
+    const QString place = autostart_utilisateur() + "/" + c.fichier;
+    const QFileInfo avant(place);
+    const bool existait = avant.exists() || avant.isSymLink();
+    const QByteArray octets = existait && !avant.isSymLink() ? lire(place) : QByteArray();
+    const QString lien = avant.symLinkTarget();
+    const auto droits = avant.permissions();
+    const QByteArray systeme_avant = lire(autostart_systeme() + "/" + c.fichier);
+
+    const Liste liste = lister_demarrage();
+    ASSERT_EQ(liste.size(), 1u);
+    ASSERT_TRUE(liste[0].active);
+    ASSERT_TRUE(desactiver_demarrage(liste[0]));
+    const Liste eteinte = lister_demarrage();
+    ASSERT_FALSE(eteinte[0].active);
+    ASSERT_EQ(reactiver_demarrage(eteinte[0]), Reactivation::faite);
+
+    const QFileInfo apres(place);
+    EXPECT_EQ(apres.exists() || apres.isSymLink(), existait);
+    EXPECT_EQ(apres.isSymLink(), !lien.isEmpty());
+    if (apres.isSymLink()) {
+      EXPECT_EQ(apres.symLinkTarget(), lien);
+    } else if (existait) {
+      EXPECT_EQ(lire(place), octets);
+      EXPECT_EQ(apres.permissions(), droits);
+    }
+    if (!lien.isEmpty()) {
+      EXPECT_EQ(lire(application), "[Desktop Entry]\nName=Editeur\nExec=editeur %F\n");
+    }
+    EXPECT_EQ(lire(autostart_systeme() + "/" + c.fichier), systeme_avant);
+    EXPECT_FALSE(QFileInfo::exists(place + ".sorvane-retour"));
+    const Liste rallumee = lister_demarrage();
+    ASSERT_EQ(rallumee.size(), 1u);
+    EXPECT_TRUE(rallumee[0].active);
+    // Once back on, a second tick has nothing of Sorvane's to undo.
+    EXPECT_EQ(reactiver_demarrage(rallumee[0]), Reactivation::pas_par_sorvane);
+  }
+}
+
+// What Sorvane did not switch off, or what was changed since, is someone
+// else's choice: left as it is.
+TEST_F(Demarrage, RallumerNeToucheQueCeQueSorvaneAEteint) {
+  utilisateur("conky.desktop", "[Desktop Entry]\nName=Conky\nExec=conky\nHidden=true\n");
+  EXPECT_EQ(reactiver_demarrage(une(lister_demarrage(), "Conky")), Reactivation::pas_par_sorvane);
+  EXPECT_EQ(lire(autostart_utilisateur() + "/conky.desktop"), "[Desktop Entry]\nName=Conky\nExec=conky\nHidden=true\n");
+
+  systeme("skype.desktop", "[Desktop Entry]\nName=Skype\nExec=skypeforlinux\n");
+  ASSERT_TRUE(desactiver_demarrage(une(lister_demarrage(), "Skype")));
+  // The desktop's own settings rewrote the copy since.
+  const QByteArray modifie = "[Desktop Entry]\nName=Skype\nExec=skypeforlinux --silent\nHidden=true\n";
+  utilisateur("skype.desktop", modifie);
+  EXPECT_EQ(reactiver_demarrage(une(lister_demarrage(), "Skype")), Reactivation::pas_par_sorvane);
+  EXPECT_EQ(lire(autostart_utilisateur() + "/skype.desktop"), modifie);
+
+  // A link put in place of Sorvane's file is not followed nor replaced.
+  systeme("zoom.desktop", "[Desktop Entry]\nName=Zoom\nExec=zoom\n");
+  ASSERT_TRUE(desactiver_demarrage(une(lister_demarrage(), "Zoom")));
+  const QString copie = autostart_utilisateur() + "/zoom.desktop";
+  const QString ailleurs = racine() + "/ailleurs.desktop";
+  ecrire(ailleurs, lire(copie));
+  ASSERT_TRUE(QFile::remove(copie));
+  ASSERT_TRUE(QFile::link(ailleurs, copie));
+  EXPECT_EQ(reactiver_demarrage(une(lister_demarrage(), "Zoom")), Reactivation::pas_par_sorvane);
+  EXPECT_TRUE(QFileInfo(copie).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(ailleurs));
 }
 
 // Debian's real entries

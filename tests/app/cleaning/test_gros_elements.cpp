@@ -96,6 +96,28 @@ TEST_F(GrosElements, NiLienNiVideEtUnFichierADeuxNomsCompteUneFois) {
                        }));
 }
 
+// "caf" and a Latin-1 é, not UTF-8, beside its twin holding the replacement
+// character: each is measured and moved by its own bytes.
+TEST_F(GrosElements, UnNomQuiNEstPasDeLUtf8EstMesureEtDeplaceParSesOctets) {
+  ASSERT_TRUE(QDir().mkpath(perso("Downloads")));
+  const QByteArray dossier = QFile::encodeName(perso("Downloads"));
+  fichier_natif(dossier + "/caf\xe9", 2000);
+  fichier_natif(dossier + "/caf\xef\xbf\xbd", 1000);
+  std::vector<ElementVolumineux> trouves = analyser_gros_elements();
+  ASSERT_EQ(trouves.size(), 2u);
+  EXPECT_EQ(trouves[0].octets, 2000);
+  EXPECT_EQ(trouves[0].natif, dossier + "/caf\xe9");
+  EXPECT_EQ(trouves[1].octets, 1000);
+  EXPECT_EQ(trouves[1].natif, dossier + "/caf\xef\xbf\xbd");
+  // Both read alike.
+  EXPECT_EQ(trouves[0].nom_affiche(), trouves[1].nom_affiche());
+
+  EXPECT_EQ(supprimer_elements({trouves[0]}), (ResultatNettoyage{1, 0, 0, 0, 0, 0, 2000}));
+  EXPECT_EQ(taille_natif(dossier + "/caf\xe9"), -1);
+  EXPECT_EQ(taille_natif(dossier + "/caf\xef\xbf\xbd"), 1000);
+  EXPECT_EQ(taille_natif(QFile::encodeName(corbeille()) + "/files/caf\xe9"), 2000);
+}
+
 // A personal folder that is itself a link (to a second disk, say) is still
 // the user's folder.
 TEST_F(GrosElements, UnDossierPersonnelQuiEstUnLienEstParcouru) {
@@ -124,15 +146,16 @@ TEST_F(GrosElements, RienQuiTientUnPointDeMontageNEstProposeNiDeplace) {
   const Montage usb(perso("Documents/Album/usb"));
   MONTER_OU_PASSER(usb);
   ecrire(perso("Documents/Album/usb/photo.jpg"), "à garder");
-  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{1, 3000, 0, 1, 0, 0}));
+  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{1, 0, 0, 1, 0, 0, 3000}));
   EXPECT_EQ(lire(perso("Documents/Album/usb/photo.jpg")), "à garder");
   EXPECT_EQ(QFileInfo(perso("Documents/Album/a.jpg")).size(), 100);
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{"libre.iso"});
 }
 
 // Of three chosen items one has gone since the scan: the two others go to the
-// trash, restorable, with the scan's sizes; the one missing is an error; what
-// was not chosen stays.
+// trash, restorable, with the scan's sizes, none of it freed yet (the trash
+// is on the same disk); the one missing is an error; what was not chosen
+// stays.
 TEST_F(GrosElements, EnvoiALaCorbeilleUnEchecCompteLesAutresPartent) {
   fichier(perso("Downloads/ubuntu.iso"), 4000);
   fichier(perso("Videos/Vacances/plage.mp4"), 6000);
@@ -143,7 +166,7 @@ TEST_F(GrosElements, EnvoiALaCorbeilleUnEchecCompteLesAutresPartent) {
       {perso("Downloads/ubuntu.iso"), 4000, false},
   };
 
-  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{2, 10000, 1}));
+  EXPECT_EQ(supprimer_elements(choisis), (ResultatNettoyage{2, 0, 1, 0, 0, 0, 10000}));
   EXPECT_FALSE(QFileInfo::exists(perso("Videos/Vacances")));
   EXPECT_FALSE(QFileInfo::exists(perso("Downloads/ubuntu.iso")));
   EXPECT_TRUE(QFileInfo::exists(perso("Documents/garder.pdf")));

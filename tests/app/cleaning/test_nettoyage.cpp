@@ -111,10 +111,14 @@ TEST_F(Temporaires, EstimationEgaleAuNettoyageDeTmpVarTmpEtDUnTMPDIRQuiEnDepend)
 
     EXPECT_EQ(taille_fichiers_temporaires(), c.attendu_temporaires);
     EXPECT_EQ(taille_corbeille(), 300 * MIO);
-    const qint64 estimation = estimer_nettoyage_automatique();
-    EXPECT_EQ(estimation, 300 * MIO + c.attendu_temporaires);
+    const EstimationNettoyage estimation = estimer_nettoyage_automatique();
+    EXPECT_EQ(estimation.octets_temporaires, c.attendu_temporaires);
+    EXPECT_EQ(estimation.nombre_temporaires, c.entrees_deplacees);
+    EXPECT_EQ(estimation.octets_corbeille, 300 * MIO);
+    EXPECT_EQ(estimation.nombre_corbeille, 2);
+    EXPECT_EQ(estimation.total(), 300 * MIO + c.attendu_temporaires);
 
-    EXPECT_EQ(nettoyage_automatique(), (ResultatNettoyage{c.entrees_deplacees + 1, estimation, 0}));
+    EXPECT_EQ(nettoyage_automatique(estimation), (ResultatNettoyage{c.entrees_deplacees + 1, estimation.total(), 0}));
     EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
     EXPECT_EQ(noms(corbeille() + "/info"), QSet<QString>{});
     EXPECT_EQ(noms(tmp()), c.restent_dans_tmp);
@@ -201,6 +205,34 @@ TEST_F(Temporaires, TubesEtLiensRestentSeulsFichiersEtDossiersPartent) {
   EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 10, 0, 0, 1, 1}));
   EXPECT_EQ(noms(tmp()), (QSet<QString>{"tube", "lien"}));
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/gros.bin").size(), 5000);
+}
+
+// A name that is not UTF-8 ("caf" and the Latin-1 é) reads like its twin
+// holding the replacement character, which a program has open: each is
+// judged and moved by its own bytes, never one for the other.
+TEST_F(Temporaires, UnNomQuiNEstPasDeLUtf8EstDeplaceParSesOctets) {
+  ASSERT_TRUE(QDir().mkpath(tmp()));
+  const QByteArray latin1 = QFile::encodeName(tmp()) + "/caf\xe9";
+  const QByteArray jumeau = QFile::encodeName(tmp()) + "/caf\xef\xbf\xbd";
+  fichier_natif(latin1, 300);
+  fichier_natif(jumeau, 40);
+  vieillir(tmp());
+  const Occupant lecteur(racine(), QFile::decodeName(jumeau));
+  ASSERT_TRUE(lecteur.pret());
+
+  EXPECT_EQ(taille_fichiers_temporaires(), 300);
+  EXPECT_EQ(vider_fichiers_temporaires(), (ResultatNettoyage{1, 300, 0, 0, 1, 0}));
+  EXPECT_EQ(taille_natif(latin1), -1);
+  EXPECT_EQ(taille_natif(jumeau), 40);
+  const QByteArray dans_la_corbeille = QFile::encodeName(corbeille()) + "/files/caf\xe9";
+  EXPECT_EQ(taille_natif(dans_la_corbeille), 300);
+  // Its record gives its way back, byte for byte.
+  const int fd = ::open((QFile::encodeName(corbeille()) + "/info/caf\xe9.trashinfo").constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char texte[4096] = {};
+  ASSERT_GT(::read(fd, texte, sizeof texte - 1), 0);
+  ::close(fd);
+  EXPECT_TRUE(QByteArray(texte).contains("Path=" + latin1.toPercentEncoding("/") + "\n")) << texte;
 }
 
 // Real programs: one reads a file, one writes deep inside a folder, one works
@@ -381,9 +413,17 @@ TEST_F(Corbeille, UnLienPartSeulEtUnFichierADeuxNomsCompteUneFois) {
   ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/projet/code.c").constData(),
                  QFile::encodeName(corbeille() + "/files/projet/copie.c").constData()),
             0);
+  // Names of one file in several entries of the trash, emptied side by side.
+  fichier(corbeille() + "/files/archive.zip", 500);
+  for (const char* autre : {"/files/copie-1/archive.zip", "/files/copie-2/archive.zip", "/files/copie-3.zip"}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(corbeille() + autre).path()));
+    ASSERT_EQ(link(QFile::encodeName(corbeille() + "/files/archive.zip").constData(),
+                   QFile::encodeName(corbeille() + autre).constData()),
+              0);
+  }
 
-  EXPECT_EQ(taille_corbeille(), 1000);
-  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1000, 0}));
+  EXPECT_EQ(taille_corbeille(), 1500);
+  EXPECT_EQ(vider_corbeille(), (ResultatNettoyage{1, 1500, 0}));
   EXPECT_EQ(noms(corbeille() + "/files"), QSet<QString>{});
   EXPECT_EQ(QFileInfo(racine() + "/ailleurs/precieux/photo.jpg").size(), 777);
 }

@@ -39,16 +39,26 @@ TEST(TravauxNettoyage, ChacunLivreSonResultatUneFoisAuFilDeLInterface) {
   const ResultatNettoyage nettoyage{3, 4096, 1};
   auto recus_par_envoi = std::make_shared<std::vector<ElementVolumineux>>();
 
-  EXPECT_EQ((livrer<EstimationAutoThread, qint64>(new EstimationAutoThread([] { return qint64{350}; }))),
-            (std::vector<std::pair<qint64, bool>>{{350, true}}));
+  EstimationNettoyage estimation{350, 2, 4096, 1, {}};
+  estimation.corbeille.push_back({"/h/.local/share/Trash", "film.mkv", "/h/Videos/film.mkv", 4096, false, 1, 2});
+  EXPECT_EQ((livrer<EstimationAutoThread, EstimationNettoyage>(
+                new EstimationAutoThread([&estimation] { return estimation; }))),
+            (std::vector<std::pair<EstimationNettoyage, bool>>{{estimation, true}}));
   EXPECT_EQ((livrer<AnalyseElementsThread, std::vector<ElementVolumineux>>(
                 new AnalyseElementsThread([&elements](int limite) {
                   EXPECT_EQ(limite, LIMITE_GROS_ELEMENTS);
                   return elements;
                 }))),
             (std::vector<std::pair<std::vector<ElementVolumineux>, bool>>{{elements, true}}));
-  EXPECT_EQ((livrer<NettoyageAutoThread, ResultatNettoyage>(new NettoyageAutoThread([&] { return nettoyage; }))),
+  // The clean empties what the estimate listed, and only that.
+  auto confirmee = std::make_shared<EstimationNettoyage>();
+  EXPECT_EQ((livrer<NettoyageAutoThread, ResultatNettoyage>(
+                new NettoyageAutoThread(estimation, [&, confirmee](const EstimationNettoyage& e) {
+                  *confirmee = e;
+                  return nettoyage;
+                }))),
             (std::vector<std::pair<ResultatNettoyage, bool>>{{nettoyage, true}}));
+  EXPECT_EQ(*confirmee, estimation);
   EXPECT_EQ((livrer<EnvoiCorbeilleThread, ResultatNettoyage>(
                 new EnvoiCorbeilleThread(elements, [recus_par_envoi](const std::vector<ElementVolumineux>& choisis) {
                   *recus_par_envoi = choisis;

@@ -2,11 +2,12 @@
 // would; not a test. It saves what is on screen and quits:
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" apercu_liberer_place OUT.png [--langue en]
-//       [--coche | --confirmation | --termine | --nettoye | --clavier | --laisses | --ferme-pendant |
+//       [--coche | --confirmation | --termine | --vider | --nettoye | --clavier | --laisses | --ferme-pendant |
 //        --ferme-apres]
 //
 // --coche ticks three items, --confirmation opens the confirmation for them,
-// --termine sends them and shows the closing message, --nettoye runs the
+// --termine sends them and shows the closing message, --vider sends them too
+// and then opens the trash's emptying confirmation, --nettoye runs the
 // automatic clean, --clavier leaves the keyboard focus on the second row (with
 // --confirmation, on the confirmation's list). The last three run a clean of
 // a few seconds that leaves things in place and fails once: --laisses shows
@@ -15,6 +16,7 @@
 
 #include "bridge/i18n.h"
 #include "cleaning/nettoyage_detail.h"
+#include "interface/boites_carte.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/ligne_element.h"
 #include "interface/theme.h"
@@ -61,7 +63,10 @@ void peupler(const QString& home) {
   fichier(home + "/Documents/.cache-logiciel/index.db", 300 * MIO);
   const QString corbeille = sorvane::detail::_dossier_corbeille();
   fichier(corbeille + "/files/vieux-film.mkv", 1240 * MIO);
-  fichier(corbeille + "/info/vieux-film.mkv.trashinfo", 0);
+  QFile fiche(corbeille + "/info/vieux-film.mkv.trashinfo");
+  if (fiche.open(QIODevice::WriteOnly))
+    fiche.write("[Trash Info]\nPath=" + QFile::encodeName(home).toPercentEncoding("/") +
+                "/Downloads/vieux-film.mkv\nDeletionDate=2026-11-02T10:00:00\n");
 }
 
 // Saves the screen under the widget's window, and under `aussi`'s, then ends
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
                     arguments.contains(QStringLiteral("--ferme-apres"));
   OperationsNettoyage operations;
   if (lent)
-    operations.nettoyer = [] {
+    operations.nettoyer = [](const EstimationNettoyage&) {
       QThread::sleep(3);
       return ResultatNettoyage{2, 1240 * MIO, 1, 1, 2, 0};
     };
@@ -134,7 +139,25 @@ int main(int argc, char** argv) {
   };
   const auto plus_tard = [](int ms, std::function<void()> action) { QTimer::singleShot(ms, std::move(action)); };
 
-  if (arguments.contains(QStringLiteral("--confirmation")) || arguments.contains(QStringLiteral("--termine"))) {
+  if (arguments.contains(QStringLiteral("--vider"))) {
+    // The move's message answered, the estimate worked out again, then the
+    // clean pressed: its confirmation lists what was just sent.
+    repondre_aux_boites_carte([](const BoiteCarte&) { return false; });
+    quand(prete, [&] {
+      cocher();
+      quand([] { return QApplication::activeModalWidget() != nullptr; },
+            [&] { QApplication::activeModalWidget()->findChild<QPushButton*>("boutonEnvoyer")->click(); });
+      fenetre.findChild<QPushButton*>("boutonEnvoyer")->click();
+      quand([&] { return fenetre.findChild<QLabel*>("estimation")->text().contains(QStringLiteral("(4 élément(s))")) &&
+                         fenetre.findChild<QPushButton*>("boutonNettoyer")->isEnabled(); },
+            [&] {
+              quand([&fenetre] { return QApplication::activeModalWidget() && QApplication::activeModalWidget() != &fenetre; },
+                    [&] { plus_tard(600, [&] { capturer(QApplication::activeModalWidget(), sortie); }); });
+              QMetaObject::invokeMethod(fenetre.findChild<QPushButton*>("boutonNettoyer"), &QPushButton::click,
+                                        Qt::QueuedConnection);
+            });
+    });
+  } else if (arguments.contains(QStringLiteral("--confirmation")) || arguments.contains(QStringLiteral("--termine"))) {
     const bool termine = arguments.contains(QStringLiteral("--termine"));
     quand(prete, [&, termine] {
       cocher();

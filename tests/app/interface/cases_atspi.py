@@ -18,6 +18,7 @@ Exits 77 (skipped) only when the accessibility bus cannot be started.
     dbus-run-session -- cases_atspi.py PATH_OF_ESSAI_ATSPI
 """
 
+import atexit
 import os
 import shutil
 import subprocess
@@ -83,6 +84,13 @@ class Bus:
         self.dbus = dbus
         try:
             session = dbus.SessionBus()
+            # The accessibility bus's launcher puts its socket in the runtime
+            # folder, the same for every run of the same account: another run
+            # at the same moment would take it over. This run's is its own.
+            self.dossier = tempfile.mkdtemp(prefix="atspi-")
+            atexit.register(shutil.rmtree, self.dossier, True)
+            session.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").UpdateActivationEnvironment(
+                {"XDG_RUNTIME_DIR": self.dossier}, dbus_interface="org.freedesktop.DBus")
             lanceur = session.get_object("org.a11y.Bus", "/org/a11y/bus")
             adresse = lanceur.GetAddress(dbus_interface="org.a11y.Bus")
             self.connexion = dbus.bus.BusConnection(str(adresse))
@@ -157,8 +165,8 @@ class Bus:
 class Application:
     """essai_atspi on its display, its printed boxes gathered."""
 
-    def __init__(self, programme, env):
-        self.processus = subprocess.Popen([programme], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, programme, env, arguments=()):
+        self.processus = subprocess.Popen([programme, *arguments], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                           text=True, encoding="utf-8")
         self.boites = []
         self.pret = False
@@ -190,6 +198,36 @@ class Application:
             self.processus.wait()
 
 
+def lancer_xvfb(xvfb, ecran="1400x900x24"):
+    """An X server of its own, on the first free display; (process, display
+    number), the number empty when it did not start."""
+    lecture, ecriture = os.pipe()
+    serveur = subprocess.Popen([xvfb, "-displayfd", str(ecriture), "-screen", "0", ecran, "-nolisten", "tcp"],
+                               pass_fds=(ecriture,), stderr=subprocess.DEVNULL)
+    os.close(ecriture)
+    numero = b""
+    while not numero.endswith(b"\n"):
+        morceau = os.read(lecture, 16)
+        if not morceau:
+            break
+        numero += morceau
+    os.close(lecture)
+    return serveur, numero.decode().strip()
+
+
+def demarrer(programme, env, arguments=()):
+    """The program on its display, once it says it is ready; a display just
+    opened may still turn a first client away."""
+    application = None
+    for _ in range(3):
+        application = Application(programme, env, arguments)
+        attendre(lambda: application.lire_sortie() or application.pret or application.processus.poll() is not None)
+        if application.pret:
+            break
+        application.fermer()
+    return application
+
+
 def session(racine):
     config = os.path.join(racine, "config", "autostart")
     systeme = os.path.join(racine, "systeme", "etc", "xdg", "autostart")
@@ -217,18 +255,7 @@ def main():
     serveur = None
     application = None
     try:
-        lecture, ecriture = os.pipe()
-        serveur = subprocess.Popen([xvfb, "-displayfd", str(ecriture), "-screen", "0", "1400x900x24", "-nolisten",
-                                    "tcp"], pass_fds=(ecriture,), stderr=subprocess.DEVNULL)
-        os.close(ecriture)
-        ecran = b""
-        while not ecran.endswith(b"\n"):
-            morceau = os.read(lecture, 16)
-            if not morceau:
-                break
-            ecran += morceau
-        ecran = ecran.decode().strip()
-        os.close(lecture)
+        serveur, ecran = lancer_xvfb(xvfb)
         if not ecran:
             sauter("Xvfb ne démarre pas")
         config = session(racine)
@@ -238,13 +265,7 @@ def main():
                    SORVANE_RACINE=os.path.join(racine, "systeme"))
         env.pop("XDG_CONFIG_DIRS", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        # A display just opened may still turn a first client away.
-        for _ in range(3):
-            application = Application(programme, env)
-            attendre(lambda: application.lire_sortie() or application.pret or application.processus.poll() is not None)
-            if application.pret:
-                break
-            application.fermer()
+        application = demarrer(programme, env)
         verifier(application.pret, "la fenêtre ne s'ouvre pas")
         app = bus.application("essai_atspi")
         if app is None:
@@ -310,7 +331,7 @@ def main():
         if ligne and envoyer:
             verifier(ETAT_SENSIBLE not in bus.etats(envoyer), "l'envoi est possible sans rien de coché")
             bus.basculer(ligne)
-            attendu = "1 élément(s) sélectionné(s) — 4.4 Go seront libérés"
+            attendu = "1 élément(s) sélectionné(s) — 4.4 Go à envoyer à la Corbeille"
             verifier(attendre(lambda: bus.propriete(envoyer, "Description") == attendu),
                      "sélection après Toggle : %r" % bus.propriete(envoyer, "Description"))
             verifier(ETAT_SENSIBLE in bus.etats(envoyer), "l'envoi reste impossible")

@@ -2,11 +2,13 @@
 // a client of the accessibility bus to drive (cases_atspi.py). The session is
 // the one the environment names (HOME, XDG_CONFIG_HOME, SORVANE_RACINE...);
 // the free-space window's slow work is replaced by three items answered at
-// once. Each box a window would open is printed instead, one line:
+// once. With --reel, only the free-space window, on the real operations and
+// the environment's home and trash (corbeille_atspi.py). Each box a window
+// would open is printed instead, one line:
 //
 //   BOITE|title|message
 //
-// "PRET" is printed once both windows are up; the program ends when its
+// "PRET" is printed once both windows are up and the autostart list is shown; the program ends when its
 // standard input closes.
 
 #include "bridge/i18n.h"
@@ -36,23 +38,28 @@ int main(int argc, char** argv) {
     return false;
   });
 
+  const bool reel = QApplication::arguments().contains(QStringLiteral("--reel"));
   FenetreDemarrage demarrage;
-  demarrage.setModal(false);
-  demarrage.move(0, 0);
-  demarrage.show();
+  if (!reel) {
+    demarrage.setModal(false);
+    demarrage.move(0, 0);
+    demarrage.show();
+  }
 
   const QString home = qEnvironmentVariable("HOME");
   OperationsNettoyage operations;
-  operations.estimer = [] { return qint64(350) * 1024 * 1024; };
-  operations.analyser = [home](int) {
-    return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
-                                          {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
-  };
-  operations.nettoyer = [] { return ResultatNettoyage{}; };
-  operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
+  if (!reel) {
+    operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
+    operations.analyser = [home](int) {
+      return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
+                                            {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
+    };
+    operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
+    operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
+  }
   FenetreLibererPlace liberer(nullptr, operations);
   liberer.setModal(false);
-  liberer.move(600, 0);
+  liberer.move(reel ? 0 : 600, 0);
   liberer.show();
 
   QSocketNotifier entree(STDIN_FILENO, QSocketNotifier::Read);
@@ -63,13 +70,15 @@ int main(int argc, char** argv) {
       QApplication::quit();
     }
   });
-  QMetaObject::invokeMethod(
-      &application,
-      [] {
-        std::printf("PRET\n");
-        std::fflush(stdout);
-      },
-      Qt::QueuedConnection);
+  // Once the autostart list, read by a worker, is on screen.
+  const auto pret = [] {
+    std::printf("PRET\n");
+    std::fflush(stdout);
+  };
+  if (demarrage.liste_chargee())
+    QMetaObject::invokeMethod(&application, pret, Qt::QueuedConnection);
+  else
+    QObject::connect(&demarrage, &FenetreDemarrage::chargee, &application, pret, Qt::QueuedConnection);
   const int code = QApplication::exec();
   arreter_travaux();
   return code;

@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
 
   const QString home = qEnvironmentVariable("HOME");
   OperationsNettoyage operations;
-  operations.estimer = [] { return qint64(350) * 1024 * 1024; };
+  operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
   operations.analyser = [home](int) {
     return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
                                           {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
   };
-  operations.nettoyer = [] { return ResultatNettoyage{}; };
+  operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
   operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
   auto* liberer = new FenetreLibererPlace(nullptr, operations);
   liberer->setAttribute(Qt::WA_DeleteOnClose);

@@ -90,14 +90,14 @@ int main(int argc, char** argv) {
 
   OperationsNettoyage operations;
   const QString home = qEnvironmentVariable("HOME");
-  operations.estimer = [] { return qint64(350) * 1024 * 1024; };
+  operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
   operations.analyser = [home](int) {
     std::vector<ElementVolumineux> elements;
     for (int i = 0; i < 25; ++i)
       elements.push_back({home + QStringLiteral("/Vidéos/Vacances %1").arg(2000 + i), qint64(25 - i) << 28, i % 3 == 0});
     return elements;
   };
-  operations.nettoyer = [] { return ResultatNettoyage{}; };
+  operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
   operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
   {
     FenetreLibererPlace liberer(&principale, operations);

@@ -6,10 +6,16 @@
 #include "interface/fenetre_demarrage.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
 
 namespace sorvane {
 namespace {
@@ -36,6 +42,10 @@ class FenetreDemarrageTest : public EnvironnementFenetres {
     entree_systeme("tracker.desktop", "[Desktop Entry]\nName=Tracker\nExec=tracker daemon\nHidden=True\n");
   }
 
+  // The list comes from a worker; the window is open meanwhile.
+  static void charger(const FenetreDemarrage& fenetre) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenetre.liste_chargee(); }, 10000));
+  }
   static QList<QCheckBox*> cases(const FenetreDemarrage& fenetre) {
     return fenetre.findChildren<QCheckBox*>("caseDemarrage");
   }
@@ -49,6 +59,7 @@ class FenetreDemarrageTest : public EnvironnementFenetres {
 
 TEST_F(FenetreDemarrageTest, UneCaseParProgrammeCocheeSIlDemarre) {
   FenetreDemarrage fenetre;
+  charger(fenetre);
   EXPECT_EQ(fenetre.windowTitle(), "Programmes au démarrage");
   QStringList noms;
   for (QCheckBox* c : cases(fenetre)) noms << c->text() + (c->isChecked() ? " [x]" : " [ ]");
@@ -72,6 +83,7 @@ TEST_F(FenetreDemarrageTest, NomEtCommandeEnBalisesSeMontrentTelsQuels) {
   entree_systeme("balises.desktop",
                  "[Desktop Entry]\nType=Application\nName=<b>x</b>\nExec=<b>x</b> &amp; <img src=/y>\n");
   FenetreDemarrage fenetre;
+  charger(fenetre);
   QCheckBox* balises = case_de(fenetre, "<b>x</b>");
   ASSERT_NE(balises, nullptr);
   EXPECT_EQ(infobulle_vue(balises->toolTip()), "<b>x</b> &amp; <img src=/y>");
@@ -79,6 +91,7 @@ TEST_F(FenetreDemarrageTest, NomEtCommandeEnBalisesSeMontrentTelsQuels) {
 
 TEST_F(FenetreDemarrageTest, DecocherDesactiveAussitot) {
   FenetreDemarrage fenetre;
+  charger(fenetre);
   case_de(fenetre, "Dropbox")->click();
   EXPECT_TRUE(boites().empty());
   EXPECT_FALSE(case_de(fenetre, "Dropbox")->isChecked());
@@ -91,6 +104,7 @@ TEST_F(FenetreDemarrageTest, UnEchecRecocheAvecUnSeulMessage) {
   // A folder where the user's copy would go: the entry cannot be switched off.
   ASSERT_TRUE(QDir().mkpath(autostart_utilisateur() + "/skype.desktop"));
   FenetreDemarrage fenetre;
+  charger(fenetre);
   QCheckBox* skype = case_de(fenetre, "Skype");
   skype->click();
   const auto vues = boites();
@@ -108,6 +122,7 @@ TEST_F(FenetreDemarrageTest, UnEchecRecocheAvecUnSeulMessage) {
 
 TEST_F(FenetreDemarrageTest, RecocherDonneLeMessageDeReactivationUneFois) {
   FenetreDemarrage fenetre;
+  charger(fenetre);
   const QByteArray avant = lire(autostart_utilisateur() + "/conky.desktop");
   QCheckBox* conky = case_de(fenetre, "Conky");
   conky->click();
@@ -121,21 +136,102 @@ TEST_F(FenetreDemarrageTest, RecocherDonneLeMessageDeReactivationUneFois) {
   EXPECT_FALSE(fenetre.a_desactive_quelque_chose()) << "no change";
   EXPECT_EQ(lire(autostart_utilisateur() + "/conky.desktop"), avant);
 
-  // Switched off here, then ticked again: the same message, in English too.
+  // In English too.
   definir_langue("en");
-  case_de(fenetre, "Dropbox")->click();
-  case_de(fenetre, "Dropbox")->click();
+  case_de(fenetre, "Conky")->click();
   vues = boites();
   ASSERT_EQ(vues.size(), 1u);
   EXPECT_EQ(vues[0].message,
             "Turning it back on directly isn't available here yet.\n\nOpen your desktop's Startup Applications "
-            "settings to turn \"Dropbox\" back on.");
-  EXPECT_FALSE(case_de(fenetre, "Dropbox")->isChecked());
+            "settings to turn \"Conky\" back on.");
+  EXPECT_FALSE(case_de(fenetre, "Conky")->isChecked());
+}
+
+// Switched off here, then ticked again: on again at once, as it was, without
+// a word; the card's button no longer counts it.
+TEST_F(FenetreDemarrageTest, RecocherCeQuiAEteEteintIciLeRallume) {
+  FenetreDemarrage fenetre;
+  charger(fenetre);
+  case_de(fenetre, "Dropbox")->click();
+  ASSERT_TRUE(QFile::exists(autostart_utilisateur() + "/dropbox.desktop"));
+  EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
+  case_de(fenetre, "Dropbox")->click();
+  EXPECT_TRUE(boites().empty());
+  EXPECT_TRUE(case_de(fenetre, "Dropbox")->isChecked());
+  EXPECT_FALSE(QFile::exists(autostart_utilisateur() + "/dropbox.desktop"));
+  EXPECT_FALSE(fenetre.a_desactive_quelque_chose());
+  // Off once more, and the window opened again later: it still knows.
+  case_de(fenetre, "Dropbox")->click();
+  FenetreDemarrage suivante;
+  charger(suivante);
+  EXPECT_FALSE(case_de(suivante, "Dropbox")->isChecked());
+  case_de(suivante, "Dropbox")->click();
+  EXPECT_TRUE(boites().empty());
+  EXPECT_FALSE(QFile::exists(autostart_utilisateur() + "/dropbox.desktop"));
+}
+
+// However many entries a session holds, the window opens at once, shows the
+// list without a widget per entry, and every entry is reached by scrolling.
+TEST_F(FenetreDemarrageTest, CentMilleEntreesSansFigerNiAlourdir) {
+  constexpr int NOMBRE = 100000;
+  std::vector<ApplicationDemarrage> entrees(NOMBRE);
+  for (int i = 0; i < NOMBRE; ++i) {
+    entrees[i].nom = QStringLiteral("Programme %1").arg(i, 6, 10, QLatin1Char('0'));
+    entrees[i].commande = QStringLiteral("programme-%1").arg(i);
+    entrees[i].active = i % 2 == 0;
+    entrees[i]._chemin = autostart_systeme() + QStringLiteral("/p%1.desktop").arg(i);
+  }
+  // The real list is slow to read: the window is built before it comes.
+  std::atomic<bool> liberer{false};
+  FenetreDemarrage fenetre(nullptr, [&] {
+    while (!liberer) QThread::msleep(5);
+    return entrees;
+  });
+  EXPECT_FALSE(fenetre.liste_chargee());
+  montrer(fenetre);
+  liberer = true;
+  charger(fenetre);
+  EXPECT_EQ(fenetre.nombre_entrees(), std::size_t{NOMBRE});
+  EXPECT_LE(cases(fenetre).size(), 200);
+  EXPECT_EQ(cases(fenetre).front()->text(), "Programme 000000");
+
+  // Laid out as the next turn of the event loop does.
+  QApplication::processEvents();
+  auto* barre = fenetre.findChild<QScrollArea*>()->verticalScrollBar();
+  ASSERT_GT(barre->maximum(), NOMBRE * 20);
+  for (const double part : {0.5, 1.0, 0.25}) {
+    barre->setValue(static_cast<int>(barre->maximum() * part));
+    QApplication::processEvents();
+    // The boxes on screen show the entries at that place, in their states.
+    QCheckBox* vue = nullptr;
+    for (QCheckBox* c : cases(fenetre))
+      if (c->visibleRegion().boundingRect().height() == c->height()) {
+        vue = c;
+        break;
+      }
+    ASSERT_NE(vue, nullptr);
+    const int numero = vue->text().mid(10).toInt();
+    EXPECT_NEAR(numero, (NOMBRE - 12) * part, 60) << part;
+    EXPECT_EQ(vue->isChecked(), numero % 2 == 0);
+    EXPECT_EQ(vue->accessibleDescription(), QStringLiteral("programme-%1").arg(numero));
+  }
+  // The last entry is on a box once scrolled to the end.
+  barre->setValue(barre->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(case_de(fenetre, "Programme 099999"));
+
+  // A box given to another entry acts for that entry: unticked, the very one
+  // is switched off (a system entry: the user's copy is written).
+  ecrire(autostart_systeme() + "/p99998.desktop", "[Desktop Entry]\nName=Programme 099998\nExec=programme\n");
+  case_de(fenetre, "Programme 099998")->click();
+  EXPECT_TRUE(boites().empty());
+  EXPECT_TRUE(lire(autostart_utilisateur() + "/p99998.desktop").endsWith("Hidden=true\n"));
   EXPECT_TRUE(fenetre.a_desactive_quelque_chose());
 }
 
 TEST_F(FenetreDemarrageTest, AuClavierSeul) {
   FenetreDemarrage fenetre;
+  charger(fenetre);
   montrer(fenetre);
   // Tab goes round the boxes in their order, then Close.
   ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -163,6 +259,7 @@ TEST_F(FenetreDemarrageTest, ListeVideTitreIntroEtFermer) {
   QDir(autostart_utilisateur()).removeRecursively();
   QDir(autostart_systeme()).removeRecursively();
   FenetreDemarrage fenetre;
+  charger(fenetre);
   EXPECT_TRUE(cases(fenetre).empty());
   EXPECT_EQ(fenetre.findChildren<QPushButton*>().size(), 1u);
   EXPECT_EQ(fenetre.findChild<QPushButton*>("boutonFermer")->text(), "Fermer");
@@ -188,6 +285,7 @@ TEST_F(BoutonDemarrage, FaitSeulementQuandUneEntreeAEteEteinte) {
 
   // One entry switched off, then the window closed by Escape: done all the same.
   repondre_au_prochain_modal([](QWidget* modal) {
+    charger(*qobject_cast<FenetreDemarrage*>(modal));
     for (QCheckBox* c : modal->findChildren<QCheckBox*>("caseDemarrage"))
       if (c->text() == "Skype") c->click();
     QTest::keyClick(modal, Qt::Key_Escape);

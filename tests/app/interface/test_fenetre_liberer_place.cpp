@@ -7,6 +7,7 @@
 #include "environnement_interface.h"
 #include "interface/fenetre_confirmation_suppression.h"
 #include "interface/fenetre_liberer_place.h"
+#include "interface/fenetre_vider_corbeille.h"
 #include "interface/ligne_element.h"
 #include "interface/theme.h"
 
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -62,24 +64,30 @@ struct Operations {
   std::shared_ptr<Porte> analyse = std::make_shared<Porte>();
   std::shared_ptr<Porte> nettoyage = std::make_shared<Porte>();
   std::shared_ptr<Porte> envoi = std::make_shared<Porte>();
-  qint64 octets_estimes = 350 * MIO;
+  // The estimates answered one after the other, the last one again.
+  std::vector<EstimationNettoyage> estimations{{350 * MIO, 3, 0, 0, {}}};
   std::vector<ElementVolumineux> elements;
   ResultatNettoyage resultat_nettoyage{3, 350 * MIO, 0};
   ResultatNettoyage resultat_envoi;
   std::shared_ptr<std::vector<std::vector<ElementVolumineux>>> envois =
       std::make_shared<std::vector<std::vector<ElementVolumineux>>>();
+  // What each clean was asked to empty.
+  std::shared_ptr<std::vector<EstimationNettoyage>> confirmees = std::make_shared<std::vector<EstimationNettoyage>>();
+  std::shared_ptr<std::atomic<int>> estimations_demandees = std::make_shared<std::atomic<int>>(0);
 
   OperationsNettoyage pour_la_fenetre() const {
     OperationsNettoyage o;
-    o.estimer = [porte = estimation, octets = octets_estimes] {
+    o.estimer = [porte = estimation, liste = estimations, demandees = estimations_demandees] {
       porte->attendre();
-      return octets;
+      const int rang = (*demandees)++;
+      return liste.at(std::min<std::size_t>(static_cast<std::size_t>(rang), liste.size() - 1));
     };
     o.analyser = [porte = analyse, liste = elements](int) {
       porte->attendre();
       return liste;
     };
-    o.nettoyer = [porte = nettoyage, resultat = resultat_nettoyage] {
+    o.nettoyer = [porte = nettoyage, resultat = resultat_nettoyage, confirmees = confirmees](const EstimationNettoyage& e) {
+      confirmees->push_back(e);
       porte->attendre();
       return resultat;
     };
@@ -160,7 +168,8 @@ class FenetreLibererPlaceTest : public EnvironnementUi {
 };
 
 const QString ESTIMATION_350 = QStringLiteral(
-    "Fichiers temporaires et Corbeille : 350 Mo à libérer, sans toucher à vos documents ou photos.");
+    "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer, sans toucher à vos documents ou photos.\nCorbeille : "
+    "vide.");
 const QString TROIS_TROUVES = QStringLiteral(
     "3 éléments trouvés, représentant 12.4 Go au total. Cochez ce que vous voulez supprimer.");
 
@@ -204,7 +213,7 @@ TEST_F(FenetreLibererPlaceTest, LEstimationEtLaListeArriventDansUnOrdreOuLAutre)
 }
 
 TEST_F(FenetreLibererPlaceTest, RienANettoyerEtAucunGrosElement) {
-  ops_.octets_estimes = 0;
+  ops_.estimations = {EstimationNettoyage{}};
   ops_.elements.clear();
   FenetreLibererPlace fenetre(nullptr, ops_.pour_la_fenetre());
   ops_.estimation->ouvrir();
@@ -222,7 +231,7 @@ TEST_F(FenetreLibererPlaceTest, LaLigneDeSelectionSuitLesCases) {
   fenetre.show();
   remplir(fenetre);
   cocher(fenetre, {0, 2});
-  EXPECT_EQ(texte_de(fenetre, "selection"), "2 élément(s) sélectionné(s) — 8.0 Go seront libérés");
+  EXPECT_EQ(texte_de(fenetre, "selection"), "2 élément(s) sélectionné(s) — 8.0 Go à envoyer à la Corbeille");
   EXPECT_TRUE(bouton(fenetre, "boutonEnvoyer")->isEnabled());
   cocher(fenetre, {0, 2});
   EXPECT_EQ(texte_de(fenetre, "selection"), "Rien de sélectionné");
@@ -231,7 +240,7 @@ TEST_F(FenetreLibererPlaceTest, LaLigneDeSelectionSuitLesCases) {
   QLabel* nom = fenetre.lignes().at(1)->findChild<QLabel*>("nom");
   QTest::mouseClick(nom, Qt::LeftButton);
   EXPECT_TRUE(fenetre.lignes().at(1)->coche());
-  EXPECT_EQ(texte_de(fenetre, "selection"), "1 élément(s) sélectionné(s) — 4.4 Go seront libérés");
+  EXPECT_EQ(texte_de(fenetre, "selection"), "1 élément(s) sélectionné(s) — 4.4 Go à envoyer à la Corbeille");
 }
 
 QStringList noms_recapitules(const QDialog& confirmation) {
@@ -248,7 +257,8 @@ TEST_F(FenetreLibererPlaceTest, LaConfirmationNommeChaqueElementEtAvertitDesDonn
     EXPECT_EQ(confirmation.windowTitle(), "Vérifiez avant de continuer");
     EXPECT_EQ(texte_de(confirmation, "question"), "Envoyer 3 élément(s) à la Corbeille ?");
     EXPECT_EQ(texte_de(confirmation, "detail"),
-              "12.4 Go seront libérés. Voici exactement ce qui sera envoyé à la Corbeille :");
+              "Voici exactement ce qui sera envoyé à la Corbeille (12.4 Go). Cette place ne revient qu'une fois la "
+              "Corbeille vidée :");
     EXPECT_EQ(noms_recapitules(confirmation),
               (QStringList{"📁  Vacances 2019", "📄  ubuntu.iso", "📁  Photos mariage  ⚠️"}));
     const QList<QLabel*> noms = confirmation.findChildren<QLabel*>("nom");
@@ -332,35 +342,38 @@ struct CasEnvoi {
   int fin;
 };
 
+const char* const PLACE_PAS_ENCORE =
+    "\nLe disque n'a encore rien gagné : cette place revient quand la Corbeille est vidée. « Nettoyer maintenant » "
+    "vous le propose, en vous montrant d'abord tout ce qu'elle contient.";
+const char* const RAPPEL =
+    "\n\nUn regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
+    "élément d'un clic droit.";
+
 // The chosen items go in list order, on a worker; the window then says what
-// happened, items that could not go included, and closes. It ends accepted
-// only when something did go.
-TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
+// went to the trash, that none of it is freed until the trash is emptied, and
+// what could not go. It stays open, the trash's contents and the list worked
+// out again, and ends accepted only when something did go.
+TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitQueRienNEstEncoreLibereEtResteOuverte) {
   const CasEnvoi cas[] = {
-      {"un échec sur trois", {2, 8 * GIO, 1},
-       "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) n'ont pas pu être supprimés.\n\nUn "
-       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
-       "élément d'un clic droit.",
-       QDialog::Accepted},
-      {"tout a échoué", {0, 0, 3},
-       "0 élément(s) envoyé(s) à la Corbeille.\n0 o libérés.\n3 élément(s) n'ont pas pu être supprimés.\n\nUn "
-       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
-       "élément d'un clic droit.",
-       QDialog::Rejected},
+      {"un échec sur trois", {2, 0, 1, 0, 0, 0, 8 * GIO},
+       "2 élément(s) envoyé(s) à la Corbeille (8.0 Go).", QDialog::Accepted},
+      {"tout a échoué", {0, 0, 3}, "0 élément(s) envoyé(s) à la Corbeille (0 o).", QDialog::Rejected},
       // A disk mounted in a chosen folder since the scan: the folder stays,
       // said plainly, and is no failure.
-      {"un élément devenu un point de montage", {2, 8 * GIO, 0, 1, 0, 0},
-       "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) laissé(s) en place : ils se trouvent "
-       "sur un autre disque ou partage, branché à cet endroit.\n\nUn regret ? Ouvrez la Corbeille dans votre "
-       "gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
-       QDialog::Accepted},
+      {"un élément devenu un point de montage", {2, 0, 0, 1, 0, 0, 8 * GIO},
+       "2 élément(s) envoyé(s) à la Corbeille (8.0 Go).", QDialog::Accepted},
   };
   for (const CasEnvoi& c : cas) {
     SCOPED_TRACE(c.nom);
     Operations ops = ops_;
     ops.envoi = std::make_shared<Porte>();
     ops.envois = std::make_shared<std::vector<std::vector<ElementVolumineux>>>();
+    ops.estimations_demandees = std::make_shared<std::atomic<int>>(0);
     ops.resultat_envoi = c.resultat;
+    // After the move the trash holds the folder just sent.
+    ElementCorbeille vacances{home() + "/.local/share/Trash", "Vacances 2019", home() + "/Videos/Vacances 2019",
+                              6 * GIO, true, 1, 2};
+    ops.estimations = {{350 * MIO, 3, 0, 0, {}}, {350 * MIO, 3, 6 * GIO, 1, {vacances}}};
     boites_.clear();
     FenetreLibererPlace fenetre(nullptr, ops.pour_la_fenetre());
     QSignalSpy fin(&fenetre, &QDialog::finished);
@@ -379,14 +392,145 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitCeQuiEstPartiEtFerme) {
     EXPECT_TRUE(fin.isEmpty());
 
     ops.envoi->ouvrir();
-    ASSERT_TRUE(attendre([&] { return !fin.isEmpty(); }));
+    ASSERT_TRUE(attendre([&] { return !boites_.empty(); }));
     EXPECT_EQ(ops.envois->front(), ops.elements);
     ASSERT_EQ(boites_.size(), 1u);
     EXPECT_EQ(boites_[0].titre, "Terminé");
-    EXPECT_EQ(boites_[0].message, QString::fromUtf8(c.message));
+    QString attendu = QString::fromUtf8(c.message);
+    if (c.resultat.fichiers_supprimes > 0) attendu += QString::fromUtf8(PLACE_PAS_ENCORE);
+    if (c.resultat.erreurs > 0)
+      attendu += QStringLiteral("\n%1 élément(s) n'ont pas pu être supprimés.").arg(c.resultat.erreurs);
+    if (c.resultat.sur_autre_systeme > 0)
+      attendu += QStringLiteral("\n1 élément(s) laissé(s) en place : ils se trouvent sur un autre disque ou partage, "
+                                "branché à cet endroit.");
+    EXPECT_EQ(boites_[0].message, attendu + QString::fromUtf8(RAPPEL));
+
+    // Still open: the estimate is worked out again and shows the trash that
+    // now holds the folder; the clean, enabled again, is the way to empty it.
+    EXPECT_TRUE(fin.isEmpty());
+    EXPECT_TRUE(fenetre.isVisible());
+    ASSERT_TRUE(attendre([&] { return bouton(fenetre, "boutonNettoyer")->isEnabled(); }));
+    EXPECT_EQ(*ops.estimations_demandees, 2);
+    EXPECT_EQ(texte_de(fenetre, "estimation"),
+              "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer.\nCorbeille : 6.0 Go (1 élément(s)), vidée "
+              "seulement après vous avoir montré ce qu'elle contient.");
+    EXPECT_EQ(bouton(fenetre, "boutonNettoyer")->text(), "Nettoyer maintenant");
+    EXPECT_EQ(bouton(fenetre, "boutonEnvoyer")->text(), "Envoyer à la Corbeille");
+    ASSERT_TRUE(attendre([&] { return fenetre.lignes().size() == ops.elements.size(); }));
+    for (const LigneElement* ligne : fenetre.lignes()) EXPECT_FALSE(ligne->coche());
+
+    bouton(fenetre, "boutonFermer")->click();
+    ASSERT_EQ(fin.size(), 1);
     EXPECT_EQ(fin.front().front().toInt(), c.fin);
     ops.tout_ouvrir();
   }
+}
+
+struct CasEstimation {
+  const char* nom;
+  EstimationNettoyage estimation;
+  const char* texte;
+};
+
+// The temporary files and the trash apart, each with its size and count; the
+// promise to leave documents and photos alone only when nothing but
+// temporary files would go.
+TEST_F(FenetreLibererPlaceTest, LEstimationSepareTemporairesEtCorbeille) {
+  const ElementCorbeille photos{"/t", "Photos", "/h/Pictures/Photos", 2 * GIO, true, 1, 2};
+  const CasEstimation cas[] = {
+      {"temporaires seuls", {350 * MIO, 3, 0, 0, {}},
+       "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer, sans toucher à vos documents ou photos.\nCorbeille : "
+       "vide."},
+      {"temporaires et corbeille", {350 * MIO, 3, 2 * GIO, 1, {photos}},
+       "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer.\nCorbeille : 2.0 Go (1 élément(s)), vidée seulement "
+       "après vous avoir montré ce qu'elle contient."},
+      {"corbeille seule", {0, 0, 2 * GIO, 1, {photos}},
+       "Fichiers temporaires : rien à libérer.\nCorbeille : 2.0 Go (1 élément(s)), vidée seulement après vous avoir "
+       "montré ce qu'elle contient."},
+      {"rien", {}, "Rien à nettoyer de ce côté pour le moment."},
+  };
+  for (const CasEstimation& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(texte_estimation(c.estimation), QString::fromUtf8(c.texte));
+  }
+}
+
+// The emptying's confirmation: all the trash holds, largest first as given,
+// where each came from, what looks personal in orange with its count, the
+// temporary files that go with it; Cancel has the focus and Enter.
+TEST_F(FenetreLibererPlaceTest, LaConfirmationDuVidageMontreToutCeQueLaCorbeilleContient) {
+  const QString h = home();
+  const EstimationNettoyage estimation{
+      12 * MIO,
+      2,
+      6 * GIO + 700 * MIO + 10,
+      3,
+      {{h + "/.local/share/Trash", "Vacances 2019", h + "/Pictures/Vacances 2019", 6 * GIO, true, 1, 2},
+       {h + "/.local/share/Trash", "ubuntu.iso", h + "/Downloads/ubuntu.iso", 700 * MIO, false, 1, 3},
+       {h + "/.local/share/Trash", "sauvegarde.ab", "", 10, false, 1, 4}}};
+  FenetreViderCorbeille vider(estimation);
+  EXPECT_EQ(vider.windowTitle(), "Vider la Corbeille ?");
+  EXPECT_EQ(texte_de(vider, "question"), "Supprimer définitivement 3 élément(s) de la Corbeille ?");
+  EXPECT_EQ(texte_de(vider, "detail"),
+            "6.7 Go seront libérés. Voici tout ce que la Corbeille contient, du plus gros au plus petit, avec "
+            "l'endroit d'où chaque élément venait :");
+  QStringList noms;
+  QStringList origines;
+  for (const QLabel* l : vider.findChildren<QLabel*>("nom")) noms << l->text();
+  for (const QLabel* l : vider.findChildren<QLabel*>("origine")) origines << l->accessibleName();
+  // A folder of the pictures is personal whatever its name; a name says so
+  // wherever it came from.
+  EXPECT_EQ(noms, (QStringList{"📁  Vacances 2019  ⚠️", "📄  ubuntu.iso", "📄  sauvegarde.ab  ⚠️"}));
+  EXPECT_EQ(origines, (QStringList{"Venait de : " + h + "/Pictures/Vacances 2019", "Venait de : " + h +
+                                   "/Downloads/ubuntu.iso", "Origine inconnue"}));
+  EXPECT_TRUE(vider.findChildren<QLabel*>("nom").at(0)->styleSheet().contains(theme::ORANGE));
+  EXPECT_FALSE(vider.findChildren<QLabel*>("nom").at(1)->styleSheet().contains(theme::ORANGE));
+  EXPECT_EQ(texte_de(vider, "avertissementSensibles"),
+            "⚠️  2 élément(s) ci-dessus pourraient contenir des photos, vidéos ou documents personnels. Une fois la "
+            "Corbeille vidée, ils ne pourront plus être récupérés.");
+  EXPECT_EQ(texte_de(vider, "temporaires"), "Les fichiers temporaires (12 Mo, 2 élément(s)) seront supprimés aussi.");
+  EXPECT_EQ(texte_de(vider, "rappel"), "Vider la Corbeille est définitif. Rien d'autre que cette liste n'est touché.");
+
+  for (const auto& [nom, touche] : {std::pair{"Entrée", Qt::Key_Return}, std::pair{"Échap", Qt::Key_Escape}}) {
+    SCOPED_TRACE(nom);
+    FenetreViderCorbeille dialogue(estimation);
+    dialogue.show();
+    dialogue.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogue));
+    ASSERT_EQ(QApplication::focusWidget(), bouton(dialogue, "boutonAnnuler"));
+    EXPECT_TRUE(bouton(dialogue, "boutonAnnuler")->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), touche);
+    EXPECT_EQ(dialogue.result(), QDialog::Rejected);
+  }
+}
+
+// The clean with something in the trash asks first: cancelled, nothing runs;
+// confirmed, the clean is handed exactly the list that was shown.
+TEST_F(FenetreLibererPlaceTest, LeNettoyageNeVideLaCorbeilleQuApresSaConfirmation) {
+  const ElementCorbeille photos{home() + "/.local/share/Trash", "Photos", home() + "/Pictures/Photos", 2 * GIO, true, 7, 8};
+  ops_.estimations = {{350 * MIO, 3, 2 * GIO, 1, {photos}}};
+  FenetreLibererPlace fenetre(nullptr, ops_.pour_la_fenetre());
+  fenetre.show();
+  remplir(fenetre);
+
+  QStringList vus;
+  repondre_au_prochain_modal([&vus](QWidget* modal) {
+    for (const QLabel* l : modal->findChildren<QLabel*>("nom")) vus << l->text();
+    bouton(*modal, "boutonAnnuler")->click();
+  });
+  bouton(fenetre, "boutonNettoyer")->click();
+  EXPECT_EQ(vus, QStringList{"📁  Photos  ⚠️"});
+  QTest::qWait(20);
+  EXPECT_TRUE(ops_.confirmees->empty());
+  EXPECT_EQ(bouton(fenetre, "boutonNettoyer")->text(), "Nettoyer maintenant");
+  EXPECT_TRUE(bouton(fenetre, "boutonNettoyer")->isEnabled());
+
+  repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonVider")->click(); });
+  bouton(fenetre, "boutonNettoyer")->click();
+  ops_.nettoyage->ouvrir();
+  ASSERT_TRUE(attendre([&] { return bouton(fenetre, "boutonNettoyer")->text() == "Fait"; }));
+  ASSERT_EQ(ops_.confirmees->size(), 1u);
+  EXPECT_EQ(ops_.confirmees->front(), ops_.estimations.front());
 }
 
 // The three ways a user leaves the window.
@@ -506,10 +650,11 @@ TEST_F(FenetreLibererPlaceTest, FermerPendantLeNettoyageAttendEtDitCeQuiAEteFait
        QDialog::Accepted},
       {"nettoyage qui ne libère rien", false, {0, 0, 1}, "✓  0 o libérés.\n1 élément(s) n'ont pas pu être supprimés.",
        QDialog::Rejected},
-      {"envoi", true, {2, 8 * GIO, 1},
-       "2 élément(s) envoyé(s) à la Corbeille.\n8.0 Go libérés.\n1 élément(s) n'ont pas pu être supprimés.\n\nUn "
-       "regret ? Ouvrez la Corbeille dans votre gestionnaire de fichiers : vous pouvez restaurer n'importe quel "
-       "élément d'un clic droit.",
+      {"envoi", true, {2, 0, 1, 0, 0, 0, 8 * GIO},
+       "2 élément(s) envoyé(s) à la Corbeille (8.0 Go).\nLe disque n'a encore rien gagné : cette place revient quand "
+       "la Corbeille est vidée. « Nettoyer maintenant » vous le propose, en vous montrant d'abord tout ce qu'elle "
+       "contient.\n1 élément(s) n'ont pas pu être supprimés.\n\nUn regret ? Ouvrez la Corbeille dans votre "
+       "gestionnaire de fichiers : vous pouvez restaurer n'importe quel élément d'un clic droit.",
        QDialog::Accepted},
   };
   for (const CasFermetureEnCours& c : cas) {
@@ -623,7 +768,7 @@ TEST_F(FenetreLibererPlaceTest, ClavierSeulEtNomsAccessibles) {
   QTest::keyClick(fenetre.lignes().at(1)->case_a_cocher(), Qt::Key_Space);
   EXPECT_TRUE(fenetre.lignes().at(1)->coche());
   EXPECT_EQ(bouton(fenetre, "boutonEnvoyer")->accessibleDescription(),
-            "1 élément(s) sélectionné(s) — 4.4 Go seront libérés");
+            "1 élément(s) sélectionné(s) — 4.4 Go à envoyer à la Corbeille");
   bouton(fenetre, "boutonFermer")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), bouton(fenetre, "boutonEnvoyer"));
@@ -717,6 +862,9 @@ TEST_F(FenetreLibererPlaceTest, SousLinuxRienNeNommeWindowsNiSaCorbeille) {
     };
     relever(fenetre);
     relever(FenetreConfirmationSuppression(ops.elements));
+    relever(FenetreViderCorbeille(EstimationNettoyage{
+        10, 1, 20, 1, {{"/t", "a", "/home/u/Videos/a", 20, false, 1, 2}}}));
+    relever(FenetreViderCorbeille(EstimationNettoyage{0, 0, 20, 1, {}}));
     cocher(fenetre, {1});
     repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonEnvoyer")->click(); });
     bouton(fenetre, "boutonEnvoyer")->click();
@@ -755,7 +903,8 @@ TEST_F(ReparerDisquePlein, FaitSeulementQuandLeNettoyageALibereQuelqueChose) {
     ASSERT_EQ(reparer->text(), "Réparer");
 
     FenetreLibererPlace* ouverte = nullptr;
-    repondre_au_prochain_modal([&ouverte](QWidget* modal) {
+    QStringList listes;
+    repondre_au_prochain_modal([&ouverte, &listes](QWidget* modal) {
       ouverte = qobject_cast<FenetreLibererPlace*>(modal);
       if (!ouverte) {
         modal->close();
@@ -763,11 +912,20 @@ TEST_F(ReparerDisquePlein, FaitSeulementQuandLeNettoyageALibereQuelqueChose) {
       }
       auto* pilote = new QTimer(ouverte);
       pilote->setInterval(20);
-      QObject::connect(pilote, &QTimer::timeout, ouverte, [fenetre = ouverte] {
+      QObject::connect(pilote, &QTimer::timeout, ouverte, [fenetre = ouverte, &listes] {
+        // The trash is emptied only through its confirmation, which lists it.
+        if (auto* vider = qobject_cast<FenetreViderCorbeille*>(QApplication::activeModalWidget())) {
+          for (const QLabel* l : vider->findChildren<QLabel*>()) listes << (l->accessibleName().isEmpty() ? l->text() : l->accessibleName());
+          bouton(*vider, "boutonVider")->click();
+          return;
+        }
         QPushButton* nettoyer = bouton(*fenetre, "boutonNettoyer");
         const bool rien = texte_de(*fenetre, "estimation") == "Rien à nettoyer de ce côté pour le moment.";
+        // Clicked from the event loop, not from this timer's own turn: a
+        // timer does not fire again while its slot runs, and the click opens
+        // the trash's confirmation, which this timer answers.
         if (nettoyer->isEnabled())
-          nettoyer->click();
+          QMetaObject::invokeMethod(nettoyer, &QPushButton::click, Qt::QueuedConnection);
         else if (rien || nettoyer->text() == "Fait")
           bouton(*fenetre, "boutonFermer")->click();
       });
@@ -780,6 +938,8 @@ TEST_F(ReparerDisquePlein, FaitSeulementQuandLeNettoyageALibereQuelqueChose) {
       EXPECT_EQ(reparer->text(), "✓  Fait");
       EXPECT_FALSE(reparer->isEnabled());
       EXPECT_FALSE(QFile::exists(corbeille + "/files/vieux.iso"));
+      EXPECT_TRUE(listes.contains("📄  vieux.iso")) << listes.join(u'|').toStdString();
+      EXPECT_TRUE(listes.contains("Venait de : /tmp/vieux.iso")) << listes.join(u'|').toStdString();
     } else {
       EXPECT_EQ(reparer->text(), "Réparer");
       EXPECT_TRUE(reparer->isEnabled());

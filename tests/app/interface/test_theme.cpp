@@ -1,5 +1,7 @@
 #include "environnement_interface.h"
 #include "interface/boites_carte.h"
+#include "interface/case_a_cocher.h"
+#include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
 #include "interface/interface_detail.h"
 #include "interface/theme.h"
@@ -8,8 +10,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -133,6 +139,106 @@ TEST_F(Confirmation, LesBoutonsDesBoitesOntLeurPropreFond) {
       EXPECT_NE(fond.name(), QColor(theme::FOND).name()) << texte.toStdString();
       EXPECT_EQ(fond.name(), QColor(texte == defaut ? theme::ACCENT_BOUTON : theme::CARTE).name()) << texte.toStdString();
     }
+  }
+}
+
+// Every control as drawn, on the page or the card it stands on: its shape
+// reaches 3:1 against that background, and so does what the keyboard's focus
+// adds to it.
+double luminance(QColor c) {
+  const auto lineaire = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lineaire(c.redF()) + 0.7152 * lineaire(c.greenF()) + 0.0722 * lineaire(c.blueF());
+}
+double contraste(QColor a, QColor b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class Contraste : public EnvironnementUi {};
+
+TEST_F(Contraste, ChaqueControleSeVoitSurSonFondEtMontreSonFocus) {
+  struct Cas {
+    const char* nom;
+    const char* fond;
+    std::function<QWidget*()> faire;
+    // Where the control's own shape is measured, away from its text.
+    std::function<QRect(QWidget*)> forme;
+  };
+  const auto case_a = [](bool cochee) {
+    return [cochee]() -> QWidget* {
+      auto* c = new CaseACocher;
+      c->setText("Dropbox");
+      c->setChecked(cochee);
+      c->setFocusPolicy(Qt::StrongFocus);
+      return c;
+    };
+  };
+  const auto boite = [](QWidget*) { return QRect(0, 0, 28, 28); };
+  const auto bouton = [](const QString& style) {
+    return [style]() -> QWidget* {
+      auto* b = new QPushButton("Appliquer");
+      b->setStyleSheet(style);
+      return b;
+    };
+  };
+  // The filled or outlined edge at the left, before the text.
+  const auto bord = [](QWidget* w) { return QRect(0, w->height() / 2 - 2, 8, 4); };
+  const Cas cas[] = {
+      {"case décochée", theme::FOND, case_a(false), boite},
+      {"case décochée sur une carte", theme::CARTE, case_a(false), boite},
+      {"case cochée", theme::FOND, case_a(true), boite},
+      {"case cochée sur une carte", theme::CARTE, case_a(true), boite},
+      {"bouton d'action", theme::FOND, bouton(theme::bouton_action() + theme::focus_bouton_action()), bord},
+      {"bouton d'action sur une carte", theme::CARTE, bouton(theme::bouton_action() + theme::focus_bouton_action()),
+       bord},
+      {"bouton secondaire sur une carte", theme::CARTE,
+       bouton(theme::bouton_secondaire() + theme::focus_bouton_secondaire()), bord},
+      {"curseur du processeur", theme::FOND,
+       []() -> QWidget* {
+         auto* fenetre = new FenetreLimiteCpu;
+         auto* curseur = fenetre->findChild<QSlider*>("curseur");
+         curseur->setParent(nullptr);
+         delete fenetre;
+         return curseur;
+       },
+       [](QWidget* w) { return w->rect(); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QWidget page;
+    page.setObjectName("page");
+    page.setStyleSheet(QStringLiteral("#page { background: %1; }").arg(c.fond));
+    auto* colonne = new QVBoxLayout(&page);
+    QWidget* controle = c.faire();
+    auto* autre = new QPushButton("autre");
+    colonne->addWidget(controle);
+    colonne->addWidget(autre);
+    page.resize(360, 160);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const QColor fond(c.fond);
+
+    autre->setFocus();
+    QApplication::processEvents();
+    // Taken from the page, whose background shows around the control.
+    const QImage sans = page.grab(controle->geometry()).toImage();
+    controle->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(controle->hasFocus());
+    const QImage avec = page.grab(controle->geometry()).toImage();
+
+    double forme = 0;
+    const QRect zone = c.forme(controle) & QRect(QPoint(), sans.size() / sans.devicePixelRatio());
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+      for (int x = zone.left(); x <= zone.right(); ++x) forme = std::max(forme, contraste(sans.pixelColor(x, y), fond));
+    EXPECT_GE(forme, 3.0);
+
+    double focus = 0;
+    for (int y = 0; y < avec.height(); ++y)
+      for (int x = 0; x < avec.width(); ++x)
+        if (avec.pixel(x, y) != sans.pixel(x, y)) focus = std::max(focus, contraste(avec.pixelColor(x, y), fond));
+    EXPECT_GE(focus, 3.0) << "the focus does not show";
   }
 }
 

@@ -6,7 +6,10 @@
 #include "monitoring/surveillance.h"
 #include "support/environnement.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -80,6 +83,26 @@ TEST_F(SurveillanceLinux, ActiverEcritLesUnitesRechargeEtDemarreLaMinuterie) {
   // A second activation rewrites the units with its own interval.
   ASSERT_TRUE(activer(30));
   EXPECT_EQ(lire(unites() + "/sorvane-surveillance.timer"), texte_minuterie(30));
+}
+
+// Links left at the units' places are set aside, never written through: the
+// files they point to keep their content.
+TEST_F(SurveillanceLinux, UnLienALaPlaceDUneUniteNEstPasSuivi) {
+  veilleur(application());
+  systemctl("active");
+  ASSERT_TRUE(QDir().mkpath(unites()));
+  for (const QString& unite : {QStringLiteral("sorvane-surveillance.service"), MINUTERIE}) {
+    ecrire(racine() + "/cible-" + unite, "précieux");
+    ASSERT_TRUE(QFile::link(racine() + "/cible-" + unite, unites() + "/" + unite));
+  }
+  ASSERT_TRUE(activer(15));
+  for (const QString& unite : {QStringLiteral("sorvane-surveillance.service"), MINUTERIE}) {
+    SCOPED_TRACE(unite.toStdString());
+    EXPECT_EQ(lire(racine() + "/cible-" + unite), "précieux");
+    EXPECT_FALSE(QFileInfo(unites() + "/" + unite).isSymLink());
+  }
+  EXPECT_EQ(lire(unites() + "/sorvane-surveillance.timer"), texte_minuterie(15));
+  EXPECT_EQ(lire(unites() + "/sorvane-surveillance.service"), texte_service(chemin_veilleur()));
 }
 
 TEST_F(SurveillanceLinux, SansXdgConfigHomeLesUnitesVontDansPointConfig) {

@@ -92,13 +92,15 @@ Describe 'Le document de <Situation> en <Langue>' -ForEach $CAS_DOCUMENTS {
             if ($cle -eq 'fichiers') { continue }
             # Waiting time comes from the Linux kernel's stall counters: Windows has no such line.
             if ($cle -eq 'attente') { continue }
+            # The start-up time is the Linux system manager's (systemd): the Windows engine has no such line yet.
+            if ($cle -eq 'duree_demarrage') { continue }
             $windows = @($R.Document.Controles | Where-Object { $_.Cle -eq $cle })
             $windows.Count | Should -Be 1 -Because $cle
             $windows[0].Point | Should -BeExactly $ligne.Point -Because $cle
             $windows[0].Etat | Should -BeExactly $ligne.Etat -Because $cle
             $windows[0].Mesure | Should -BeExactly $ligne.Mesure -Because $cle
         }
-        @($R.Document.Controles).Count | Should -Be @($REF.Controles | Where-Object { $_.Cle -ne 'attente' }).Count
+        @($R.Document.Controles).Count | Should -Be @($REF.Controles | Where-Object { $_.Cle -notin 'attente', 'duree_demarrage' }).Count
         $fichiers = $R.Document.Controles | Where-Object { $_.Cle -eq 'fichiers' }
         $fichiers.Etat | Should -Be 'NON EVALUE'
     }

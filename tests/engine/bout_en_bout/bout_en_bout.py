@@ -2,9 +2,11 @@
 """End-to-end tests of sorvane_linux: the real program on fixture trees, with fake
 commands first on PATH, or on this machine's own /proc.
 
-    bout_en_bout.py MOTEUR GROUPE
+    bout_en_bout.py MOTEUR GROUPE [MOTEUR_LIVRE]
 
-GROUPE is one of the names of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
+MOTEUR is the test build, whose PATH stands for the system's folders; MOTEUR_LIVRE
+the shipped one, for the groups that ask what it runs. GROUPE is one of the names
+of GROUPES below. SORVANE_REECRIRE_ATTENDUS=1 rewrites
 the golden files of the scenarios instead of comparing with them.
 """
 
@@ -32,6 +34,7 @@ import journaux  # noqa: E402
 import paquets  # noqa: E402
 import processus as processus_reels  # noqa: E402
 import sysfs  # noqa: E402
+import systemd1  # noqa: E402
 import udisks  # noqa: E402
 
 ATTENDUS = os.path.join(ICI, "attendus")
@@ -77,6 +80,9 @@ QUESTION_MOIS = ("-o json --output-fields=MESSAGE,_PID,_TRANSPORT,_SYSTEMD_UNIT 
 
 class Echec(Exception):
     pass
+
+
+MOTEUR_LIVRE = None  # the shipped engine, see main()
 
 
 def verifier(condition, message):
@@ -640,9 +646,15 @@ def groupe_composants(moteur):
             technique = f"{nom.replace('(PID', '(pid')} (PID {p.pid}) : "
             trouves = [c for c in doc["Constats"] if c["Technique"].startswith(technique)]
             # On a machine busy with other work the spinner may not reach the threshold at
-            # all: then there is nothing to judge, which is not a fault of the engine.
+            # all: then there is nothing to judge, which is not a fault of the engine. Nor
+            # when another program of the same name was busier (another test, another
+            # account): the engine judges the busiest of each name only.
             if not trouves and part < seuil * 1.2:
                 print(f"{nom} : {part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+                continue
+            homonymes = [m["PID"] for m in doc["Mesures"] if m["Nom"] == nom and m["PID"] != p.pid]
+            if not trouves and homonymes:
+                print(f"{nom} : un autre processus du meme nom ({homonymes}) passait devant, cas non evalue")
                 continue
             evalues += 1
             verifier([c["Regle"] for c in trouves] == [regle],
@@ -658,6 +670,15 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+def sur_tous_les_coeurs():
+    """The engine measures the whole machine: a load meant to fill it may not be held
+    to the few processors the test suite was pinned to (taskset)."""
+    try:
+        os.sched_setaffinity(0, range(os.cpu_count() or 1))
+    except OSError:
+        pass  # a cpuset that forbids it: the load stays where it may run
+
+
 def groupe_charge_machine(moteur):
     """Every processor kept busy by programs that each live a fraction of a second, as a
     build keeps a machine busy with compilers: none is alive at both ends of the wait,
@@ -667,7 +688,8 @@ def groupe_charge_machine(moteur):
     # Each child counts for about a tenth of a second, then the next one starts.
     court = "i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done"
     generateurs = [subprocess.Popen(["/bin/sh", "-c", f"while :; do /bin/sh -c '{court}'; done"],
-                                    start_new_session=True) for _ in range(coeurs)]
+                                    start_new_session=True, preexec_fn=sur_tous_les_coeurs)
+                   for _ in range(coeurs)]
     try:
         time.sleep(0.5)
         debut = time.time()
@@ -1246,6 +1268,11 @@ def installer_dans_la_racine(banc):
     except paquets.Indisponible as e:
         print(e)
         return False
+    # The real dpkg and dpkg-query where the test build looks for the system's programs.
+    for outil in ("dpkg", "dpkg-query"):
+        lien = os.path.join(banc.outils, outil)
+        if not os.path.exists(lien):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), lien)
     ouvrir_au_compte(banc)
     return True
 
@@ -1281,6 +1308,102 @@ def groupe_paquets_dpkg(moteur):
             doc, _ = analyser(moteur, banc, utilisateur=True)
             attendu = ("ALERTE", "1 altered file(s); 1 file unreadable without administrator rights, not checked")
             verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            # A folder closed to others, and the folder and file inside: dpkg calls both
+            # "missing (Permission denied)"; the file counts once, the folder not at all,
+            # as the real debsums counts them on the same root.
+            os.chmod(os.path.join(banc.racine, "usr/share/doc"), 0o700)
+            doc, _ = analyser(moteur, banc, utilisateur=True)
+            attendu = ("OK", "no altered file detected; 2 files unreadable without administrator rights, not checked")
+            verifier(ligne(doc, "paquets") == attendu, f"{ligne(doc, 'paquets')}")
+            debsums = shutil.which("debsums", path="/usr/bin:/bin")
+            if debsums:
+                r = subprocess.run(UTILISATEUR + [debsums, f"--root={banc.racine}", "-c"], capture_output=True,
+                                   timeout=120, env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL": "C"})
+                refus = [l for l in r.stderr.decode().splitlines()
+                         if l.startswith("debsums: can't open ") and l.endswith("(Permission denied)")]
+                verifier(len(refus) == 2, f"debsums : {r.stderr.decode()}")
+        return 0
+    finally:
+        banc.fermer()
+
+
+def groupe_attente_sans_commande(moteur):
+    """Nothing runs during the sampling wait: every command of the run (the laptop's
+    journal, drive and package tools, and the real dpkg) is noted with the time it
+    started, and none falls within the wait that follows progress line 2."""
+    banc = Banc()
+    try:
+        portable(banc.racine, banc.maison, banc.outils, time.time())
+        script(banc.outils, "apt", "exit 0\n")
+        for outil in ("dpkg", "dpkg-query"):
+            os.symlink(shutil.which(outil, path="/usr/bin:/bin"), os.path.join(banc.outils, outil))
+        trace = os.path.join(banc.dossier, "appels")
+        for outil in sorted(os.listdir(banc.outils)):
+            reel = os.path.join(banc.outils, outil + "-note")
+            os.rename(os.path.join(banc.outils, outil), reel)
+            script(banc.outils, outil, f"echo \"$(/bin/date +%s%N) {outil}\" >> '{trace}'\nexec '{reel}' \"$@\"\n")
+        instants = {}
+        p = subprocess.Popen([moteur, "--duree-echantillon", "4", "--sans-pause", "--dossier-sortie", banc.sortie,
+                              "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        for l in p.stdout:
+            if l.startswith(b"PROGRES|"):
+                instants[int(l.split(b"|")[1])] = time.time_ns()
+        verifier(p.wait(timeout=60) == 0, "statut du moteur")
+        appeles = [(int(t), nom) for t, nom in (l.split() for l in appels(trace))]
+        verifier(appeles, "aucune commande notee")
+        # A line is read a moment after it is printed, the more so on a busy machine:
+        # the wait began before line 2 was read and lasts 4 s, so the 2.5 s after that
+        # read lie within it unless the reader lagged by more than 1.5 s.
+        pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[2] + 2.5e9]
+        verifier(not pendant, f"pendant l'attente : {pendant}")
+        verifier(instants[3] - instants[2] >= 4e9, "l'attente a dure moins de 4 s")
+        return 0
+    finally:
+        banc.fermer()
+
+
+SYSTEME = "/usr/bin:/usr/sbin:/bin:/sbin"
+OUTILS_DE_RAPPORT = ["smartctl", "debsums", "rpm", "pacman", "journalctl", "findmnt", "needs-restarting",
+                     "dpkg", "apt", "dnf"]
+
+
+def groupe_programmes_systeme(moteur):
+    """The shipped engine runs the system's own tools: never one of the PATH's as root,
+    and for an ordinary account only those the system's folders lack."""
+    if MOTEUR_LIVRE is None:
+        print("moteur livre non donne")
+        return SAUTE
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        for outil in os.listdir(banc.outils):
+            os.remove(os.path.join(banc.outils, outil))
+        traces = os.path.join(banc.dossier, "traces")
+        os.makedirs(traces)
+        os.chmod(traces, 0o777)
+        for outil in OUTILS_DE_RAPPORT:
+            script(banc.outils, outil, f"echo \"$*\" > '{traces}/{outil}'\nexit 1\n")
+        ouvrir_au_compte(banc)
+        absents = {o for o in OUTILS_DE_RAPPORT if not shutil.which(o, path=SYSTEME)}
+        comptes = [True] + ([False] if os.geteuid() == 0 else [])
+        for utilisateur in comptes:
+            analyser(MOTEUR_LIVRE, banc, utilisateur=utilisateur)
+            appeles = set(os.listdir(traces))
+            permis = absents if utilisateur else set()
+            verifier(appeles <= permis, f"utilisateur={utilisateur} : PATH's {sorted(appeles - permis)} run")
+            if utilisateur:
+                # needs-restarting is asked whenever found: the PATH's, as a last resort.
+                verifier("needs-restarting" not in absents or "needs-restarting" in appeles,
+                         f"le PATH en dernier recours : {sorted(appeles)}")
+            for f in appeles:
+                os.remove(os.path.join(traces, f))
+        if os.geteuid() == 0 and shutil.which("smartctl", path="/usr/sbin:/sbin"):
+            # Debian's plain `su` PATH, without /usr/sbin, on this machine itself.
+            doc, _ = analyser(MOTEUR_LIVRE, banc, env={"PATH": "/usr/local/bin:/usr/bin:/bin",
+                                                       "SORVANE_RACINE": ""})
+            verifier(ligne(doc, "disque_sante")[1] != "Install the smartmontools package to check the drive",
+                     f"{ligne(doc, 'disque_sante')}")
         return 0
     finally:
         banc.fermer()
@@ -1334,6 +1457,76 @@ def groupe_disques_udisks(moteur):
                 verifier(duree < 20, f"{nom} : {duree} s")
         finally:
             bus.fermer()
+        return 0
+    finally:
+        banc.fermer()
+
+
+# ---------------------------------------------------------------- start-up time
+
+# (system manager's start or None for no manager on the bus, whether the fixture root
+# starts with systemd, user manager's (start, ready) or None; line's state and
+# measure, findings, words the explanation holds)
+CAS_DEMARRAGE = {
+    "mint_docker": ("mint_docker", True, (31.0, 1.2), "OK",
+                    "39 s to the login screen, then 1.2 s to open the session", [], None),
+    "portable": ("portable_laptop_mode", True, None, "OK", "11 s to the login screen", [], None),
+    "serveur_lent": ("serveur_lent", True, None, "ALERTE", "70 s (no graphical login screen)",
+                     ["R13-demarrage-lent/2"],
+                     "« pmlogger.service » (32.9 s), which is a system service; "
+                     "`systemctl status pmlogger.service` tells what it is for"),
+    "sans_gestionnaire": (None, True, None, "NON EVALUE",
+                          "the system manager (systemd) does not answer on the D-Bus bus", [], None),
+    "sans_systemd": ("mint_docker", False, None, "NON EVALUE",
+                     "this system does not start with systemd: the start-up time is not known", [], None),
+}
+
+
+def groupe_demarrage_systemd(moteur):
+    """The start-up line and rule R13 from the system manager and the user's own,
+    each a stand-in on a private bus, the engine run by an ordinary account."""
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        ouvrir_au_compte(banc)
+        try:
+            systeme = udisks.Bus(os.path.join(banc.dossier, "systeme")).__enter__()
+        except udisks.Indisponible as e:
+            print(e)
+            return SAUTE
+        session = udisks.Bus(os.path.join(banc.dossier, "session")).__enter__()
+        marque = os.path.join(banc.racine, "run", "systemd", "system")
+        try:
+            for nom, (start, avec_systemd, utilisateur, etat, mesure, constats, mots) in CAS_DEMARRAGE.items():
+                if start is None:
+                    systeme.arreter_service()
+                else:
+                    systemd1.servir(systeme, systemd1.DEMARRAGES[start])
+                if utilisateur is None:
+                    session.arreter_service()
+                else:
+                    systemd1.servir(session, systemd1.gestionnaire_utilisateur(*utilisateur))
+                if avec_systemd:
+                    os.makedirs(marque, exist_ok=True)
+                    ouvrir_au_compte(banc)
+                elif os.path.isdir(marque):
+                    os.rmdir(marque)
+                doc, duree = analyser(moteur, banc, env={"DBUS_SYSTEM_BUS_ADDRESS": systeme.adresse,
+                                                         "DBUS_SESSION_BUS_ADDRESS": session.adresse},
+                                      utilisateur=True)
+                obtenu = (ligne(doc, "duree_demarrage"), [r for r in regles(doc) if r.startswith("R13")])
+                verifier(obtenu == ((etat, mesure), constats), f"{nom} : {obtenu}")
+                if mots:
+                    c = [c for c in doc["Constats"] if c["Regle"].startswith("R13")][0]
+                    verifier(mots in c["Explication"], f"{nom} : {c['Explication']}")
+                    verifier(c["Reparation"] == "MANUELLE" and "systemd-analyze critical-chain" in c["Ou"],
+                             f"{nom} : {c}")
+                    verifier("espace utilisateur 47.8 s" in c["Technique"]
+                             and "pmlogger.service @14.9s +32.9s" in c["Technique"], f"{nom} : {c['Technique']}")
+                verifier(duree < 20, f"{nom} : {duree} s")
+        finally:
+            systeme.fermer()
+            session.fermer()
         return 0
     finally:
         banc.fermer()
@@ -1726,7 +1919,7 @@ def groupe_attente_reelle(moteur):
                       "--clear-groups"]
         travail = subprocess.Popen([stress, "--cpu", str(2 * (os.cpu_count() or 1)), "--timeout", "60s",
                                     "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
+                                   start_new_session=True, preexec_fn=sur_tous_les_coeurs)
         try:
             time.sleep(1.0)
             avant, t0 = total_pression("cpu"), time.monotonic()
@@ -1777,16 +1970,21 @@ GROUPES = {
 }
 GROUPES.update({f"journal_{cas}": (lambda c: lambda m: groupe_journal(m, c))(cas) for cas in JOURNAUX})
 GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) for f in FAMILLES})
-GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks})
+GROUPES.update({"programmes_systeme": groupe_programmes_systeme,
+                "attente_sans_commande": groupe_attente_sans_commande})
+GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks,
+                "demarrage_systemd": groupe_demarrage_systemd})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
                 "sans_journal": groupe_sans_journal})
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in GROUPES:
+    if len(sys.argv) not in (3, 4) or sys.argv[2] not in GROUPES:
         print(__doc__ + "\ngroupes : " + ", ".join(GROUPES), file=sys.stderr)
         return 2
+    global MOTEUR_LIVRE
+    MOTEUR_LIVRE = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     try:
         return GROUPES[sys.argv[2]](os.path.abspath(sys.argv[1]))
     except Echec as e:
