@@ -24,6 +24,7 @@
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/fenetre_principale.h"
 #include "interface/fenetre_rapport_detaille.h"
+#include "interface/fenetre_vider_corbeille.h"
 #include "interface/theme.h"
 
 #include <QApplication>
@@ -119,6 +120,15 @@ int main(int argc, char** argv) {
 
   // The others, one at a time over the main window, as their buttons open them.
   const std::vector<ElementVolumineux> choisis(8, ElementVolumineux{home + "/Photos/Mariage", qint64(3) << 30, true});
+  EstimationNettoyage corbeille{qint64(200) << 20, 40, qint64(3) << 30, 30, {}};
+  for (int i = 0; i < 30; ++i) {
+    ElementCorbeille element;
+    element.corbeille = home + "/.local/share/Trash";
+    element.nom = QStringLiteral("Ancien document %1.odt").arg(i).toUtf8();
+    element.origine = home + "/Documents/" + QString::fromUtf8(element.nom);
+    element.octets = qint64(30 - i) << 24;
+    corbeille.corbeille.push_back(element);
+  }
   const std::pair<const char*, std::function<QDialog*()>> autres[] = {
       {"demarrage", [&] { return new FenetreDemarrage(&principale); }},
       {"limite_cpu", [&] { return new FenetreLimiteCpu(&principale); }},
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
       {"parametres_pro", [&] { return new DialogueParametresPro(ParametresPro{}, &principale); }},
       {"client", [&] { return new DialogueClient(&principale); }},
       {"confirmation_suppression", [&] { return new FenetreConfirmationSuppression(choisis, &principale); }},
+      {"vider_corbeille", [&] { return new FenetreViderCorbeille(corbeille, &principale); }},
   };
   for (const auto& [nom, ouvrir] : autres) {
     QDialog* dialogue = ouvrir();
