@@ -356,17 +356,22 @@ void FenetrePrincipale::_garder_la_langue() {
   // away), and gives them back to a window that had lost them that way; then
   // Space, meant for what was there, would switch the language. The keys go
   // to the verdict instead.
+  // Nothing of the window itself is reached from here: the signal may still
+  // come while the window is being destroyed.
   auto choisie = std::make_shared<bool>(false);
-  connect(qApp, &QApplication::focusChanged, this, [this, choisie](QWidget* avant, QWidget* maintenant) {
-    if (avant == bouton_langue_ && maintenant) *choisie = false;
-    if (maintenant != bouton_langue_) return;
+  QPointer<QPushButton> langue(bouton_langue_);
+  QPointer<QWidget> verdict(verdict_);
+  connect(qApp, &QApplication::focusChanged, bouton_langue_, [langue, verdict, choisie](QWidget* avant, QWidget* maintenant) {
+    if (!langue || !verdict) return;
+    if (avant == langue && maintenant) *choisie = false;
+    if (maintenant != langue) return;
     const bool par_qt = avant ? !avant->isEnabled() || !avant->isVisible() : !*choisie;
     if (!par_qt) {
       *choisie = true;
       return;
     }
-    QTimer::singleShot(0, verdict_, [this] {
-      if (bouton_langue_->hasFocus()) verdict_->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, verdict, [langue, verdict] {
+      if (langue && verdict && langue->hasFocus()) verdict->setFocus(Qt::OtherFocusReason);
     });
   });
 }
