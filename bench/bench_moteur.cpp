@@ -2,6 +2,8 @@
 // snapshot (taken twice per run) and the browser scan (one command line per process).
 // A few hundred sleeping children make the process table look like a busy desktop.
 #include <benchmark/benchmark.h>
+
+#include "common/composants_bureau.h"
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -61,7 +63,7 @@ void BM_mesurer_navigateurs(benchmark::State& state) {
   const std::string proc = sorvane::moteur::chemin_systeme("/proc");
   const std::string maison = sorvane::moteur::dossier_personnel();
   for (auto _ : state) {
-    auto mesures = sorvane::moteur::mesurer_navigateurs(ram, proc, maison);
+    auto mesures = sorvane::moteur::mesurer_navigateurs(ram, proc, maison, sorvane::utilisateur_courant());
     benchmark::DoNotOptimize(mesures);
   }
 }

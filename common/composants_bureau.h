@@ -4,11 +4,17 @@
 #pragma once
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "common/lecture.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -23,11 +29,25 @@ struct ProcessusFantome {
 inline constexpr ProcessusFantome PROCESSUS_FANTOMES[] = {
     {"Xorg", "X11 display server", "Serveur graphique X11"},
     {"Xwayland", "X11 compatibility under Wayland", "Compatibilite X11 sous Wayland"},
+    {"Xvfb", "Virtual display server", "Serveur graphique virtuel"},
+    {"Xvnc", "Remote desktop display server (VNC)", "Serveur graphique du bureau a distance (VNC)"},
+    {"Xtigervnc", "Remote desktop display server (VNC)", "Serveur graphique du bureau a distance (VNC)"},
+    {"Xephyr", "Nested display server", "Serveur graphique imbrique"},
     {"gnome-shell", "GNOME shell", "Interface GNOME"},
+    {"mutter", "Window manager (Mutter)", "Gestionnaire de fenetres (Mutter)"},
     {"plasmashell", "KDE Plasma shell", "Interface KDE Plasma"},
     {"kwin_x11", "KDE window manager", "Gestionnaire de fenetres KDE"},
     {"kwin_wayland", "KDE window manager", "Gestionnaire de fenetres KDE"},
     {"xfwm4", "XFCE window manager", "Gestionnaire de fenetres XFCE"},
+    {"xfce4-panel", "XFCE panel", "Tableau de bord XFCE"},
+    {"xfdesktop", "XFCE desktop", "Bureau XFCE"},
+    {"xfsettingsd", "XFCE settings", "Reglages du bureau XFCE"},
+    {"openbox", "Window manager (Openbox)", "Gestionnaire de fenetres (Openbox)"},
+    {"marco", "MATE window manager", "Gestionnaire de fenetres MATE"},
+    {"muffin", "Cinnamon window manager", "Gestionnaire de fenetres Cinnamon"},
+    {"metacity", "Window manager (Metacity)", "Gestionnaire de fenetres (Metacity)"},
+    {"lxpanel", "LXDE panel", "Tableau de bord LXDE"},
+    {"lxqt-panel", "LXQt panel", "Tableau de bord LXQt"},
     {"tracker-miner-fs-3", "File indexing (GNOME)", "Indexation des fichiers (GNOME)"},
     {"baloo_file", "File indexing (KDE)", "Indexation des fichiers (KDE)"},
     {"gvfsd", "Device access (GVFS)", "Acces aux peripheriques (GVFS)"},
@@ -108,8 +128,12 @@ inline constexpr std::string_view COMPOSANTS_SESSION[] = {
     "startplasma-x11", "startplasma-way", "plasma_session", "xfce4-session", "mate-session",
     "cinnamon-sessio", "lxsession", "lxqt-session",
     // The display servers and the display managers with their session helpers.
-    "Xorg", "Xwayland", "X", "gdm", "gdm3", "gdm-session-wor", "gdm-x-session", "gdm-wayland-ses", "sddm",
+    "Xorg", "Xwayland", "X", "Xvfb", "Xvnc", "Xtigervnc", "Xephyr", "gdm", "gdm3", "gdm-session-wor", "gdm-x-session", "gdm-wayland-ses", "sddm",
     "sddm-helper", "lightdm", "lxdm", "lxdm-session", "xdm",
+    // Window managers, panels and desktops: without them no window can be
+    // moved, no program started, and the session's manager may end the session.
+    "mutter", "kwin_x11", "xfwm4", "openbox", "marco", "muffin", "metacity", "plasmashell", "xfce4-panel",
+    "xfdesktop", "xfsettingsd", "lxpanel", "lxqt-panel",
     // Compositors that are the display themselves.
     "sway", "weston", "Hyprland", "labwc", "wayfire", "river",
     // The message bus every desktop program talks through.
@@ -143,6 +167,105 @@ constexpr bool tient_la_session(std::string_view nom, OrigineProgramme origine, 
   return false;
 }
 
+// Whose a process is, seen from the user's session. Only the user, the
+// administrator and the system's own accounts (the display manager's among
+// them) start the pieces of this session; any other account's program, however
+// it is named, is that account's business.
+enum class CompteProprietaire {
+  utilisateur,
+  systeme,  // root, an account of the system, a display manager's
+  autre,    // another ordinary account: another person on this computer
+  inconnu,  // its owner cannot be read
+};
+
+// Accounts that display managers run their login screens and sessions under,
+// whatever number the distribution gave them.
+inline constexpr std::string_view COMPTES_GESTIONNAIRE_AFFICHAGE[] = {"gdm", "Debian-gdm", "sddm", "lightdm"};
+
+// Numbers below this one are the system's accounts (UID_MIN of login.defs);
+// nobody, 65534, is anyone's to take and counts as an ordinary account.
+inline constexpr long long PREMIER_UID_ORDINAIRE = 1000;
+inline constexpr long long UID_NOBODY = 65534;
+
+// The account of the owner `uid` (whose name is `nom_compte`, empty when
+// unknown) for the session of `utilisateur`.
+constexpr CompteProprietaire compte_du_proprietaire(std::optional<long long> uid, long long utilisateur,
+                                        std::string_view nom_compte) {
+  if (!uid) return CompteProprietaire::inconnu;
+  if (*uid == utilisateur) return CompteProprietaire::utilisateur;
+  if (*uid == 0 || (*uid < PREMIER_UID_ORDINAIRE && *uid > 0)) return CompteProprietaire::systeme;
+  for (const std::string_view gestionnaire : COMPTES_GESTIONNAIRE_AFFICHAGE)
+    if (nom_compte == gestionnaire) return CompteProprietaire::systeme;
+  return CompteProprietaire::autre;
+}
+
+// What /proc tells of where a process comes from. Built from an origin alone
+// it says nothing of the owner, and the program decides.
+struct Provenance {
+  OrigineProgramme origine = OrigineProgramme::inconnue;
+  CompteProprietaire compte = CompteProprietaire::inconnu;
+  // The program's file name, from its exe link or, when that cannot be read,
+  // its command line's first argument: whole where the kernel cuts the short
+  // name to 15 bytes. Empty when neither tells.
+  std::string fichier;
+  std::string nom_compte;  // the owner's account name, or its number
+  Provenance(OrigineProgramme o = OrigineProgramme::inconnue, CompteProprietaire c = CompteProprietaire::inconnu, std::string f = {},
+             std::string n = {})  // NOLINT: an origin alone is a provenance
+      : origine(o), compte(c), fichier(std::move(f)), nom_compte(std::move(n)) {}
+};
+
+// What a process is to the user's session.
+struct JugementBureau {
+  const ProcessusFantome* composant = nullptr;  // the session's own component it is
+  bool tient_la_session = false;                // never to be closed: a restart instead
+  bool autre_compte = false;                    // another person's program: not the user's to close
+};
+
+// The component that `nom`, a short name perhaps cut to 15 bytes, names, the
+// program's whole file name `fichier` telling a cut name's.
+constexpr const ProcessusFantome* fantome_nomme(std::string_view nom, std::string_view fichier) {
+  if (const auto* fantome = trouver_fantome(nom)) return fantome;
+  if (nom.size() == 15 && fichier.size() > 15 && fichier.substr(0, 15) == nom) return trouver_fantome(fichier);
+  return nullptr;
+}
+
+// Whether the short name could be a component's or a session piece's, cut
+// or not: only those need their provenance read.
+constexpr bool nom_a_examiner(std::string_view nom) {
+  if (trouver_fantome(nom) || nom_de_composant_session(nom)) return true;
+  if (nom.size() != 15) return false;
+  for (const auto& fantome : PROCESSUS_FANTOMES)
+    if (fantome.nom.size() > 15 && fantome.nom.substr(0, 15) == nom) return true;
+  return false;
+}
+
+// The one judgement of the engine, the application's close list and the
+// watcher. A component is the user's session's when it is the user's, the
+// administrator's or the system's, and its program is the system's own (a
+// program that cannot be read keeps its name's benefit, as only its owner
+// could have named it). Another ordinary account's process is never the
+// user's component, whatever it is called.
+inline JugementBureau juger_bureau(std::string_view nom, const Provenance& p, bool wayland) {
+  if (p.compte == CompteProprietaire::autre) return {nullptr, false, true};
+  if (p.origine == OrigineProgramme::ailleurs) return {};
+  JugementBureau jugement;
+  jugement.composant = fantome_nomme(nom, p.fichier);
+  jugement.tient_la_session = tient_la_session(nom, p.origine, wayland) ||
+                              (jugement.composant && tient_la_session(jugement.composant->nom, p.origine, wayland));
+  return jugement;
+}
+
+// The user whose session is judged: the one running the program, or, for a
+// program run as root through sudo or pkexec, the one who asked for it.
+inline long long utilisateur_de_la_session(long long uid, const char* sudo_uid, const char* pkexec_uid) {
+  if (uid != 0) return uid;
+  // pkexec first: run from a sudo shell, it names the user of that shell.
+  for (const char* texte : {pkexec_uid, sudo_uid})
+    if (texte != nullptr)
+      if (const auto autre = lire_entier(texte); autre && *autre > 0) return *autre;
+  return uid;
+}
+
 #if !defined(_WIN32)
 // The target of the exe link of a process, whose folder is `dossier_processus`
 // (/proc/<pid> under the root being read); nothing when it cannot be read.
@@ -157,6 +280,94 @@ inline std::optional<std::string> programme_du_processus(const std::string& doss
 inline OrigineProgramme origine_du_processus(std::string_view nom, const std::string& dossier_processus) {
   const auto cible = programme_du_processus(dossier_processus);
   return cible ? origine_programme(nom, std::string_view(*cible)) : OrigineProgramme::inconnue;
+}
+
+namespace detail_bureau {
+
+// The head of a small /proc file, never waited on; nothing when unreadable.
+inline std::optional<std::string> lire_tete(const std::string& chemin, std::size_t taille) {
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string tete(taille, '\0');
+  const ssize_t lu = ::read(fd, tete.data(), tete.size());
+  ::close(fd);
+  if (lu < 0) return std::nullopt;
+  tete.resize(static_cast<std::size_t>(lu));
+  return tete;
+}
+
+inline std::string nom_du_compte(long long uid) {
+  passwd entree{};
+  passwd* trouve = nullptr;
+  std::array<char, 4096> tampon{};
+  if (uid >= 0 && ::getpwuid_r(static_cast<uid_t>(uid), &entree, tampon.data(), tampon.size(), &trouve) == 0 &&
+      trouve != nullptr && trouve->pw_name != nullptr)
+    return trouve->pw_name;
+  return std::to_string(uid);
+}
+
+}  // namespace detail_bureau
+
+// The real user id of a process from its status text; nothing without one.
+inline std::optional<long long> uid_du_status(std::string_view status) {
+  const auto valeur = apres_cle(status, "Uid:");
+  if (!valeur) return std::nullopt;
+  const auto debut = valeur->find_first_not_of(" \t");
+  if (debut == std::string_view::npos) return std::nullopt;
+  const auto reste = valeur->substr(debut);
+  const auto uid = lire_entier(reste.substr(0, reste.find_first_of(" \t\r")));
+  if (!uid || *uid < 0) return std::nullopt;
+  return uid;
+}
+
+// The real user id of the process whose folder is `dossier_processus`;
+// nothing when it cannot be read (ended, or a tree without one).
+inline std::optional<long long> uid_du_processus(const std::string& dossier_processus) {
+  // Uid comes within the first lines of status.
+  const auto status = detail_bureau::lire_tete(dossier_processus + "/status", 2048);
+  return status ? uid_du_status(*status) : std::nullopt;
+}
+
+// Where the process of short name `nom`, whose folder is `dossier_processus`,
+// comes from, for the session of `utilisateur`. The exe link of the
+// administrator's and the system's processes cannot be read by an ordinary
+// user; their command line's first argument, which only they could have
+// written, stands for it.
+inline Provenance provenance_du_processus(std::string_view nom, const std::string& dossier_processus,
+                                          long long utilisateur) {
+  Provenance p;
+  const auto uid = uid_du_processus(dossier_processus);
+  if (uid && *uid != utilisateur) p.nom_compte = detail_bureau::nom_du_compte(*uid);
+  p.compte = compte_du_proprietaire(uid, utilisateur, p.nom_compte);
+  std::optional<std::string> programme = programme_du_processus(dossier_processus);
+  if (!programme) {
+    const auto ligne = detail_bureau::lire_tete(dossier_processus + "/cmdline", 4096);
+    if (ligne && !ligne->empty()) {
+      std::string premier = ligne->substr(0, ligne->find('\0'));
+      if (!premier.empty() && premier.front() == '/' && p.compte != CompteProprietaire::autre) programme = premier;
+      else if (!premier.empty()) p.fichier = premier.substr(premier.rfind('/') + 1);
+    }
+  }
+  if (programme) {
+    p.origine = origine_programme(nom, std::string_view(*programme));
+    std::string_view chemin = *programme;
+    constexpr std::string_view efface = " (deleted)";
+    if (chemin.ends_with(efface)) chemin.remove_suffix(efface.size());
+    p.fichier = std::string(chemin.substr(chemin.rfind('/') + 1));
+  }
+  return p;
+}
+
+// The judgement of the process of that short name and folder.
+inline JugementBureau juger_processus_du_bureau(std::string_view nom, const std::string& dossier_processus,
+                                                long long utilisateur, bool wayland) {
+  return juger_bureau(nom, provenance_du_processus(nom, dossier_processus, utilisateur), wayland);
+}
+
+// The user of this session, as the running program sees it.
+inline long long utilisateur_courant() {
+  return utilisateur_de_la_session(static_cast<long long>(::getuid()), std::getenv("SUDO_UID"),
+                                   std::getenv("PKEXEC_UID"));
 }
 #endif
 

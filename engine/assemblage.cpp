@@ -55,15 +55,21 @@ bool a_constat(const std::vector<Constat>& constats, const std::string& regle) {
 }
 
 // The memory-saving line: a state read in the profile, or the version's own
-// default, is judged; anything else was not looked at and says why.
-std::pair<std::string, std::string> ligne_economie(const MesureNavigateur& m) {
+// default, is judged; anything else was not looked at and says why. Off, it is
+// in alert only where the browser holds enough memory for a finding to ask to
+// turn it on; otherwise a good-to-know finding tells where the setting is.
+std::pair<std::string, std::string> ligne_economie(const MesureNavigateur& m, const std::vector<Constat>& constats) {
   const bool defaut = m.origine_eco == OrigineEco::defaut;
   if (m.eco == "actif")
     return {"OK", defaut ? T("bilan.eco_navigateur.actif_defaut", {m.nom, m.version})
                          : T("bilan.eco_navigateur.actif")};
-  if (m.eco == "inactif")
-    return {"ALERTE", defaut ? T("bilan.eco_navigateur.inactif_defaut", {m.nom, m.version})
-                             : T("bilan.eco_navigateur.inactif")};
+  if (m.eco == "inactif") {
+    const bool gourmand = std::any_of(constats.begin(), constats.end(), [&](const Constat& c) {
+      return c.regle == "R10-navigateur-gourmand" && c.gravite >= 2 && c.technique.starts_with(m.cle + " : ");
+    });
+    return {gourmand ? "ALERTE" : "INFO", defaut ? T("bilan.eco_navigateur.inactif_defaut", {m.nom, m.version})
+                                                 : T("bilan.eco_navigateur.inactif")};
+  }
   switch (m.origine_eco) {
     case OrigineEco::trop_gros:
       return {"NON EVALUE", T("bilan.eco_navigateur.trop_gros")};
@@ -111,7 +117,7 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
             premier.pages_connues
                 ? T("bilan.navigateur.mesure", {premier.nom, go, premier.pct_ram, premier.pages})
                 : T("bilan.navigateur.mesure_processus", {premier.nom, go, premier.pct_ram, premier.nb_processus}));
-    const auto [etat, mesure] = ligne_economie(premier);
+    const auto [etat, mesure] = ligne_economie(premier, constats);
     ajouter("eco_navigateur", "bilan.eco_navigateur.point", etat, mesure);
   }
   ajouter("redemarrage", "bilan.redemarrage.point", selon_constats("redemarrage"),
@@ -197,8 +203,23 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
   else
     ajouter("paquets", "bilan.paquets.point", "NON EVALUE",
             r.raison_paquets.empty() ? T("bilan.paquets.impossible") : r.raison_paquets);
-  ajouter("charge_globale", "bilan.charge_globale.point", "INFO",
-          T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon}));
+  // Programs that ended within the wait are in the load, not in the list:
+  // the line says they were there. The kernel's own work is said in words.
+  const double partis = std::min(r.part_terminee_pct, r.charge_totale_pct);
+  std::string charge =
+      partis > 0.0 && !r.parent_termines.empty()
+          ? T("bilan.charge_globale.termines_parent", {r.charge_totale_pct, r.duree_echantillon, partis, r.parent_termines})
+      : partis > 0.0 ? T("bilan.charge_globale.termines", {r.charge_totale_pct, r.duree_echantillon, partis})
+                     : T("bilan.charge_globale.mesure", {r.charge_totale_pct, r.duree_echantillon});
+  if (!r.noyau.empty()) {
+    const ActiviteNoyau& premier = r.noyau.front();
+    const char* travail = premier.travail == TravailNoyau::memoire        ? "noyau.memoire"
+                          : premier.travail == TravailNoyau::disque       ? "noyau.disque"
+                          : premier.travail == TravailNoyau::peripherique ? "noyau.peripherique"
+                                                                          : "noyau.autre";
+    charge += T("bilan.charge_globale.noyau", {T(travail), premier.nom, premier.pct_un_coeur});
+  }
+  ajouter("charge_globale", "bilan.charge_globale.point", "INFO", std::move(charge));
   const MesureAttente& attente = r.attente;
   if (attente.raison == RaisonSansPression::absente)
     ajouter("attente", "bilan.attente.point", "NON EVALUE", T("bilan.attente.absente"));
@@ -303,10 +324,14 @@ void mesurer_processus(Analyse& a) {
     a.releves.attente.raison = RaisonSansPression::desactivee;
   a.pages_echangees = pages_echangees_entre(echanges_avant, lire_compteurs_echange());
   a.releves.mesures = std::move(resultat.mesures);
+  a.releves.toutes_mesures = std::move(resultat.toutes);
   // Processes that start and end within the wait are in the machine's own counters,
   // not in the two snapshots: the sum of the processes is only the fallback.
   a.releves.charge_totale_pct =
       resultat.charge_machine_pct.value_or(charge_totale(a.releves.mesures, a.coeurs));
+  a.releves.part_terminee_pct = resultat.part_terminee_pct.value_or(0.0);
+  a.releves.parent_termines = std::move(resultat.parent_termines);
+  a.releves.noyau = std::move(resultat.noyau);
   garder(a, resultat.constats);
 }
 
@@ -315,13 +340,19 @@ void verifier_memoire(Analyse& a) {
   a.releves.ram_libre_go = resultat.ram_libre_go;
   a.releves.pct_ram_libre = resultat.pct_ram_libre;
   a.releves.pct_ram_entier = resultat.pct_entier;
+  auto recuperation = juger_recuperation_memoire(a.releves.noyau, resultat.constats);
   garder(a, resultat.constats);
+  garder(a, recuperation);
 }
 
 void verifier_navigateurs(Analyse& a) {
   auto resultat = regle_navigateur(a.releves.ram_totale, a.releves.pct_ram_libre);
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
+  // Applications are judged once R1 has spoken of single processes.
+  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats);
+  a.releves.applications = std::move(applications.applications);
+  garder(a, applications.constats);
 }
 
 void verifier_redemarrage(Analyse& a) {
@@ -448,6 +479,22 @@ Document document_de(const Analyse& a) {
     d["PctMachine"] = m.pct_machine;
     mesures.push_back(std::move(d));
   }
+  // Beside the processes, the applications they make up: a key of its own, so
+  // that readers of the earlier documents keep working.
+  Document applications = Document::array();
+  for (const auto& m : r.applications) {
+    Document d;
+    d["Nom"] = m.nom;
+    d["Id"] = m.id;
+    d["Unite"] = m.unite;
+    d["PID"] = m.pid;
+    d["Processus"] = m.nom_processus;
+    d["NbProcessus"] = m.nb_processus;
+    d["PctUnCoeur"] = m.pct_un_coeur;
+    d["MemoireGo"] = m.memoire_go;
+    d["Icone"] = m.icone;
+    applications.push_back(std::move(d));
+  }
   Document systeme;
   systeme["RamLibreGo"] = r.ram_libre_go;
   systeme["PctRamLibre"] = decimal_ou_entier(r.pct_ram_libre, r.pct_ram_entier);
@@ -471,6 +518,7 @@ Document document_de(const Analyse& a) {
   Document rapport;
   rapport["Machine"] = a.machine;
   rapport["Mesures"] = std::move(mesures);
+  rapport["Applications"] = std::move(applications);
   rapport["Systeme"] = std::move(systeme);
   rapport["Constats"] = std::move(constats);
   rapport["Controles"] = std::move(controles);

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "applications.h"
 #include "constats.h"
 #include "echantillon.h"
 #include "journal_systeme.h"
 #include "regle_attente.h"
 #include "regle_demarrage.h"
 #include "regle_navigateur.h"
+#include "regles_processus.h"
 #include "regles_journal.h"
 #include "sondes.h"
 
@@ -23,6 +25,12 @@ namespace sorvane::moteur {
 struct Releves {
   std::vector<MesureProcessus> mesures;
   double charge_totale_pct = 0.0;
+  // The share of that load, in percent of the machine, taken by programs that
+  // ended within the wait, and the one that started most of them (empty: none
+  // to name).
+  double part_terminee_pct = 0.0;
+  std::string parent_termines;
+  std::vector<ActiviteNoyau> noyau;  // what the kernel's own threads were doing
   int duree_echantillon = 0;
   double ram_totale = 0.0;
   double ram_libre_go = 0.0;
@@ -58,6 +66,8 @@ struct Releves {
   std::string raison_paquets;     // without a check, why
   MesureAttente attente;
   ReleveDemarrage demarrage;
+  std::vector<MesureApplication> applications;
+  std::vector<MesureProcessus> toutes_mesures;  // beyond the 25 of Mesures, for the applications
 };
 
 // The load from the processes alive at both ends of the wait, where the machine's own

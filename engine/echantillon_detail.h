@@ -12,6 +12,14 @@ namespace sorvane::moteur::detail {
 
 // Short name and ticks from one /proc/<pid>/stat line; nothing for a malformed line.
 std::optional<std::pair<std::string, long long>> _analyser_stat(std::string_view ligne);
+// Everything the snapshot keeps of one line (its pid aside).
+std::optional<TempsProcessus> _analyser_stat_complet(std::string_view ligne);
+
+// Whether a stat line's flags (field 9) mark a kernel thread (PF_KTHREAD).
+inline constexpr long long DRAPEAU_FIL_NOYAU = 0x00200000;
+
+// Percent of one processor that `ticks` are over the wait.
+double pct_de_ticks(long long ticks, double secondes_ecoulees, long clk_tck);
 
 // The aggregate "cpu" line at the head of /proc/stat; nothing for any other text.
 std::optional<TempsMachine> _analyser_stat_machine(std::string_view proc_stat);

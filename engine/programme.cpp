@@ -1,12 +1,14 @@
 #include "programme.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -28,9 +30,24 @@ std::string joindre(const std::string& dossier, const std::string& nom) {
 }
 
 // A failed write is ignored: the application then finds no new report and says so.
+// Written beside, under a name of its own made new, then renamed into place:
+// a link left at the report's name (a folder the user shares, a name anyone
+// can guess) is replaced, never written through.
 void ecrire_fichier(const std::string& chemin, const std::string& contenu) {
-  std::ofstream fichier(chemin, std::ios::binary | std::ios::trunc);
-  if (fichier) fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+  const std::string temporaire = chemin + ".ecriture-" + std::to_string(::getpid());
+  ::unlink(temporaire.c_str());
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  std::size_t ecrits = 0;
+  while (ecrits < contenu.size()) {
+    const ssize_t n = ::write(fd, contenu.data() + ecrits, contenu.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ecrits += static_cast<std::size_t>(n);
+  }
+  const bool ferme = ::close(fd) == 0;
+  if (!ferme || ecrits != contenu.size() || std::rename(temporaire.c_str(), chemin.c_str()) != 0)
+    ::unlink(temporaire.c_str());
 }
 
 }  // namespace

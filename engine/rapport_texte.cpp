@@ -119,6 +119,20 @@ std::string texte_rapport(const Document& donnees, Instant maintenant, Langue la
     }
   }
 
+  // The applications the processes make up, in a document that lists them:
+  // an earlier document, or one of the Windows engine, shows no such block.
+  if (const auto applications = donnees.find("Applications");
+      applications != donnees.end() && applications->is_array() && !applications->empty()) {
+    l.push_back(REGLE_TIRET);
+    l.emplace_back("  APPLICATIONS PENDANT LA MESURE");
+    l.push_back(REGLE_TIRET);
+    l.emplace_back();
+    for (const auto& a : *applications)
+      l.push_back(completer(champ(a, "Nom"), 34) + " " + champ(a, "PctUnCoeur") + "% d'un coeur, " +
+                  champ(a, "MemoireGo") + " Go, " + champ(a, "NbProcessus") + " processus");
+    l.emplace_back();
+  }
+
   l.push_back(REGLE_TIRET);
   l.emplace_back("  CE QUI A ETE CONTROLE");
   l.push_back(REGLE_TIRET);

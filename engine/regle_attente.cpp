@@ -335,7 +335,8 @@ std::string technique(const MesureAttente& m, const ActiviteApplication* applica
 ContexteAttente contexte_attente(const std::vector<Constat>& constats_anterieurs) {
   ContexteAttente contexte;
   for (const auto& c : constats_anterieurs) {
-    if (c.gravite >= 2 && (c.regle == "R1-processus-bloque" || c.regle == "R1-gros-consommateur"))
+    if (c.gravite >= 2 && (c.regle == "R1-processus-bloque" || c.regle == "R1-gros-consommateur" ||
+                           c.regle == "R1-autre-compte"))
       contexte.constat_processus = true;
     if (c.regle == "R2-memoire-saturee") contexte.memoire_saturee = true;
   }

@@ -13,12 +13,12 @@ namespace {
 
 // A chain deeper than any real start (sysinit to graphical is about fifteen) or
 // a manager answering without end stops here.
-constexpr int PROFONDEUR_MAX = 64;
+constexpr int PROFONDEUR_CHAINE_MAX = 64;
 constexpr std::size_t MAILLONS_MAX = 256;
 // How many causes the finding names.
 constexpr std::size_t CAUSES_MAX = 3;
 
-double secondes(std::uint64_t us) { return static_cast<double>(us) / 1e6; }
+double secondes_de_us(std::uint64_t us) { return static_cast<double>(us) / 1e6; }
 
 bool dans_la_plage(const std::optional<TempsUnite>& t, std::uint64_t fin_us) {
   return t && t->active_us > 0 && t->active_us <= fin_us;
@@ -28,7 +28,7 @@ void suivre(const std::string& unite, int niveau, const SourceUnites& source,
             std::uint64_t userspace_us, std::uint64_t fin_us, std::vector<std::string>& vues,
             std::vector<MaillonChaine>& chaine) {
   vues.push_back(unite);
-  if (niveau >= PROFONDEUR_MAX) return;
+  if (niveau >= PROFONDEUR_CHAINE_MAX) return;
   std::uint64_t plus_tard = 0;
   std::vector<std::pair<std::string, TempsUnite>> candidats;
   for (const auto& dependance : source.apres(unite)) {
@@ -107,7 +107,7 @@ std::string liste_causes(const ReleveDemarrage& releve, const DureesDemarrage& d
                       T("R13.cause.micrologiciel", {arrondir(d.micrologiciel_s, 1)})});
   std::vector<std::string> nommees;
   for (const auto& m : releve.chaine) {
-    const double s = secondes(m.duree_us);
+    const double s = secondes_de_us(m.duree_us);
     if (s < SEUIL_UNITE_NOMMEE_S) continue;
     if (std::find(nommees.begin(), nommees.end(), m.unite) != nommees.end()) continue;
     nommees.push_back(m.unite);
@@ -129,7 +129,7 @@ std::string technique(const ReleveDemarrage& releve) {
   auto etape = [&](const char* nom, std::uint64_t us) {
     if (us == 0) return;
     if (!texte.empty()) texte += " + ";
-    texte += std::string(nom) + " " + Valeur(arrondir(secondes(us), 1)).texte() + " s";
+    texte += std::string(nom) + " " + Valeur(arrondir(secondes_de_us(us), 1)).texte() + " s";
   };
   if (releve.firmware_us > 0) etape("firmware", releve.firmware_us - std::min(releve.loader_us, releve.firmware_us));
   etape("loader", releve.loader_us);
@@ -139,13 +139,13 @@ std::string technique(const ReleveDemarrage& releve) {
   if (releve.fin_us >= releve.userspace_us) etape("espace utilisateur", releve.fin_us - releve.userspace_us);
   if (releve.graphique_us && *releve.graphique_us >= releve.userspace_us)
     texte += " ; graphical.target a " +
-             Valeur(arrondir(secondes(*releve.graphique_us - releve.userspace_us), 1)).texte() + " s";
+             Valeur(arrondir(secondes_de_us(*releve.graphique_us - releve.userspace_us), 1)).texte() + " s";
   std::string chaine;
   for (const auto& m : releve.chaine) {
     if (m.duree_us == 0) continue;
     if (!chaine.empty()) chaine += ", ";
-    chaine += m.unite + " @" + Valeur(arrondir(secondes(m.depuis_us), 1)).texte() + "s +" +
-              Valeur(arrondir(secondes(m.duree_us), 1)).texte() + "s";
+    chaine += m.unite + " @" + Valeur(arrondir(secondes_de_us(m.depuis_us), 1)).texte() + "s +" +
+              Valeur(arrondir(secondes_de_us(m.duree_us), 1)).texte() + "s";
   }
   if (!chaine.empty()) texte += " ; chaine : " + chaine;
   return texte;
@@ -158,9 +158,9 @@ long long entier(double s) { return static_cast<long long>(arrondir(s, 0)); }
 DureesDemarrage durees(const ReleveDemarrage& r) {
   DureesDemarrage d;
   // The firmware's timestamp already holds the loader's time.
-  d.micrologiciel_s = secondes(std::max(r.firmware_us, r.loader_us));
-  d.total_s = d.micrologiciel_s + secondes(r.fin_us);
-  if (r.graphique_us) d.avant_connexion_s = d.micrologiciel_s + secondes(*r.graphique_us);
+  d.micrologiciel_s = secondes_de_us(std::max(r.firmware_us, r.loader_us));
+  d.total_s = d.micrologiciel_s + secondes_de_us(r.fin_us);
+  if (r.graphique_us) d.avant_connexion_s = d.micrologiciel_s + secondes_de_us(*r.graphique_us);
   return d;
 }
 
@@ -225,7 +225,7 @@ std::pair<std::string, std::string> ligne_duree_demarrage(const ReleveDemarrage&
   else
     mesure = T("bilan.duree_demarrage.mesure", {entier(d.total_s), entier(*d.avant_connexion_s)});
   if (releve.session_us)
-    mesure += T("bilan.duree_demarrage.session", {arrondir(secondes(*releve.session_us), 1)});
+    mesure += T("bilan.duree_demarrage.session", {arrondir(secondes_de_us(*releve.session_us), 1)});
   return {etat_pour({"R13-"}, constats), mesure};
 }
 

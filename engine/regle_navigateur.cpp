@@ -1,5 +1,7 @@
 #include "regle_navigateur.h"
 
+#include "common/composants_bureau.h"
+
 #include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -362,7 +364,8 @@ std::string _proportion(long long pct) {
 
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
-                                                  const std::string& dossier_maison) {
+                                                  const std::string& dossier_maison,
+                                                  long long utilisateur) {
   struct Processus {
     std::string dossier;
     std::string navigateur;
@@ -376,8 +379,11 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
     std::string dossier = dossier_proc + "/" + nom;
     const auto programme = detail::_programme_processus(dossier);
     if (!programme) continue;
-    if (auto cle = detail::_navigateur_du_programme(*programme))
-      processus.push_back({std::move(dossier), std::move(*cle), *programme});
+    auto cle = detail::_navigateur_du_programme(*programme);
+    if (!cle) continue;
+    // Asked of a browser's processes only.
+    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) continue;
+    processus.push_back({std::move(dossier), std::move(*cle), *programme});
   }
 
   // The version beside the program, seen from the process's own root: a Snap's
@@ -477,12 +483,26 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
                             "% de la RAM, economie memoire=" + m.eco,
                         {}});
   }
+  // The memory-saving line judges the first browser: off without a finding
+  // above, it gets a word of its own, with where the setting is.
+  if (!mesures.empty() && mesures.front().eco == "inactif" && mesures.front().pct_ram < SEUIL_NAVIGATEUR) {
+    const MesureNavigateur& m = mesures.front();
+    const bool defaut = m.origine_eco == OrigineEco::defaut;
+    const std::string place = m.cle == "firefox" ? T("R10.economie.ou_firefox") : T("R10.economie.ou_chromium", {m.reglage});
+    constats.push_back({1, "R10-economie-memoire", T("R10.economie.titre", {m.nom}),
+                        defaut ? T("R10.economie.explication_defaut", {m.nom, m.version})
+                               : T("R10.economie.explication", {m.nom}),
+                        T("R10.economie.action", {place}),
+                        m.cle + " : economie memoire=inactif, " +
+                            (defaut ? "reglage d'origine " + m.version : std::string("reglage du profil")),
+                        place});
+  }
   return constats;
 }
 
 ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
   ResultatNavigateurs r;
-  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel());
+  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant());
   r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
   return r;
 }

@@ -55,11 +55,14 @@ struct MesureNavigateur {
 
 std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesures,
                                        double pct_ram_libre);
-// The browsers among the processes of a procfs folder, with the memory-saving
-// setting of their profiles in the home folder; most memory first.
+// The browsers among the processes of a procfs folder that belong to
+// `utilisateur` (a process whose owner cannot be read counts), with the
+// memory-saving setting of their profiles in the home folder; most memory
+// first. Another account's browser is that person's, with its own profile.
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
-                                                  const std::string& dossier_maison);
+                                                  const std::string& dossier_maison,
+                                                  long long utilisateur);
 
 struct ResultatNavigateurs {
   std::vector<MesureNavigateur> mesures;  // the browsers that run, most memory first

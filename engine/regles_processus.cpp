@@ -35,22 +35,33 @@ std::string ligne_technique(const MesureProcessus& m, bool avec_machine) {
 }  // namespace
 
 std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
-                                     const OrigineDe& origine, bool wayland) {
+                                     const ProvenanceDe& provenance, bool wayland) {
   std::vector<Constat> constats;
   std::set<std::string, std::less<>> vus;
   for (const auto& m : mesures) {
-    // Only the most active process of each name is judged.
-    if (!vus.insert(m.nom).second) continue;
-    const OrigineProgramme lieu =
-        origine && trouver_fantome(m.nom) ? origine(m) : OrigineProgramme::inconnue;
-    if (const auto* fantome = composant_du_bureau(m.nom, lieu)) {
+    // A kernel thread is the system at work, never a program to close: its
+    // time tells the lines what the machine is doing instead.
+    if (m.noyau) continue;
+    const Provenance lieu =
+        provenance && m.pct_un_coeur >= SEUIL_FANTOME ? provenance(m) : Provenance{};
+    const JugementBureau jugement = juger_bureau(m.nom, lieu, wayland);
+    // Only the most active process of each name is judged; another person's
+    // program of the same name is theirs, judged apart.
+    const std::string cle = jugement.autre_compte ? m.nom + '\0' + lieu.nom_compte : m.nom;
+    if (!vus.insert(cle).second) continue;
+    if (jugement.autre_compte) {
+      if (m.pct_un_coeur >= SEUIL_INCONNU)
+        constats.push_back({2, "R1-autre-compte", T("R1.autre_compte.titre"),
+                            T("R1.autre_compte.explication", {m.nom, lieu.nom_compte, m.pct_un_coeur}),
+                            T("R1.autre_compte.action", {lieu.nom_compte}),
+                            ligne_technique(m, true) + ", compte " + lieu.nom_compte, {}});
+    } else if (const auto* fantome = jugement.composant) {
       if (m.pct_un_coeur >= SEUIL_FANTOME) {
         const std::string libelle(langue == Langue::en ? fantome->libelle_en : fantome->libelle_fr);
         // Closing what holds the session would close every open program with it.
-        const bool session = tient_la_session(m.nom, lieu, wayland);
         constats.push_back({3, "R1-processus-bloque", T("R1.bloque.titre"),
                             T("R1.bloque.explication", {libelle, m.pct_un_coeur}),
-                            T(session ? "R1.bloque.action_session" : "R1.bloque.action"),
+                            T(jugement.tient_la_session ? "R1.bloque.action_session" : "R1.bloque.action"),
                             ligne_technique(m, true), {}});
       }
     } else if (PROCESSUS_TEMPORAIRES.contains(m.nom)) {
@@ -67,17 +78,95 @@ std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures
   return constats;
 }
 
+TravailNoyau travail_du_fil(std::string_view nom) {
+  constexpr std::string_view memoire[] = {"kswapd", "kcompactd", "khugepaged", "oom_reaper"};
+  constexpr std::string_view disque[] = {"jbd2/", "xfsaild/", "btrfs-", "ext4-rsv-conver", "md", "dm_bufio",
+                                         "kcryptd", "loop", "nvme", "scsi_eh_", "usb-storage", "writeback"};
+  constexpr std::string_view peripherique[] = {"irq/", "ksoftirqd/"};
+  for (const std::string_view debut : memoire)
+    if (nom.starts_with(debut)) return TravailNoyau::memoire;
+  for (const std::string_view debut : peripherique)
+    if (nom.starts_with(debut)) return TravailNoyau::peripherique;
+  // A worker names the work it does after a "+" while it does it, after a
+  // "-" once done: "kworker/u16:2+flush-259:0" writes to a disk.
+  if (nom.starts_with("kworker/")) {
+    const auto travail = nom.find_first_of("+-", 8);
+    if (travail == std::string_view::npos) return TravailNoyau::autre;
+    const std::string_view quoi = nom.substr(travail + 1);
+    if (quoi.starts_with("flush") || quoi.starts_with("writeback") || quoi.starts_with("kblockd") ||
+        quoi.starts_with("ext4") || quoi.starts_with("xfs") || quoi.starts_with("btrfs") || quoi.starts_with("dm"))
+      return TravailNoyau::disque;
+    if (quoi.starts_with("events_freezable_power") || quoi.starts_with("mm_percpu"))
+      return TravailNoyau::memoire;
+    return TravailNoyau::autre;
+  }
+  for (const std::string_view debut : disque)
+    if (nom.starts_with(debut)) return TravailNoyau::disque;
+  return TravailNoyau::autre;
+}
+
+std::vector<ActiviteNoyau> activite_noyau(const std::vector<MesureProcessus>& mesures) {
+  std::vector<ActiviteNoyau> par_travail;
+  std::vector<double> plus_actif;
+  for (const auto& m : mesures) {
+    if (!m.noyau) continue;
+    const TravailNoyau travail = travail_du_fil(m.nom);
+    auto place = std::find_if(par_travail.begin(), par_travail.end(),
+                              [&](const ActiviteNoyau& a) { return a.travail == travail; });
+    if (place == par_travail.end()) {
+      par_travail.push_back({travail, 0.0, m.nom});
+      plus_actif.push_back(m.pct_un_coeur);
+      place = par_travail.end() - 1;
+    }
+    place->pct_un_coeur += m.pct_un_coeur;
+    const std::size_t rang = static_cast<std::size_t>(place - par_travail.begin());
+    if (m.pct_un_coeur > plus_actif[rang]) {
+      plus_actif[rang] = m.pct_un_coeur;
+      place->nom = m.nom;
+    }
+  }
+  std::vector<ActiviteNoyau> retenues;
+  for (auto& a : par_travail)
+    if (a.pct_un_coeur >= SEUIL_NOYAU) {
+      a.pct_un_coeur = arrondir(a.pct_un_coeur, 1);
+      retenues.push_back(std::move(a));
+    }
+  std::stable_sort(retenues.begin(), retenues.end(),
+                   [](const auto& x, const auto& y) { return x.pct_un_coeur > y.pct_un_coeur; });
+  return retenues;
+}
+
+std::vector<Constat> juger_recuperation_memoire(const std::vector<ActiviteNoyau>& noyau,
+                                                const std::vector<Constat>& constats_memoire) {
+  for (const auto& c : constats_memoire)
+    if (c.regle == "R2-memoire-saturee") return {};
+  for (const auto& a : noyau)
+    if (a.travail == TravailNoyau::memoire)
+      return {{2, "R2-memoire-recuperee", T("R2.recuperee.titre"),
+               T("R2.recuperee.explication", {a.pct_un_coeur, a.nom}), T("R2.saturee.action"),
+               nom_sur_ligne(a.nom) + " : " + ecrire_decimal(a.pct_un_coeur) + "% d'un coeur a liberer de la memoire",
+               {}}};
+  return {};
+}
+
 ResultatProcessus regle_processus(int duree_echantillon) {
   ResultatProcessus r;
   ResultatEchantillon echantillon = echantillonner(duree_echantillon);
   r.mesures = std::move(echantillon.mesures);
   r.charge_machine_pct = echantillon.charge_machine_pct;
+  r.part_terminee_pct = echantillon.part_terminee_pct;
+  r.parent_termines = std::move(echantillon.parent_termines);
+  r.noyau = activite_noyau(r.mesures);
   const std::string proc = chemin_systeme("/proc");
   const char* type_session = std::getenv("XDG_SESSION_TYPE");
+  const long long utilisateur = utilisateur_courant();
   r.constats = juger_processus(
       r.mesures, langue_du_run(),
-      [&proc](const MesureProcessus& m) { return origine_du_processus(m.nom, proc + "/" + std::to_string(m.pid)); },
+      [&proc, utilisateur](const MesureProcessus& m) {
+        return provenance_du_processus(m.nom, proc + "/" + std::to_string(m.pid), utilisateur);
+      },
       type_session != nullptr && std::string_view(type_session) == "wayland");
+  r.toutes = r.mesures;
   if (r.mesures.size() > NB_MESURES_MAX) r.mesures.resize(NB_MESURES_MAX);
   return r;
 }

@@ -22,21 +22,43 @@ inline constexpr double SEUIL_TEMPORAIRE = 20.0;
 inline constexpr double SEUIL_INCONNU = 45.0;
 inline constexpr std::size_t NB_MESURES_MAX = 25;
 
-// Where the program of a process lies; asked only of a process whose name is a
-// desktop component's, so that the whole list costs no more reading.
-using OrigineDe = std::function<OrigineProgramme(const MesureProcessus& processus)>;
+// Whose a process is and where its program lies; asked only of a process busy
+// enough for a finding, so that the whole list costs no more reading.
+using ProvenanceDe = std::function<Provenance(const MesureProcessus& processus)>;
 
-// `langue` picks the label of a desktop component; `origine` tells the desktop's
-// own component from a program that bears its name (empty: nothing can be
-// told, the name decides); `wayland` says whether the session is a Wayland one.
+// `langue` picks the label of a desktop component; `provenance` tells the
+// session's own component from a program that bears its name, and the user's
+// programs from another account's (empty: nothing can be told, the name
+// decides); `wayland` says whether the session is a Wayland one.
 std::vector<Constat> juger_processus(const std::vector<MesureProcessus>& mesures, Langue langue,
-                                     const OrigineDe& origine = {}, bool wayland = false);
+                                     const ProvenanceDe& provenance = {}, bool wayland = false);
+// What the kernel's own threads were doing, from their names: they are the
+// system at work, never programs, and their time says what the machine is busy
+// with.
+enum class TravailNoyau { memoire, disque, peripherique, autre };
+struct ActiviteNoyau {
+  TravailNoyau travail = TravailNoyau::autre;
+  double pct_un_coeur = 0.0;  // all its threads together
+  std::string nom;            // the busiest of them, as the kernel names it
+};
+// The kind of work a kernel thread's name tells.
+TravailNoyau travail_du_fil(std::string_view nom);
+// The kernel threads' time by kind of work, most first; kinds below
+// SEUIL_NOYAU are left out.
+inline constexpr double SEUIL_NOYAU = 10.0;
+std::vector<ActiviteNoyau> activite_noyau(const std::vector<MesureProcessus>& mesures);
+
 struct ResultatProcessus {
   // At most NB_MESURES_MAX, most active first; every measure was judged.
   std::vector<MesureProcessus> mesures;
+  // Every process measured above 0.5 %: an application's share counts them all.
+  std::vector<MesureProcessus> toutes;
   std::vector<Constat> constats;
   // The whole machine over the same wait; nothing when /proc/stat could not tell.
   std::optional<double> charge_machine_pct;
+  std::optional<double> part_terminee_pct;  // as the sampling's
+  std::string parent_termines;
+  std::vector<ActiviteNoyau> noyau;  // from every measure, the 25 first or not
 };
 ResultatProcessus regle_processus(int duree_echantillon);
 
@@ -74,6 +96,10 @@ struct ResultatMemoire {
 };
 
 ResultatMemoire juger_memoire(const EtatMemoire& etat, double ram_totale);
+// The kernel freeing memory for a good part of a core says memory is short,
+// whatever the available figure: a finding unless that one already says so.
+std::vector<Constat> juger_recuperation_memoire(const std::vector<ActiviteNoyau>& noyau,
+                                                const std::vector<Constat>& constats_memoire);
 // `pages_echangees`: what moved to and from swap during the sampling wait.
 ResultatMemoire regle_memoire(double ram_totale, long long pages_echangees);
 

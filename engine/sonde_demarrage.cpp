@@ -14,7 +14,7 @@ namespace sorvane::moteur {
 
 namespace {
 
-using Horloge = std::chrono::steady_clock;
+using HorlogeGestionnaire = std::chrono::steady_clock;
 
 // The whole conversation, both managers and every unit of the chain: a manager
 // that answers slowly costs at most this.
@@ -23,41 +23,41 @@ constexpr std::chrono::milliseconds DELAI_GESTIONNAIRE{3000};
 constexpr std::size_t NB_UNITES_MAX = 20000;
 constexpr std::size_t NB_APRES_MAX = 4096;
 
-constexpr const char* SERVICE = "org.freedesktop.systemd1";
+constexpr const char* SERVICE_SYSTEMD = "org.freedesktop.systemd1";
 constexpr const char* CHEMIN_GESTIONNAIRE = "/org/freedesktop/systemd1";
 constexpr const char* GESTIONNAIRE = "org.freedesktop.systemd1.Manager";
 constexpr const char* UNITE = "org.freedesktop.systemd1.Unit";
 
-struct Message {
+struct MessageBus {
   sd_bus_message* m = nullptr;
-  Message() = default;
-  Message(const Message&) = delete;
-  Message& operator=(const Message&) = delete;
-  ~Message() { sd_bus_message_unref(m); }
+  MessageBus() = default;
+  MessageBus(const MessageBus&) = delete;
+  MessageBus& operator=(const MessageBus&) = delete;
+  ~MessageBus() { sd_bus_message_unref(m); }
 };
 
-struct Bus {
+struct BusGestionnaire {
   sd_bus* bus = nullptr;
-  Horloge::time_point limite;
-  explicit Bus(bool utilisateur, Horloge::time_point fin) : limite(fin) {
+  HorlogeGestionnaire::time_point limite;
+  explicit BusGestionnaire(bool utilisateur, HorlogeGestionnaire::time_point fin) : limite(fin) {
     // DBUS_SYSTEM_BUS_ADDRESS and DBUS_SESSION_BUS_ADDRESS, when set, name the
     // buses, as for every client.
     const int r = utilisateur ? sd_bus_open_user(&bus) : sd_bus_open_system(&bus);
     if (r < 0) bus = nullptr;
   }
-  ~Bus() {
+  ~BusGestionnaire() {
     if (bus != nullptr) sd_bus_close_unref(bus);
   }
-  Bus(const Bus&) = delete;
-  Bus& operator=(const Bus&) = delete;
+  BusGestionnaire(const BusGestionnaire&) = delete;
+  BusGestionnaire& operator=(const BusGestionnaire&) = delete;
 
   // The manager is never started for the engine: one that is not there says so.
-  bool appeler(const char* chemin, const char* interface, const char* methode, Message& reponse,
+  bool appeler(const char* chemin, const char* interface, const char* methode, MessageBus& reponse,
                const char* signature = nullptr, const char* a = nullptr, const char* b = nullptr) {
-    const auto reste = std::chrono::duration_cast<std::chrono::microseconds>(limite - Horloge::now());
+    const auto reste = std::chrono::duration_cast<std::chrono::microseconds>(limite - HorlogeGestionnaire::now());
     if (bus == nullptr || reste.count() <= 0) return false;
-    Message appel;
-    if (sd_bus_message_new_method_call(bus, &appel.m, SERVICE, chemin, interface, methode) < 0 ||
+    MessageBus appel;
+    if (sd_bus_message_new_method_call(bus, &appel.m, SERVICE_SYSTEMD, chemin, interface, methode) < 0 ||
         sd_bus_message_set_auto_start(appel.m, 0) < 0)
       return false;
     if (signature != nullptr && sd_bus_message_append(appel.m, signature, a, b) < 0) return false;
@@ -68,7 +68,7 @@ struct Bus {
   }
 
   std::optional<std::uint64_t> horodatage(const char* chemin, const char* interface, const char* nom) {
-    Message reponse;
+    MessageBus reponse;
     if (!appeler(chemin, "org.freedesktop.DBus.Properties", "Get", reponse, "ss", interface, nom))
       return std::nullopt;
     std::uint64_t valeur = 0;
@@ -79,9 +79,9 @@ struct Bus {
 
 // ListUnits: the loaded units and their objects. Units not loaded have no
 // times to tell, exactly as systemd-analyze sees them.
-std::map<std::string, std::string> unites_chargees(Bus& bus) {
+std::map<std::string, std::string> unites_chargees(BusGestionnaire& bus) {
   std::map<std::string, std::string> unites;
-  Message reponse;
+  MessageBus reponse;
   if (!bus.appeler(CHEMIN_GESTIONNAIRE, GESTIONNAIRE, "ListUnits", reponse)) return unites;
   if (sd_bus_message_enter_container(reponse.m, 'a', "(ssssssouso)") <= 0) return unites;
   const char *nom = nullptr, *chemin = nullptr;
@@ -93,9 +93,9 @@ std::map<std::string, std::string> unites_chargees(Bus& bus) {
   return unites;
 }
 
-std::vector<std::string> lire_apres(Bus& bus, const std::string& chemin) {
+std::vector<std::string> lire_apres(BusGestionnaire& bus, const std::string& chemin) {
   std::vector<std::string> apres;
-  Message reponse;
+  MessageBus reponse;
   if (!bus.appeler(chemin.c_str(), "org.freedesktop.DBus.Properties", "Get", reponse, "ss", UNITE, "After"))
     return apres;
   if (sd_bus_message_enter_container(reponse.m, 'v', "as") <= 0 ||
@@ -115,8 +115,8 @@ bool systemd_demarre() {
 
 // The user's manager from its start to its default target: the session's own
 // opening, apart from the time a person took at the login screen.
-std::optional<std::uint64_t> ouverture_session(Horloge::time_point fin) {
-  Bus bus(true, fin);
+std::optional<std::uint64_t> ouverture_session(HorlogeGestionnaire::time_point fin) {
+  BusGestionnaire bus(true, fin);
   const auto debut = bus.horodatage(CHEMIN_GESTIONNAIRE, GESTIONNAIRE, "UserspaceTimestampMonotonic");
   const auto pret = bus.horodatage(CHEMIN_GESTIONNAIRE, GESTIONNAIRE, "FinishTimestampMonotonic");
   if (!debut || !pret || *debut == 0 || *pret < *debut) return std::nullopt;
@@ -129,8 +129,8 @@ ReleveDemarrage lire_demarrage() {
   ReleveDemarrage releve;
   if (!systemd_demarre()) return releve;
   releve.raison = RaisonSansDemarrage::sans_bus;
-  const auto fin = Horloge::now() + DELAI_GESTIONNAIRE;
-  Bus bus(false, fin);
+  const auto fin = HorlogeGestionnaire::now() + DELAI_GESTIONNAIRE;
+  BusGestionnaire bus(false, fin);
   auto lire = [&](const char* nom) {
     return bus.horodatage(CHEMIN_GESTIONNAIRE, GESTIONNAIRE, nom);
   };

@@ -73,6 +73,15 @@ TableTextes construire_table() {
   ajouter_texte(table, "R1.inconnu.action",
                 "Si vous ne reconnaissez pas ce nom ou ne vous en servez plus, fermez-le depuis le moniteur systeme.",
                 "If you do not recognise this name or are done with it, close it from the system monitor.");
+  ajouter_texte(table, "R1.autre_compte.titre",
+                "Le programme d'un autre compte occupe le processeur",
+                "Another account's program is keeping the processor busy");
+  ajouter_texte(table, "R1.autre_compte.explication",
+                "Le programme « {0} » du compte « {1} » occupe {2}% d'un coeur du processeur. Il appartient a une autre personne de cet ordinateur, pas a votre session : il ralentit tout le monde, mais ce n'est pas a vous de le fermer.",
+                "The « {0} » program of the « {1} » account is using {2}% of a processor core. It belongs to another person on this computer, not to your session: it slows everyone down, but it is not yours to close.");
+  ajouter_texte(table, "R1.autre_compte.action",
+                "Demandez a la personne qui utilise le compte « {0} » de fermer ce programme, ou sa session ; un administrateur peut aussi le faire.",
+                "Ask the person who uses the « {0} » account to close this program, or their session; an administrator can do it too.");
   ajouter_texte(table, "R1.normale.titre",
                 "Votre ordinateur travaille, c'est normal",
                 "Your computer is busy, and that is normal");
@@ -359,6 +368,24 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.navigateur.aucun",
                 "aucun navigateur ouvert pendant l'analyse",
                 "no browser open during the scan");
+  ajouter_texte(table, "R10.economie.titre",
+                "Bon a savoir : l'economie de memoire de {0} est desactivee",
+                "Good to know: memory saving is off in {0}");
+  ajouter_texte(table, "R10.economie.explication_defaut",
+                "C'est le reglage d'origine de {0} {1}, jamais modifie : {0} garde en memoire les onglets dont vous ne vous servez plus, meme quand la memoire vient a manquer. Ce n'est pas une panne, et {0} occupe peu de memoire en ce moment.",
+                "This is the default of {0} {1}, never changed: {0} keeps the tabs you are not using in memory, even when memory runs short. Nothing is broken, and {0} is using little memory right now.");
+  ajouter_texte(table, "R10.economie.explication",
+                "Elle a ete desactivee dans les reglages de {0} : il garde en memoire les onglets dont vous ne vous servez plus, meme quand la memoire vient a manquer. Ce n'est pas une panne, et {0} occupe peu de memoire en ce moment.",
+                "It was turned off in {0}'s settings: it keeps the tabs you are not using in memory, even when memory runs short. Nothing is broken, and {0} is using little memory right now.");
+  ajouter_texte(table, "R10.economie.action",
+                "Si l'ordinateur ralentit quand beaucoup d'onglets sont ouverts, activez-la : {0}.",
+                "If the computer slows down when many tabs are open, turn it on: {0}.");
+  ajouter_texte(table, "R10.economie.ou_firefox",
+                "tapez about:config dans la barre d'adresse, puis mettez browser.tabs.unloadOnLowMemory a true",
+                "type about:config in the address bar, then set browser.tabs.unloadOnLowMemory to true");
+  ajouter_texte(table, "R10.economie.ou_chromium",
+                "{0}, Economiseur de memoire",
+                "{0}, Memory Saver");
   ajouter_texte(table, "bilan.eco_navigateur.point",
                 "Economie de memoire du navigateur",
                 "Browser memory saving");
@@ -551,6 +578,33 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.charge_globale.point",
                 "Charge globale de la machine",
                 "Overall machine load");
+  ajouter_texte(table, "bilan.charge_globale.termines",
+                "{0}% pendant les {1} secondes de mesure, dont {2}% par des programmes deja termines a la fin de la mesure",
+                "{0}% over the {1} seconds of measurement, {2}% of it by programs that had already ended by its close");
+  ajouter_texte(table, "bilan.charge_globale.termines_parent",
+                "{0}% pendant les {1} secondes de mesure, dont {2}% par des programmes deja termines a la fin de la mesure, lances par « {3} »",
+                "{0}% over the {1} seconds of measurement, {2}% of it by programs that had already ended by its close, started by « {3} »");
+  ajouter_texte(table, "bilan.charge_globale.noyau",
+                " ; le systeme lui-meme : {0} ({1}, {2}% d'un coeur)",
+                "; the system itself: {0} ({1}, {2}% of one core)");
+  ajouter_texte(table, "noyau.memoire",
+                "il libere de la memoire vive qui manque",
+                "freeing working memory that is running short");
+  ajouter_texte(table, "noyau.disque",
+                "il ecrit sur le disque",
+                "writing to the disk");
+  ajouter_texte(table, "noyau.peripherique",
+                "il repond a un peripherique ou au reseau",
+                "answering a device or the network");
+  ajouter_texte(table, "noyau.autre",
+                "ses taches de fond",
+                "its background tasks");
+  ajouter_texte(table, "R2.recuperee.titre",
+                "Le systeme manque de memoire vive",
+                "The system is short of working memory");
+  ajouter_texte(table, "R2.recuperee.explication",
+                "Le systeme passe {0}% d'un coeur du processeur a liberer de la memoire vive ({1}) : les programmes ouverts en demandent plus qu'il n'en reste, et tout ralentit pendant qu'il en cherche.",
+                "The system is spending {0}% of a processor core freeing working memory ({1}): open programs ask for more than is left, and everything slows down while it looks for some.");
   ajouter_texte(table, "bilan.charge_globale.mesure",
                 "{0}% pendant les {1} secondes de mesure",
                 "{0}% over the {1} seconds of measurement");
@@ -665,6 +719,18 @@ TableTextes construire_table() {
   ajouter_texte(table, "bilan.duree_demarrage.en_cours",
                 "le démarrage n'est pas encore terminé : des services sont encore en cours de lancement",
                 "the start-up has not finished yet: services are still being started");
+  ajouter_texte(table, "R14.titre",
+                "Une application occupe beaucoup l'ordinateur",
+                "An application is keeping the computer busy");
+  ajouter_texte(table, "R14.explication",
+                "« {0} » a utilisé {1} % d'un cœur et {2} Go à travers {3} processus pendant la mesure. Aucun de ses processus ne dépasse seul le seuil, mais ensemble ils ralentissent l'ordinateur.",
+                "« {0} » used {1} % of one core and {2} GB across {3} processes during the measurement. None of its processes crosses the line alone, but together they slow the computer down.");
+  ajouter_texte(table, "R14.explication_memoire",
+                "« {0} » occupe {2} Go de mémoire vive à travers {3} processus (et {1} % d'un cœur pendant la mesure) : c'est une grande part de la mémoire de l'ordinateur.",
+                "« {0} » holds {2} GB of working memory across {3} processes (and {1} % of one core during the measurement): a large share of the computer's memory.");
+  ajouter_texte(table, "R14.action",
+                "Si vous ne vous servez pas de « {0} » en ce moment, fermez-la : toutes ses fenêtres et tous ses onglets se fermeront avec elle. Sinon, fermez les fenêtres ou onglets dont vous n'avez plus besoin.",
+                "If you are not using « {0} » right now, close it: all its windows and tabs will close with it. Otherwise, close the windows or tabs you no longer need.");
   return table;
 }
 

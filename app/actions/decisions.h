@@ -46,6 +46,7 @@ inline constexpr CoupleTexte ACTIONS[] = {
     {"R2-memoire-saturee", "ouvrir_gestionnaire_taches"},
     {"R2-swap-actif", "ouvrir_gestionnaire_taches"},
     {"R2-compression-memoire", "ouvrir_gestionnaire_taches"},
+    {"R2-memoire-recuperee", "ouvrir_gestionnaire_taches"},
     {"R3-faux-redemarrage", "desactiver_hibernation"},
     {"R3-uptime-eleve", "redemarrer"},
     {"R5-plantages", "desactiver_hibernation"},
@@ -58,6 +59,8 @@ inline constexpr CoupleTexte ACTIONS[] = {
     {"R12-memoire-bloquee", "ouvrir_gestionnaire_taches"},
     {"R12-disque-attente", "ouvrir_gestionnaire_taches"},
     {"R12-processeur-sature", "ouvrir_gestionnaire_taches"},
+    // The application as a whole: its main process, with every check a close makes.
+    {"R14-application-gourmande", "fermer_programme"},
 };
 
 // Action to its button label: fixed French texts, the same in both languages.

@@ -106,11 +106,19 @@ std::vector<ProcessusGourmand> lister_processus_gourmands_linux(const QString& r
     if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) continue;
     const QByteArray ligne = stat.readAll();
     const auto nom = nom_dans_stat(_vue(ligne));
-    if (!nom || !proposable_a_fermer(*nom)) continue;
+    if (!nom) continue;
     const QByteArray etat = status.readAll();
     // Another user's program (a system service, a second session) cannot be
     // closed by this user and must not be by an administrator.
     if (uid_reel(_vue(etat)) != uid) continue;
+#if !defined(_WIN32)
+    // Judged as the engine judges it: the session's own pieces, by their
+    // program and whatever the kernel kept of their name, are never offered.
+    const JugementBureau jugement = juger_processus_du_bureau(*nom, dossier.toStdString(), uid, true);
+    if (jugement.composant || jugement.tient_la_session || jugement.autre_compte) continue;
+#else
+    if (!proposable_a_fermer(*nom)) continue;
+#endif
     const auto kio = vmrss_ko(_vue(etat));
     const qint64 mo = kio && *kio > 0 ? *kio / 1024 : 0;
     if (mo > 0) gourmands.push_back({QString::fromUtf8(nom->data(), static_cast<qsizetype>(nom->size())), pid, mo});

@@ -49,6 +49,17 @@ bool _contredit_par_les_mesures(const ProcessusDeLigne& processus, const std::ve
   return false;
 }
 
+// The application a finding names by its main process: the entry under that
+// number. A finding whose name differs from the entry's process, or with no
+// entry, is contradicted: another program may bear that number now.
+const Json* _application_de(const ProcessusDeLigne& processus, const std::vector<Json>& applications) {
+  for (const Json& a : applications) {
+    const auto pid = a.find("PID");
+    if (pid != a.end() && pid->is_number_integer() && pid->get<long long>() == *processus.pid) return &a;
+  }
+  return nullptr;
+}
+
 std::vector<Constat> _de_gravite(const std::vector<Constat>& constats, int gravite) {
   std::vector<Constat> choisis;
   std::copy_if(constats.begin(), constats.end(), std::back_inserter(choisis),
@@ -178,11 +189,28 @@ Rapport Rapport::depuis_json(const Json& document) {
   if (const auto mesures = document.find("Mesures"); mesures != document.end() && mesures->is_array())
     for (const Json& mesure : *mesures)
       if (mesure.is_object()) r.mesures.push_back(mesure);
+  if (const auto applications = document.find("Applications");
+      applications != document.end() && applications->is_array())
+    for (const Json& a : *applications)
+      if (a.is_object()) r.applications.push_back(a);
   const Json date = _objet(r.machine, "DateAnalyse");
   const std::optional<qint64> date_analyse = lire_date_analyse(_texte(date, "DateTime"));
   for (Constat& constat : r.constats) {
     constat.date_analyse = date_analyse;
     const auto processus = lire_ligne_processus(constat.technique.toStdString());
+    if (constat.regle.startsWith(QStringLiteral("R14-"))) {
+      // The applications' list, not the processes', says which process leads
+      // the application: its workers may bear its name and be busier.
+      const Json* application = processus && processus->pid ? _application_de(*processus, r.applications) : nullptr;
+      constat.processus_contredit = processus && processus->pid &&
+                                    (application == nullptr || _texte(*application, "Processus").toStdString() != processus->nom);
+      if (application != nullptr) {
+        constat.icone_application = _texte(*application, "Icone");
+        if (const auto n = application->find("NbProcessus"); n != application->end() && n->is_number_integer())
+          constat.processus_application = static_cast<int>(n->get<long long>());
+      }
+      continue;
+    }
     constat.processus_contredit = processus && processus->pid && _contredit_par_les_mesures(*processus, r.mesures);
   }
   r.traitement = _objet(document, "Traitement");

@@ -36,6 +36,10 @@ struct Constat {
   // measures contradict the process its technical line names.
   std::optional<qint64> date_analyse;
   bool processus_contredit = false;
+  // For a finding about an application as a whole: its menu icon's name and
+  // how many processes close with its main one.
+  QString icone_application;
+  int processus_application = 0;
 
   static Constat depuis_json(const Json& brut);
 
@@ -64,6 +68,8 @@ struct Rapport {
   Json machine = Json::object();
   Json systeme = Json::object();
   std::vector<Json> mesures;
+  // The applications the processes make up; absent from earlier documents.
+  std::vector<Json> applications;
   Json traitement = Json::object();
   QStringList regles_a_definir;
   std::optional<QString> chemin_txt;

@@ -41,11 +41,13 @@ bool racine_de_montage(int dfd, const char* nom, int drapeaux) {
   return (etat.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (etat.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage) {
+namespace {
+
+bool _regarder(int dfd, const char* nom, int drapeaux, struct stat& etat, bool& montage) {
   struct statx vu;
   constexpr unsigned int CHAMPS = STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_GID | STATX_INO |
                                   STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_ATIME;
-  if (statx(dfd, nom, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, CHAMPS, &vu) != 0) return false;
+  if (statx(dfd, nom, drapeaux | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, CHAMPS, &vu) != 0) return false;
   etat = {};
   etat.st_dev = makedev(vu.stx_dev_major, vu.stx_dev_minor);
   etat.st_ino = vu.stx_ino;
@@ -60,6 +62,10 @@ bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage) {
   montage = (vu.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (vu.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return true;
 }
+
+}  // namespace
+
+bool regarder(int dfd, const char* nom, struct stat& etat, bool& montage) { return _regarder(dfd, nom, 0, etat, montage); }
 
 int ouvrir_pour_vider(int parent, const char* nom, const struct stat& vu, uid_t utilisateur) {
   if ((vu.st_mode & S_IRWXU) == S_IRWXU || vu.st_uid != utilisateur) return openat(parent, nom, OUVRIR_DOSSIER);
@@ -94,11 +100,10 @@ void PileDossiers::vider() {
   premier_ouvert_ = 0;
 }
 
-bool PileDossiers::empiler(int fd, std::string nom, const std::vector<NomListe>* noms) {
-  struct stat etat;
+bool PileDossiers::empiler(int fd, std::string nom, const struct stat& etat, const std::vector<NomListe>* noms) {
   Niveau niveau;
   if (noms) niveau.noms = *noms;
-  if (fstat(fd, &etat) != 0 || (!noms && !lister_dossier(fd, niveau.noms))) {
+  if (!noms && !lister_dossier(fd, niveau.noms)) {
     close(fd);
     return false;
   }
@@ -118,12 +123,22 @@ bool PileDossiers::empiler(int fd, std::string nom, const std::vector<NomListe>*
 
 bool PileDossiers::commencer(int fd) {
   vider();
-  return empiler(fd, {});
+  struct stat etat;
+  if (fstat(fd, &etat) != 0) {
+    close(fd);
+    return false;
+  }
+  return empiler(fd, {}, etat);
 }
 
 bool PileDossiers::commencer(int fd, std::vector<NomListe> noms) {
   vider();
-  return empiler(fd, {}, &noms);
+  struct stat etat;
+  if (fstat(fd, &etat) != 0) {
+    close(fd);
+    return false;
+  }
+  return empiler(fd, {}, etat, &noms);
 }
 
 PileDossiers::Entree PileDossiers::commencer(int parent, const char* nom, dev_t appareil, const struct stat* vu) {
@@ -139,17 +154,18 @@ PileDossiers::Entree PileDossiers::ouvrir(int parent, const char* nom, dev_t app
   if (fd < 0) fd = openat(parent, nom, OUVRIR_DOSSIER);
   if (fd < 0) return Entree::echec;
   struct stat ouvert;
-  if (fstat(fd, &ouvert) != 0 || (vu && (ouvert.st_dev != vu->st_dev || ouvert.st_ino != vu->st_ino) &&
-                                  ouvert.st_dev == appareil)) {
+  bool montage = false;
+  if (!_regarder(fd, "", AT_EMPTY_PATH, ouvert, montage) ||
+      (vu && (ouvert.st_dev != vu->st_dev || ouvert.st_ino != vu->st_ino) && ouvert.st_dev == appareil)) {
     close(fd);
     return Entree::echec;
   }
   // Mounted there between the look and the opening, or all along.
-  if (ouvert.st_dev != appareil || racine_de_montage(fd, "", AT_EMPTY_PATH)) {
+  if (ouvert.st_dev != appareil || montage) {
     close(fd);
     return Entree::autre_systeme;
   }
-  return empiler(fd, nom) ? Entree::entre : Entree::echec;
+  return empiler(fd, nom, ouvert) ? Entree::entre : Entree::echec;
 }
 
 const NomListe* PileDossiers::suivant() {

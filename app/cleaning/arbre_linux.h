@@ -106,7 +106,7 @@ class PileDossiers {
     std::size_t prochain = 0;
   };
 
-  bool empiler(int fd, std::string nom, const std::vector<NomListe>* noms = nullptr);
+  bool empiler(int fd, std::string nom, const struct stat& etat, const std::vector<NomListe>* noms = nullptr);
   Entree ouvrir(int parent, const char* nom, dev_t appareil, const struct stat* vu, int fd);
   void vider();
 

@@ -191,7 +191,7 @@ void _mesurer_dossiers(std::vector<ElementVolumineux>& entrees) {
       dossiers[i]->octets = _taille_element(*dossiers[i]);
     _obeir_au_fil(nullptr);
   };
-  const std::size_t fils = std::min<std::size_t>({dossiers.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  const std::size_t fils = _fils_de_travail(dossiers.size());
   std::vector<std::thread> aides;
   for (std::size_t i = 1; i < fils; ++i) aides.emplace_back(mesurer);
   mesurer();

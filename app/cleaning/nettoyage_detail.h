@@ -11,6 +11,7 @@
 
 class QThread;
 
+#include <cstddef>
 #include <functional>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -161,5 +162,10 @@ QStringList _points_de_montage();
 bool _interrompu();
 // Makes this thread a helper of `fil` (none: of no other thread).
 void _obeir_au_fil(const QThread* fil);
+
+// How many threads a scan or an emptying may share its work among: the
+// processors this process may run on, at most 4; 1 on a single processor,
+// where more would only take turns.
+std::size_t _fils_de_travail(std::size_t taches);
 
 }  // namespace sorvane::detail

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -283,7 +284,7 @@ bool _vider_en_parallele(int fichiers, dev_t appareil, Vidage& total, Fini&& fin
   std::atomic<std::size_t> prochain{0};
   std::mutex verrou;
   const QThread* demandeur = QThread::currentThread();
-  std::vector<Vidage> vidages(std::min<std::size_t>({noms.size(), std::max(1u, std::thread::hardware_concurrency()), 4}),
+  std::vector<Vidage> vidages(_fils_de_travail(noms.size()),
                               Vidage{appareil, total.utilisateur, total.multiples});
   const auto vider = [&](Vidage& vidage) {
     _obeir_au_fil(demandeur);
@@ -627,6 +628,14 @@ qint64 _taille_entrees(const QStringList& chemins) {
     }
   }
   return total;
+}
+
+std::size_t _fils_de_travail(std::size_t taches) {
+  // The processors of this process's affinity, not all the machine's: a
+  // container or a `taskset` gives fewer.
+  cpu_set_t permis;
+  const int processeurs = sched_getaffinity(0, sizeof permis, &permis) == 0 ? CPU_COUNT(&permis) : 1;
+  return std::min<std::size_t>({taches, static_cast<std::size_t>(std::max(processeurs, 1)), 4});
 }
 
 qint64 _taille_natif(int parent, const char* nom) {

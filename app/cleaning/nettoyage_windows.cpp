@@ -12,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <windows.h>
 
@@ -124,6 +125,10 @@ void _estimer_corbeille(EstimationNettoyage& estimation) {
 }
 
 bool _envoyer_a_la_corbeille_natif(const QByteArray&, QString*) { return false; }
+
+std::size_t _fils_de_travail(std::size_t taches) {
+  return std::min<std::size_t>({taches, std::max<std::size_t>(std::thread::hardware_concurrency(), 1), 4});
+}
 
 bool _partira_avec_la_corbeille(const QString&) { return true; }
 

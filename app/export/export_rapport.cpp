@@ -341,6 +341,34 @@ QString _bloc_probleme(const Constat& constat) {
   return html + QStringLiteral("</td></tr></table>");
 }
 
+// The applications the processes made up, as the detail window lists them:
+// what a repairer shows a client beside the findings.
+QString _html_applications(const Rapport& rapport) {
+  if (rapport.applications.empty()) return {};
+  auto texte = [](const Json& a, const char* cle) -> QString {
+    const auto v = a.find(cle);
+    if (v == a.end()) return QStringLiteral("—");
+    if (v->is_string()) return QString::fromStdString(v->get<std::string>());
+    if (v->is_number_integer()) return QString::number(v->get<long long>());
+    if (v->is_number()) return QString::number(v->get<double>(), 'g', 6);
+    return QStringLiteral("—");
+  };
+  QString html = QStringLiteral("<h3 style=\"font-size:11pt; color:#0f172a;\">%1</h3>")
+                     .arg(_echapper(t("detail.applications.titre")));
+  html += QStringLiteral("<table cellpadding=\"3\" cellspacing=\"0\" style=\"font-size:9pt; color:#475569;\">");
+  html += QStringLiteral("<tr><td></td><td align=\"right\"><b>%1</b></td><td align=\"right\"><b>%2</b></td>"
+                         "<td align=\"right\"><b>%3</b></td></tr>")
+              .arg(_echapper(t("detail.processus.colonne_coeur")), _echapper(t("detail.applications.colonne_memoire")),
+                   _echapper(t("detail.applications.colonne_processus")));
+  for (const Json& a : rapport.applications)
+    html += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2%</td><td align=\"right\">%3</td>"
+                           "<td align=\"right\">%4</td></tr>")
+                .arg(_echapper(texte(a, "Nom")), _echapper(texte(a, "PctUnCoeur")),
+                     _echapper(t("detail.applications.memoire", {{"go", texte(a, "MemoireGo")}})),
+                     _echapper(texte(a, "NbProcessus")));
+  return html + QStringLiteral("</table>");
+}
+
 QString _html_rapport(const Rapport& rapport, const QString& nom_client, const std::optional<Rapport>& rapport_avant,
                       const QString& nom_entreprise, std::optional<QSize> taille_logo, const QDateTime& moment) {
   QString html = QStringLiteral("<html><body style=\"font-family:sans-serif;\">");
@@ -365,6 +393,7 @@ QString _html_rapport(const Rapport& rapport, const QString& nom_client, const s
   const std::vector<Constat> tries = rapport.tries();
   if (tries.empty()) html += _paragraphe("color:#475569;", _echapper(AUCUN_POINT));
   for (const Constat& c : tries) html += _bloc_probleme(c);
+  html += _html_applications(rapport);
   html += _paragraphe("font-size:7pt; color:#94a3b8; margin-top:16px;", _echapper(PIED));
   return html + QStringLiteral("</body></html>");
 }

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -59,7 +60,22 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   entete->addLayout(rangee_pastille);
   QLabel* titre = texte(constat_.titre, theme::T_TITRE_CARTE, theme::TEXTE, true);
   titre->setObjectName(QStringLiteral("titre"));
-  entete->addWidget(titre);
+  // An application is recognised at a glance by the icon its menu shows.
+  const QIcon icone = constat_.icone_application.isEmpty() ? QIcon()
+                                                           : QIcon::fromTheme(constat_.icone_application);
+  if (!icone.isNull()) {
+    auto* rangee_titre = new QHBoxLayout;
+    rangee_titre->setSpacing(10);
+    auto* image = new QLabel;
+    image->setObjectName(QStringLiteral("iconeApplication"));
+    image->setPixmap(icone.pixmap(32, 32));
+    image->setAccessibleName(constat_.icone_application);
+    rangee_titre->addWidget(image, 0, Qt::AlignTop);
+    rangee_titre->addWidget(titre, 1);
+    entete->addLayout(rangee_titre);
+  } else {
+    entete->addWidget(titre);
+  }
   colonne->addLayout(entete);
 
   QLabel* explication = texte_riche(constat_.explication, theme::T_TEXTE, theme::TEXTE_DOUX);
@@ -72,6 +88,15 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   conseil->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 14px 16px;")
                              .arg(theme::TEXTE, theme::FOND));
   colonne->addWidget(conseil);
+
+  // Closing an application's main process takes its other processes along,
+  // and every window and tab they hold: said before the button is pressed.
+  if (constat_.processus_application > 1) {
+    QLabel* ensemble = texte(t("carte.application.fermeture", {{"n", constat_.processus_application}}),
+                             theme::T_PETIT, theme::TEXTE_DOUX);
+    ensemble->setObjectName(QStringLiteral("fermetureApplication"));
+    colonne->addWidget(ensemble);
+  }
 
   if (!constat_.ou.isEmpty()) {
     QLabel* ou = texte(QStringLiteral("📍  ") + constat_.ou, theme::T_PETIT, theme::TEXTE_DOUX);

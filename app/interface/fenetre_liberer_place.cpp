@@ -185,6 +185,9 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
 }
 
 void FenetreLibererPlace::_estimer() {
+  // An estimate begun before a move lists the trash as it was: only the
+  // newest is shown, and confirmed.
+  detacher(thread_estimation_);
   estimation_recue_ = false;
   auto* estimation = new EstimationAutoThread(operations_.estimer);
   thread_estimation_ = estimation;
@@ -194,6 +197,8 @@ void FenetreLibererPlace::_estimer() {
 }
 
 void FenetreLibererPlace::_analyser() {
+  // A scan begun before a move would offer what has just gone.
+  detacher(thread_);
   auto* analyse = new AnalyseElementsThread(operations_.analyser);
   thread_ = analyse;
   connect(analyse, &AnalyseElementsThread::termine, this, &FenetreLibererPlace::_elements_recus);
@@ -234,7 +239,7 @@ void FenetreLibererPlace::done(int) {
 bool FenetreLibererPlace::_occupe() const { return nettoyage_en_cours_ || envoi_en_cours_; }
 
 void FenetreLibererPlace::_estimation_recue(const EstimationNettoyage& estimation) {
-  if (ferme_) return;
+  if (ferme_ || sender() != thread_estimation_) return;
   derniere_estimation_ = estimation;
   estimation_recue_ = true;
   estimation_->setText(texte_estimation(estimation));
@@ -286,7 +291,7 @@ void FenetreLibererPlace::_nettoyage_termine(const ResultatNettoyage& resultat) 
 }
 
 void FenetreLibererPlace::_elements_recus(const std::vector<ElementVolumineux>& elements) {
-  if (ferme_) return;
+  if (ferme_ || sender() != thread_) return;
   // A list found again after a move replaces the one before.
   for (LigneElement* ligne : lignes_) ligne->deleteLater();
   lignes_.clear();

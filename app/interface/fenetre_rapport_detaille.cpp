@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QFrame>
 #include <QKeySequence>
 #include <QHBoxLayout>
@@ -160,6 +161,8 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
   cartes->addWidget(_carte_machine());
   cartes->addWidget(_carte_traitement());
   cartes->addWidget(_carte_processus());
+  // Earlier documents have no applications' list: no card rather than an empty one.
+  if (!rapport_.applications.empty()) cartes->addWidget(_carte_applications());
   cartes->addStretch();
   defilement->setWidget(contenu);
   defilement->viewport()->setAutoFillBackground(false);
@@ -286,6 +289,58 @@ QFrame* FenetreRapportDetaille::_carte_processus() {
     machine->setObjectName(QStringLiteral("pctMachine"));
     machine->setMinimumWidth(largeur_machine);
     rangee->addWidget(machine);
+    lignes->addWidget(ligne);
+  }
+  return carte;
+}
+
+QFrame* FenetreRapportDetaille::_carte_applications() {
+  QVBoxLayout* lignes = nullptr;
+  QFrame* carte = _carte(t("detail.applications.titre"), lignes);
+  const QString entetes[] = {t("detail.processus.colonne_coeur"), t("detail.applications.colonne_memoire"),
+                             t("detail.applications.colonne_processus")};
+  const QFontMetrics metrique(font());
+  int largeur = metrique.horizontalAdvance(QStringLiteral("888.888%"));
+  for (const QString& e : entetes) largeur = std::max(largeur, metrique.horizontalAdvance(e));
+  auto* entete = new QWidget;
+  entete->setObjectName(QStringLiteral("enteteApplications"));
+  entete->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* colonnes = new QHBoxLayout(entete);
+  colonnes->setContentsMargins(0, 0, 0, 4);
+  colonnes->addStretch(1);
+  for (const QString& e : entetes) {
+    QLabel* titre = _chiffre(e, theme::TEXTE_DISCRET);
+    titre->setMinimumWidth(largeur);
+    colonnes->addSpacing(ECART_COLONNES);
+    colonnes->addWidget(titre);
+  }
+  lignes->addWidget(entete);
+  for (const Json& a : rapport_.applications) {
+    auto* ligne = new QWidget;
+    ligne->setObjectName(QStringLiteral("ligneApplication"));
+    ligne->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* rangee = new QHBoxLayout(ligne);
+    rangee->setContentsMargins(0, 3, 0, 3);
+    const QString icone_nom = _partie(a, "Icone");
+    const QIcon icone = icone_nom.isEmpty() ? QIcon() : QIcon::fromTheme(icone_nom);
+    if (!icone.isNull()) {
+      auto* image = new QLabel;
+      image->setPixmap(icone.pixmap(16, 16));
+      rangee->addWidget(image);
+    }
+    const QString nom = _partie(a, "Nom");
+    QLabel* libelle = texte(nom.isEmpty() ? TIRET : nom, theme::T_PETIT, theme::TEXTE);
+    libelle->setObjectName(QStringLiteral("nomApplication"));
+    rangee->addWidget(libelle, 1);
+    const QString valeurs[] = {chiffre_g(_nombre(a, "PctUnCoeur")) + u'%',
+                               t("detail.applications.memoire", {{"go", chiffre_g(_nombre(a, "MemoireGo"))}}),
+                               _valeur(a, "NbProcessus")};
+    for (const QString& v : valeurs) {
+      QLabel* chiffre = _chiffre(v, theme::TEXTE_DOUX);
+      chiffre->setMinimumWidth(largeur);
+      rangee->addSpacing(ECART_COLONNES);
+      rangee->addWidget(chiffre);
+    }
     lignes->addWidget(ligne);
   }
   return carte;

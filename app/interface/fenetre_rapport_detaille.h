@@ -23,6 +23,7 @@ class FenetreRapportDetaille : public QWidget {
   QFrame* _carte_machine();
   QFrame* _carte_traitement();
   QFrame* _carte_processus();
+  QFrame* _carte_applications();
   void _ouvrir_txt();
 
   Rapport rapport_;

@@ -7,6 +7,10 @@ QString precision_fermeture(const QString& regle, bool pour_windows) {
     return pour_windows
                ? QStringLiteral("Windows le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.")
                : QStringLiteral("Votre système le relancera tout seul s'il en a besoin.\nAucune donnée ne sera perdue.");
+  // The main process of an application takes its windows and tabs along.
+  if (regle == u"R14-application-gourmande")
+    return QStringLiteral(
+        "Toutes ses fenêtres et tous ses onglets se fermeront avec lui : enregistrez d'abord le travail en cours.");
   // On Windows the engine reports only programs without a window here; on
   // Linux any program that keeps a core busy, windowed or not.
   return pour_windows ? QStringLiteral(

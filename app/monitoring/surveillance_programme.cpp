@@ -9,6 +9,7 @@
 // the alarm past DUREE_MAX_S ends it by its signal.
 
 #include "common/chemins_utilisateur.h"
+#include "common/composants_bureau.h"
 #include "common/lecture_bornee.h"
 #include "engine/echantillon.h"
 #include "engine/regles_processus.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -127,11 +129,25 @@ int _veiller() {
   Bus bus;
   if (!bus.ouvrir()) return SORTIE_SANS_BUS;
 
+  // Judged as the engine judges: another account's program, or the user's
+  // own copy of one from a download folder, is no component of this session.
+  // A process keeps its number over the few seconds of the measure: each is
+  // read once.
+  const long long utilisateur = utilisateur_courant();
+  std::map<int, const ProcessusFantome*> juges;
+  const ComposantDe composant_de = [&](const moteur::MesureProcessus& mesure) -> const ProcessusFantome* {
+    if (mesure.pct_un_coeur < moteur::SEUIL_FANTOME || !nom_a_examiner(mesure.nom)) return nullptr;
+    auto [place, nouveau] = juges.try_emplace(mesure.pid, nullptr);
+    if (nouveau)
+      place->second =
+          juger_processus_du_bureau(mesure.nom, "/proc/" + std::to_string(mesure.pid), utilisateur, false).composant;
+    return place->second;
+  };
   std::vector<std::vector<moteur::MesureProcessus>> fenetres;
   std::vector<ComposantBloque> bloques;
   for (int i = 0; i < NB_FENETRES; ++i) {
     fenetres.push_back(moteur::echantillonner_processeur(DUREE_FENETRE_S));
-    bloques = composants_bloques(fenetres, moteur::SEUIL_FANTOME);
+    bloques = composants_bloques(fenetres, moteur::SEUIL_FANTOME, composant_de);
     if (bloques.empty()) return 0;
   }
 

@@ -27,16 +27,24 @@ bool _dans_l_heure(std::int64_t quand, std::int64_t maintenant) {
 }  // namespace
 
 std::vector<ComposantBloque> composants_bloques(const std::vector<std::vector<moteur::MesureProcessus>>& fenetres,
-                                                double seuil) {
+                                                double seuil, const ComposantDe& composant_de) {
   std::vector<ComposantBloque> bloques;
   if (fenetres.empty()) return bloques;
+  // Per window, the busiest process that each component is.
+  std::vector<std::map<const ProcessusFantome*, double>> par_fenetre;
+  for (const auto& mesures : fenetres) {
+    auto& plus_actifs = par_fenetre.emplace_back();
+    for (const moteur::MesureProcessus& mesure : mesures)
+      if (const ProcessusFantome* composant = composant_de(mesure)) {
+        auto [place, nouveau] = plus_actifs.try_emplace(composant, mesure.pct_un_coeur);
+        if (!nouveau) place->second = std::max(place->second, mesure.pct_un_coeur);
+      }
+  }
   for (const ProcessusFantome& composant : PROCESSUS_FANTOMES) {
     double minimum = std::numeric_limits<double>::infinity();
-    for (const auto& mesures : fenetres) {
-      double plus_actif = -1.0;
-      for (const moteur::MesureProcessus& mesure : mesures)
-        if (mesure.nom == composant.nom) plus_actif = std::max(plus_actif, mesure.pct_un_coeur);
-      minimum = std::min(minimum, plus_actif);
+    for (const auto& plus_actifs : par_fenetre) {
+      const auto trouve = plus_actifs.find(&composant);
+      minimum = std::min(minimum, trouve == plus_actifs.end() ? -1.0 : trouve->second);
     }
     if (minimum >= seuil) bloques.push_back({&composant, minimum});
   }

@@ -10,6 +10,7 @@
 #include "engine/textes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,10 +45,14 @@ struct ComposantBloque {
   double pct_un_coeur = 0.0;
 };
 
+// The session's component a measured process is, or nullptr: the engine's
+// judgement of the process (its owner, its program, its whole name).
+using ComposantDe = std::function<const ProcessusFantome*(const moteur::MesureProcessus& mesure)>;
+
 // The components at or above `seuil` in every window, busiest first; none
 // without any window.
 std::vector<ComposantBloque> composants_bloques(const std::vector<std::vector<moteur::MesureProcessus>>& fenetres,
-                                                double seuil);
+                                                double seuil, const ComposantDe& composant_de);
 
 // The language chosen in the application, from the content of its langue.json:
 // English for {"langue": "en"}, French for anything else, a missing file or a

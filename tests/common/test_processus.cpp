@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -69,7 +70,15 @@ TEST(ComposantsSession, JugesParLeProgrammeEtPasParLeNomSeul) {
       {"gnome-shell", O::ailleurs, true, false, false},  // a copy run from /tmp
       {"gnome-shell", O::inconnue, true, true, true},    // another account's: its name is taken
       {"kwin_wayland", O::systeme, true, true, true},
-      {"plasmashell", O::systeme, true, false, true},
+      // Without the shell, the panel or the window manager no window moves and
+      // no program starts: none is ever offered for closing.
+      {"plasmashell", O::systeme, true, true, true},
+      {"mutter", O::systeme, false, true, true},
+      {"xfce4-panel", O::systeme, false, true, true},
+      {"lxqt-panel", O::inconnue, false, true, true},
+      {"Xvfb", O::systeme, false, true, true},
+      {"Xtigervnc", O::systeme, false, true, true},
+      {"Xephyr", O::ailleurs, false, false, false},
       {"Xorg", O::systeme, false, true, true},
       {"Xorg", O::ailleurs, false, false, false},
       {"Xwayland", O::systeme, true, true, true},
@@ -95,6 +104,129 @@ TEST(ComposantsSession, JugesParLeProgrammeEtPasParLeNomSeul) {
         << c.nom << " " << static_cast<int>(c.origine) << " wayland=" << c.wayland;
     EXPECT_EQ(composant_du_bureau(c.nom, c.origine) != nullptr, c.composant) << c.nom;
   }
+}
+
+// The one judgement of the engine, the close list and the watcher: whose the
+// process is, then where its program lies, then its whole name.
+TEST(JugementBureau, LeCompteLeProgrammeEtLeNomEntier) {
+  using C = CompteProprietaire;
+  struct Cas {
+    std::string_view nom;
+    Provenance provenance;
+    std::string_view composant;  // empty: none
+    bool session;
+    bool autre;
+  };
+  const Cas cas[] = {
+      {"Xorg", {O::systeme, C::utilisateur, "Xorg"}, "Xorg", true, false},
+      {"Xorg", {O::inconnue, C::systeme, "Xorg"}, "Xorg", true, false},  // root's, from lightdm
+      // Another person's loop bears the name: theirs, never this session's.
+      {"Xorg", {O::systeme, C::autre, "Xorg", "bob"}, "", false, true},
+      {"gnome-shell", {O::inconnue, C::autre, "", "bob"}, "", false, true},
+      {"chrome", {O::ailleurs, C::autre, "chrome", "bob"}, "", false, true},
+      // The user's own copy in a download folder is an ordinary program.
+      {"gnome-shell", {O::ailleurs, C::utilisateur, "gnome-shell"}, "", false, false},
+      {"gnome-shell", {O::inconnue, C::systeme}, "gnome-shell", false, false},  // the login screen's
+      // 15 bytes of "tracker-miner-fs-3": its program's file gives the rest.
+      {"tracker-miner-f", {O::systeme, C::utilisateur, "tracker-miner-fs-3"}, "tracker-miner-fs-3", false, false},
+      {"tracker-miner-f", {O::inconnue, C::systeme, "tracker-miner-fs-3"}, "tracker-miner-fs-3", false, false},
+      {"tracker-miner-f", {O::inconnue, C::inconnu, ""}, "", false, false},
+      {"tracker-miner-f", {O::systeme, C::utilisateur, "tracker-miner-foo"}, "", false, false},
+      {"tracker-miner-f", {O::ailleurs, C::utilisateur, "tracker-miner-fs-3"}, "", false, false},
+      {"systemd", {O::systeme, C::utilisateur, "systemd"}, "", true, false},
+      {"Xvnc", {O::systeme, C::systeme, "Xvnc"}, "Xvnc", true, false},
+      {"firefox-esr", {O::systeme, C::utilisateur, "firefox-esr"}, "", false, false},
+  };
+  for (const Cas& c : cas) {
+    const JugementBureau j = juger_bureau(c.nom, c.provenance, false);
+    EXPECT_EQ(j.composant ? j.composant->nom : std::string_view(), c.composant) << c.nom;
+    EXPECT_EQ(j.tient_la_session, c.session) << c.nom;
+    EXPECT_EQ(j.autre_compte, c.autre) << c.nom;
+  }
+}
+
+TEST(JugementBureau, LeCompteDuProprietaire) {
+  using C = CompteProprietaire;
+  struct Cas {
+    std::optional<long long> uid;
+    long long utilisateur;
+    std::string_view nom_compte;
+    C attendu;
+  };
+  const Cas cas[] = {
+      {std::nullopt, 1000, "", C::inconnu},
+      {1000, 1000, "", C::utilisateur},
+      {0, 1000, "root", C::systeme},
+      {0, 0, "", C::utilisateur},
+      {118, 1000, "Debian-gdm", C::systeme},
+      {105, 1000, "messagebus", C::systeme},
+      {1001, 1000, "bob", C::autre},
+      {65534, 1000, "nobody", C::autre},
+      {1000, 65534, "ana", C::autre},
+      // A display manager's account given an ordinary number stays the system's.
+      {1500, 1000, "lightdm", C::systeme},
+      {1501, 1000, "sddm", C::systeme},
+      {1502, 1000, "gdm-", C::autre},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(compte_du_proprietaire(c.uid, c.utilisateur, c.nom_compte), c.attendu)
+        << c.uid.value_or(-1) << " " << c.nom_compte;
+}
+
+TEST(JugementBureau, LUtilisateurDeLaSession) {
+  struct Cas {
+    long long uid;
+    const char* sudo;
+    const char* pkexec;
+    long long attendu;
+  };
+  const Cas cas[] = {
+      {1000, "1001", "1002", 1000}, {0, "1000", nullptr, 1000}, {0, nullptr, "1001", 1001},
+      {0, "1000", "1001", 1001},    {0, "abc", nullptr, 0},      {0, "0", "-3", 0},
+      {0, nullptr, nullptr, 0},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(utilisateur_de_la_session(c.uid, c.sudo, c.pkexec), c.attendu) << c.uid;
+}
+
+// What /proc shows of a process, in the kernel's forms: a status with its Uid
+// line, a command line, and an exe link only where the reader may follow it.
+TEST(JugementBureau, LaProvenanceLueDansProc) {
+  const fs::path racine = fs::temp_directory_path() / ("sorvane-provenance-" + std::to_string(::getpid()));
+  const auto poser = [&](int pid, long long uid, std::string_view argument, const char* exe) {
+    const fs::path dossier = racine / std::to_string(pid);
+    fs::create_directories(dossier);
+    std::ofstream(dossier / "status") << "Name:\ttracker-miner-f\nUmask:\t0022\nState:\tS (sleeping)\nPid:\t" << pid
+                                      << "\nUid:\t" << uid << "\t" << uid << "\t" << uid << "\t" << uid << "\n";
+    std::ofstream(dossier / "cmdline", std::ios::binary) << argument << std::string_view("\0--x\0", 5);
+    if (exe) fs::create_symlink(exe, dossier / "exe");
+    return dossier.string();
+  };
+  // The system's indexer as root started it, its exe unreadable to the user:
+  // the first argument, which only root could write, stands for it.
+  const auto racine_lu = provenance_du_processus("tracker-miner-f", poser(10, 0, "/usr/libexec/tracker-miner-fs-3", nullptr), 1000);
+  EXPECT_EQ(racine_lu.compte, CompteProprietaire::systeme);
+  EXPECT_EQ(racine_lu.origine, O::systeme);
+  EXPECT_EQ(racine_lu.fichier, "tracker-miner-fs-3");
+  // Another account's: its first argument proves nothing.
+  const auto autre = provenance_du_processus("tracker-miner-f", poser(11, 4242, "/usr/libexec/tracker-miner-fs-3", nullptr), 1000);
+  EXPECT_EQ(autre.compte, CompteProprietaire::autre);
+  EXPECT_EQ(autre.origine, O::inconnue);
+  EXPECT_TRUE(juger_bureau("tracker-miner-f", autre, false).autre_compte);
+  // The user's own, followed through its link.
+  const auto mien = provenance_du_processus("tracker-miner-f", poser(12, 1000, "tracker-miner-fs-3", "/usr/libexec/tracker-miner-fs-3 (deleted)"), 1000);
+  EXPECT_EQ(mien.compte, CompteProprietaire::utilisateur);
+  EXPECT_EQ(mien.origine, O::systeme);
+  EXPECT_EQ(mien.fichier, "tracker-miner-fs-3");
+  EXPECT_EQ(juger_bureau("tracker-miner-f", mien, false).composant, trouver_fantome("tracker-miner-fs-3"));
+  // A bare first argument names the program without placing it.
+  const auto nu = provenance_du_processus("tracker-miner-f", poser(13, 0, "tracker-miner-fs-3", nullptr), 1000);
+  EXPECT_EQ(nu.origine, O::inconnue);
+  EXPECT_EQ(nu.fichier, "tracker-miner-fs-3");
+  // A process gone meanwhile tells nothing.
+  const auto parti = provenance_du_processus("x", (racine / "99").string(), 1000);
+  EXPECT_EQ(parti.compte, CompteProprietaire::inconnu);
+  EXPECT_EQ(parti.origine, O::inconnue);
+  fs::remove_all(racine);
 }
 
 TEST(OrigineProgramme, LueDuLienExeSousUneRacine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 
 #include "engine/assemblage.h"
@@ -97,7 +99,8 @@ TEST_F(Controles, PortableAvecNavigateurEtAlertesEnFrancais) {
                 // Below the threshold, without finding: the first browser still feeds the lines.
                 "navigateur|Navigateur Internet|OK|Brave : 2.9 Go (20% de la memoire), 0 pages "
                 "chargees",
-                "eco_navigateur|Economie de memoire du navigateur|ALERTE|desactivee",
+                // Off, but no finding asks to turn it on: a word to know, not an alert.
+                "eco_navigateur|Economie de memoire du navigateur|INFO|desactivee",
                 "redemarrage|Redemarrage|OK|allume depuis 3.5 jours",
                 "chaleur|Surchauffe et ralentissements|ALERTE|6 evenement(s) de protection "
                 "thermique en 14 jours",
@@ -228,8 +231,8 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
   };
   for (const Cas& c : {
            Cas{"chrome", "actif", OrigineEco::profil, "OK", "on"},
-           Cas{"chrome", "inactif", OrigineEco::profil, "ALERTE", "off"},
-           Cas{"firefox", "inactif", OrigineEco::defaut, "ALERTE", "off: the default of Mozilla Firefox 128.5.1, never changed"},
+           Cas{"chrome", "inactif", OrigineEco::profil, "INFO", "off"},
+           Cas{"firefox", "inactif", OrigineEco::defaut, "INFO", "off: the default of Mozilla Firefox 128.5.1, never changed"},
            Cas{"firefox", "actif", OrigineEco::defaut, "OK", "on (Mozilla Firefox 128.5.1's default)"},
            Cas{"firefox", "inconnu", OrigineEco::defaut_inconnu, "NON EVALUE",
                "never changed, and this version of Mozilla Firefox does not say what it defaults to: check it in "
@@ -260,6 +263,68 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
     fixer_langue_du_run(Langue::fr);
     EXPECT_EQ(construire_controles(r, {})[2].mesure, m.nom + " : 0.0 Go (0% de la memoire), 9 processus");
   }
+}
+
+// The load line says what the measure could not list: programs ended before
+// its close, the one that started most of them, and the kernel's own work.
+TEST_F(Controles, LaChargeDitCeQuiNEstPlusLa) {
+  fixer_langue_du_run(Langue::en);
+  struct Cas {
+    double partis;
+    std::string parent;
+    std::vector<ActiviteNoyau> noyau;
+    std::string attendu;
+  };
+  const std::string base = "12.4% over the 8 seconds of measurement";
+  const Cas cas[] = {
+      {0.0, "", {}, base},
+      {9.5, "", {}, base + ", 9.5% of it by programs that had already ended by its close"},
+      {9.5, "make", {}, base + ", 9.5% of it by programs that had already ended by its close, started by « make »"},
+      // Never more than the load itself.
+      {30.0, "", {}, base + ", 12.4% of it by programs that had already ended by its close"},
+      {0.0, "", {{TravailNoyau::disque, 23.5, "jbd2/sda1-8"}, {TravailNoyau::memoire, 11.0, "kswapd0"}},
+       base + "; the system itself: writing to the disk (jbd2/sda1-8, 23.5% of one core)"},
+      {0.0, "", {{TravailNoyau::peripherique, 15.0, "ksoftirqd/0"}},
+       base + "; the system itself: answering a device or the network (ksoftirqd/0, 15.0% of one core)"},
+  };
+  for (const Cas& c : cas) {
+    Releves r = releves_sains();
+    r.part_terminee_pct = c.partis;
+    r.parent_termines = c.parent;
+    r.noyau = c.noyau;
+    const auto lignes = construire_controles(r, {});
+    const auto charge = std::find_if(lignes.begin(), lignes.end(), [](const auto& l) { return l.cle == "charge_globale"; });
+    ASSERT_NE(charge, lignes.end());
+    EXPECT_EQ(charge->etat, "INFO");
+    EXPECT_EQ(charge->mesure, c.attendu);
+  }
+}
+
+// Off is an alert only where a finding about that browser's memory stands
+// behind the line; another browser's finding does not count.
+TEST_F(Controles, EconomieCoupeeEnAlerteSeulementAvecSonConstat) {
+  Releves r = releves_sains();
+  MesureNavigateur m;
+  m.cle = "firefox";
+  m.nom = "Mozilla Firefox";
+  m.eco = "inactif";
+  m.origine_eco = OrigineEco::defaut;
+  m.version = "128.5.1";
+  r.navigateurs = {m};
+  const auto gourmand = [](const char* technique, int gravite) {
+    Constat c = constat(gravite, "R10-navigateur-gourmand");
+    c.technique = technique;
+    return c;
+  };
+  const struct {
+    std::vector<Constat> constats;
+    const char* etat;
+  } cas[] = {
+      {{}, "INFO"},
+      {{gourmand("firefox : 12 processus, 9 pages chargees, 3120 Mo = 40% de la RAM", 2)}, "ALERTE"},
+      {{gourmand("chrome : 3 processus, 1 pages chargees, 3120 Mo = 40% de la RAM", 3)}, "INFO"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(construire_controles(r, c.constats)[3].etat, c.etat) << c.constats.size();
 }
 
 TEST_F(Controles, ChaleurEtSanteDuDisqueSelonCeQuiAEteLu) {
@@ -432,7 +497,9 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   const std::string sortie = testing::internal::GetCapturedStdout();
   const std::string etapes = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Systeme", "Constats",
+  // The applications' list is a key of its own beside the processes': a reader of
+  // the earlier documents finds every key it knew, in its place.
+  EXPECT_EQ(cles(d), (std::vector<std::string>{"Machine", "Mesures", "Applications", "Systeme", "Constats",
                                                "Controles", "Produit", "Traitement", "Score"}));
   EXPECT_EQ(cles(d["Machine"]),
             (std::vector<std::string>{"NomPC", "Fabricant", "Modele", "EstPortable", "Processeur",

@@ -1,8 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <thread>
 
 #include "engine/echantillon.h"
 #include "engine/echantillon_detail.h"
+#include "engine/nombres.h"
 #include "outils.h"
 
 namespace {
@@ -81,6 +91,10 @@ TEST(StatMachine, LigneAgregee) {
       EXPECT_EQ(obtenu->total, c.attendu->total) << c.texte;
     }
   }
+  // What processes' own times add up to: user, nice and system, never the
+  // interrupts nor a hypervisor's theft.
+  EXPECT_EQ(_analyser_stat_machine(proc_stat("2118879 311745 249982 143353 6497 0 926 34917 5000 7"))->processus,
+            2118879 + 311745 + 249982);
 }
 
 TEST(StatMachine, ChargeEntreDeuxLectures) {
@@ -116,6 +130,146 @@ TEST(CalculerMesures, SeuilTriEtCoeurs) {
   // 0.5 exactly is not kept; 0.6 is.
   EXPECT_EQ(m[3].nom, "b");
   EXPECT_EQ(m[3].pct_un_coeur, 0.6);
+}
+
+// The fields past the times: parent, flags, children's times and start time,
+// as the kernel writes them; a line that stops early keeps what it has.
+TEST(AnalyserStat, ParentEnfantsDemarrageEtNoyau) {
+  const auto t = _analyser_stat_complet(
+      "4242 (make) R 4100 4242 4100 34816 4242 4194304 900 7000 0 0 120 30 4500 800 20 0 1 0 "
+      "987654 12000000 900 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n");
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->nom, "make");
+  EXPECT_EQ(t->ticks, 150);
+  EXPECT_EQ(t->parent, 4100);
+  EXPECT_EQ(t->ticks_enfants, 5300);
+  EXPECT_EQ(t->demarrage, 987654);
+  EXPECT_FALSE(t->noyau);
+  // A kernel worker, flags PF_KTHREAD | PF_WQ_WORKER | PF_NOFREEZE, its name
+  // naming the work it does.
+  const auto k = _analyser_stat_complet("3187 (kworker/u16:2+flush-259:0) I 2 0 0 0 -1 69238880 0 0 0 0 0 812 0 0 "
+                                        "20 0 1 0 5022 0 0 18446744073709551615 0 0 0 0 0 0 0 2147483647 0 0 0 0 17 "
+                                        "6 0 0 0 0 0\n");
+  ASSERT_TRUE(k.has_value());
+  EXPECT_TRUE(k->noyau);
+  EXPECT_EQ(k->nom, "kworker/u16:2+flush-259:0");
+  EXPECT_EQ(k->parent, 2);
+  const auto court = _analyser_stat_complet("5 (x) S 1 1 1 0 -1 0 0 0 0 0 7 8");
+  ASSERT_TRUE(court.has_value());
+  EXPECT_EQ(court->ticks, 15);
+  EXPECT_EQ(court->demarrage, -1);
+  EXPECT_EQ(court->ticks_enfants, 0);
+}
+
+// A program born within the wait is measured whole, and only when its start
+// time proves it was born after the first snapshot was begun; one under a
+// reused number is a new program, not the old one's difference.
+TEST(CalculerMesures, NesPendantLAttente) {
+  // 100 ticks per second over 1 s: 1 tick = 1 % of one processor.
+  const auto t = [](int pid, const char* nom, long long ticks, long long demarrage) {
+    TempsProcessus p{pid, nom, ticks};
+    p.demarrage = demarrage;
+    return p;
+  };
+  const auto a = instantane({t(1, "ancien", 100, 50), t(4, "reutilise", 500, 20)});
+  const auto b = instantane({t(1, "ancien", 130, 50), t(2, "ne", 87, 1001), t(3, "rate", 95, 10),
+                             t(4, "nouveau", 60, 1500)});
+  struct Cas {
+    std::optional<long long> debut_a;
+    std::vector<std::pair<std::string, double>> attendu;
+  };
+  const Cas cas[] = {
+      {1000, {{"ne", 87.0}, {"nouveau", 60.0}, {"ancien", 30.0}}},
+      // Born before: part of its time fell before the wait, nothing can be told.
+      {1200, {{"nouveau", 60.0}, {"ancien", 30.0}}},
+      {std::nullopt, {{"ancien", 30.0}}},
+  };
+  for (const Cas& c : cas) {
+    std::vector<std::pair<std::string, double>> obtenu;
+    for (const auto& m : calculer_mesures(a, b, 1.0, 100, 2, c.debut_a)) obtenu.emplace_back(m.nom, m.pct_un_coeur);
+    EXPECT_EQ(obtenu, c.attendu) << c.debut_a.value_or(-1);
+  }
+}
+
+// A program that ended within the wait is gone from the second snapshot: its
+// parent's collected children times still tell what it used, less what it
+// had used before the wait.
+TEST(CalculerTermines, LesEnfantsRecueillisParLeurParent) {
+  const auto t = [](int pid, const char* nom, long long ticks, int parent, long long enfants) {
+    TempsProcessus p{pid, nom, ticks};
+    p.parent = parent;
+    p.ticks_enfants = enfants;
+    p.demarrage = pid;
+    return p;
+  };
+  // 100 ticks a second over 10 s: 10 ticks = 1 % of one processor.
+  // cc1 ran under gcc, both gone since: make collected gcc with cc1 inside it,
+  // and what both had used before the wait is not the wait's.
+  const auto a = instantane({t(10, "make", 5, 1, 1000), t(11, "gcc", 20, 10, 0), t(12, "cc1", 300, 11, 0),
+                             t(20, "bash", 1, 1, 0), t(30, "quitte", 50, 1, 0)});
+  const auto b = instantane({t(10, "make", 8, 1, 1000 + 20 + 300 + 4000), t(20, "bash", 1, 1, 200),
+                             t(40, "ne", 10, 20, 0)});
+  const auto termines = calculer_termines(a, b, 10.0, 100, 35);
+  ASSERT_EQ(termines.parents.size(), 2u);
+  EXPECT_EQ(termines.parents[0].nom, "make");
+  EXPECT_DOUBLE_EQ(termines.parents[0].pct_un_coeur, 400.0);
+  EXPECT_EQ(termines.parents[1].nom, "bash");
+  EXPECT_DOUBLE_EQ(termines.parents[1].pct_un_coeur, 20.0);
+  EXPECT_DOUBLE_EQ(termines.pct_un_coeur, 420.0);
+  // Alive at the end: make's 3 ticks, bash's none, the newborn's 10.
+  EXPECT_DOUBLE_EQ(termines.pct_processus_mesures, 1.3);
+}
+
+// On this machine: a busy loop started after the first snapshot, and one that
+// starts and ends within the wait, collected by this test as its parent.
+TEST(CalculerMesures, UneBoucleLanceeApresLePremierInstantane) {
+  const long clk = ::sysconf(_SC_CLK_TCK);
+  timespec maintenant{};
+  ASSERT_EQ(::clock_gettime(CLOCK_BOOTTIME, &maintenant), 0);
+  const long long debut = maintenant.tv_sec * clk + maintenant.tv_nsec / (1'000'000'000L / clk);
+  const Instantane a = _echantillon_cpu("/proc");
+  const auto t1 = std::chrono::steady_clock::now();
+  const pid_t boucle = ::fork();
+  if (boucle == 0) {
+    ::alarm(30);
+    ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(boucle, 0);
+  const pid_t courte = ::fork();
+  if (courte == 0) {
+    ::execl("/bin/sh", "sh", "-c", "ulimit -t 1; while :; do :; done", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(courte, 0);
+  int statut = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(courte, &statut, 0, &usage), courte);  // ended by its one second of processor
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const Instantane b = _echantillon_cpu("/proc");
+  const double ecoule = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+  ::kill(boucle, SIGKILL);
+  ::waitpid(boucle, &statut, 0);
+  const auto trouve = [&](const std::vector<MesureProcessus>& mesures) {
+    return std::find_if(mesures.begin(), mesures.end(), [&](const auto& m) { return m.pid == boucle; });
+  };
+  const auto dans_b = std::find_if(b.begin(), b.end(), [&](const auto& t) { return t.pid == boucle; });
+  ASSERT_NE(dans_b, b.end());
+  const auto avec = calculer_mesures(a, b, ecoule, clk, 1, debut);
+  ASSERT_NE(trouve(avec), avec.end()) << "the loop born within the wait is not measured";
+  // All of its time, however busy the machine kept it from running.
+  EXPECT_DOUBLE_EQ(trouve(avec)->pct_un_coeur, arrondir(pct_de_ticks(dans_b->ticks, ecoule, clk), 1));
+  const auto sans = calculer_mesures(a, b, ecoule, clk, 1);
+  EXPECT_EQ(trouve(sans), sans.end());
+  // The short one is gone, and counted under this test, which collected it:
+  // what the kernel says it used, to the tick.
+  const auto termines = calculer_termines(a, b, ecoule, clk, debut);
+  const auto moi = std::find_if(termines.parents.begin(), termines.parents.end(),
+                                [](const auto& p) { return p.pid == ::getpid(); });
+  ASSERT_NE(moi, termines.parents.end());
+  const double secondes = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  EXPECT_NEAR(moi->pct_un_coeur, secondes / ecoule * 100.0, pct_de_ticks(3, ecoule, clk));
 }
 
 TEST(CalculerMesures, UneAttenteNulleNeDivisePasParZero) {

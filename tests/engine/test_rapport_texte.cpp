@@ -152,4 +152,22 @@ TEST_F(RapportTexte, LargeursEnCaracteresEtNomsLongs) {
   EXPECT_EQ(l[24], "[ OK ]      Programmes lances a l'ouverture de session 8");
 }
 
+TEST_F(RapportTexte, ApplicationsEntreLesConstatsEtLeBilan) {
+  Document d = document(Document::array(), Document::array({controle("Mémoire vive", "OK", "a")}));
+  d["Applications"] = Document::array(
+      {Document{{"Nom", "Éditeur de texte"}, {"PctUnCoeur", 180.0}, {"MemoireGo", 2.9}, {"NbProcessus", 14}},
+       Document{{"Nom", "Dolphin"}, {"PctUnCoeur", 0.6}, {"MemoireGo", 0.15}, {"NbProcessus", 2}}});
+  const auto l = decouper(texte_rapport(d, maintenant, Langue::en));
+  ASSERT_GE(l.size(), 30u);
+  EXPECT_EQ(l[19], std::string(55, '-'));
+  EXPECT_EQ(l[20], "  APPLICATIONS PENDANT LA MESURE");
+  EXPECT_EQ(l[23], "Éditeur de texte                   180.0% d'un coeur, 2.9 Go, 14 processus");
+  EXPECT_EQ(l[24], "Dolphin                            0.6% d'un coeur, 0.15 Go, 2 processus");
+  EXPECT_EQ(l[25], "");
+  EXPECT_EQ(l[27], "  CE QUI A ETE CONTROLE");
+  // An empty list, as a machine without desktop applications gives, shows no block.
+  d["Applications"] = Document::array();
+  EXPECT_EQ(decouper(texte_rapport(d, maintenant, Langue::en))[20], "  CE QUI A ETE CONTROLE");
+}
+
 }  // namespace

@@ -294,6 +294,46 @@ TEST_F(JugerNavigateurs, BraveEnFrancaisSansPage) {
             "activez l'economie de memoire.");
 }
 
+// Memory saving off in the browser the line judges, with too little memory
+// for the finding above: a good-to-know finding tells where the setting is.
+TEST_F(JugerNavigateurs, EconomieCoupeeSansConstatDeMemoire) {
+  fixer_langue_du_run(Langue::en);
+  auto firefox = navigateur("firefox", "Mozilla Firefox", "about:performance", 2, 800, 10, "inactif");
+  firefox.origine_eco = OrigineEco::defaut;
+  firefox.version = "128.5.1";
+  auto brave = navigateur("brave", "Brave", "brave://settings/system", 1, 700, 9, "inactif");
+  brave.origine_eco = OrigineEco::profil;
+  const struct {
+    const char* cas;
+    std::vector<MesureNavigateur> mesures;
+    std::vector<std::string> regles;
+  } cas[] = {
+      {"the default of Firefox", {firefox}, {"R10-economie-memoire"}},
+      {"a first browser with enough memory has its finding alone",
+       {[&] { auto f = firefox; f.pct_ram = 40; return f; }()}, {"R10-navigateur-gourmand"}},
+      {"only the first browser is judged", {navigateur("chrome", "Google Chrome", "chrome://settings/performance", 1, 900, 11, "actif"), brave}, {}},
+      {"unread is not off", {[&] { auto f = firefox; f.eco = "inconnu"; return f; }()}, {}},
+  };
+  for (const auto& c : cas) {
+    std::vector<std::string> regles;
+    for (const auto& constat : juger_navigateurs(c.mesures, 50.0)) regles.push_back(constat.regle);
+    EXPECT_EQ(regles, c.regles) << c.cas;
+  }
+  const auto defaut = juger_navigateurs({firefox}, 50.0);
+  ASSERT_EQ(defaut.size(), 1u);
+  EXPECT_EQ(defaut[0].gravite, 1);
+  EXPECT_EQ(defaut[0].titre, "Good to know: memory saving is off in Mozilla Firefox");
+  EXPECT_NE(defaut[0].explication.find("the default of Mozilla Firefox 128.5.1"), std::string::npos);
+  EXPECT_EQ(defaut[0].ou, "type about:config in the address bar, then set browser.tabs.unloadOnLowMemory to true");
+  EXPECT_NE(defaut[0].action.find(defaut[0].ou), std::string::npos);
+  EXPECT_EQ(defaut[0].technique, "firefox : economie memoire=inactif, reglage d'origine 128.5.1");
+  fixer_langue_du_run(Langue::fr);
+  const auto profil = juger_navigateurs({brave}, 50.0);
+  ASSERT_EQ(profil.size(), 1u);
+  EXPECT_EQ(profil[0].ou, "brave://settings/system, Economiseur de memoire");
+  EXPECT_EQ(profil[0].technique, "brave : economie memoire=inactif, reglage du profil");
+}
+
 TEST_F(JugerNavigateurs, SeuilGraviteEtConseilActif) {
   fixer_langue_du_run(Langue::en);
   const auto c = juger_navigateurs(
@@ -383,17 +423,41 @@ class MesurerNavigateurs : public essais::EtatDeRun {
   Variable home_{"HOME", maison.texte()};
 
   std::vector<MesureNavigateur> mesurer(double ram_totale) const {
-    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte());
+    return mesurer_navigateurs(ram_totale, arbre.texte() + "/proc", maison.texte(), UTILISATEUR);
   }
 
-  void processus(int pid, const std::string& cmdline, long long ko, const std::string& comm = "") {
+  static constexpr long long UTILISATEUR = 1000;
+
+  // `uid`: the real user written in status, as the kernel writes it; none: a
+  // status without one.
+  void processus(int pid, const std::string& cmdline, long long ko, const std::string& comm = "",
+                 std::optional<long long> uid = std::nullopt) {
     const std::string d = "proc/" + std::to_string(pid);
     arbre.ecrire(d + "/cmdline", cmdline);
     if (!comm.empty()) arbre.ecrire(d + "/comm", comm + "\n");
-    arbre.ecrire(d + "/status", "Name:\tx\nVmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) +
-                                    " kB\nVmRSS:\t 1 kB\n");
+    const std::string u = uid ? std::to_string(*uid) : std::string();
+    arbre.ecrire(d + "/status", "Name:\tx\n" + (uid ? "Uid:\t" + u + "\t" + u + "\t" + u + "\t" + u + "\n" : "") +
+                                    "VmPeak:\t 1 kB\nVmRSS:\t  " + std::to_string(ko) + " kB\nVmRSS:\t 1 kB\n");
   }
 };
+
+// A family computer: another account's browser is that person's, not the
+// user's, however large; it is not counted, nor is it the user's browser.
+TEST_F(MesurerNavigateurs, SeulsLesProcessusDeLUtilisateur) {
+  const std::string chrome("/opt/google/chrome/chrome\0", 26);
+  const std::string page("/opt/google/chrome/chrome\0--type=renderer\0", 42);
+  processus(10, chrome, 2048, "chrome", UTILISATEUR);
+  processus(11, page, 1024, "chrome", UTILISATEUR);
+  processus(20, chrome, 4000000, "chrome", 1001);
+  processus(21, page, 900000, "chrome", 1001);
+  processus(30, std::string("/usr/lib/firefox-esr/firefox-esr\0", 33), 500000, "firefox-esr", 0);
+  const auto mesures = mesurer(8.0);
+  ASSERT_EQ(mesures.size(), 1u);
+  EXPECT_EQ(mesures[0].cle, "chrome");
+  EXPECT_EQ(mesures[0].nb_processus, 2);
+  EXPECT_EQ(mesures[0].pages, 1);
+  EXPECT_EQ(mesures[0].mo, 3);
+}
 
 TEST_F(MesurerNavigateurs, ProgrammeEtMemoireDesProcessus) {
   processus(1, std::string("/opt/google/chrome/chrome\0--type=renderer\0", 42), 100);

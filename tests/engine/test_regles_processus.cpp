@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "engine/regles_processus.h"
+#include "engine/echantillon_detail.h"
 #include "engine/regles_processus_detail.h"
 #include "outils.h"
 
@@ -81,7 +84,8 @@ TEST_F(ToutesLesMesures, UnComposantReconnuParSonProgramme) {
       {"gnome-shell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action_session"},
       {"Xorg", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
       {"gvfsd", O::inconnue, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action_session"},
-      {"plasmashell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action"},
+      {"plasmashell", O::systeme, 12.0, true, {"R1-processus-bloque"}, "R1.bloque.action_session"},
+      {"ibus-daemon", O::systeme, 12.0, false, {"R1-processus-bloque"}, "R1.bloque.action"},
   };
   for (const Cas& c : cas) {
     std::vector<int> demandes;
@@ -117,6 +121,91 @@ TEST_F(ToutesLesMesures, UnNomNeFabriquePasDeNumero) {
 }
 
 
+
+// The kernel's own threads, as the kernel names them: what each says the
+// machine is doing.
+TEST(TravailNoyau, DitParLeNomDuFil) {
+  using W = TravailNoyau;
+  const std::pair<std::string_view, W> cas[] = {
+      {"kswapd0", W::memoire},
+      {"kcompactd0", W::memoire},
+      {"khugepaged", W::memoire},
+      {"jbd2/nvme0n1p2-8", W::disque},
+      {"kworker/u16:2+flush-259:0", W::disque},
+      {"kworker/u16:2-flush-8:0", W::disque},
+      {"kworker/3:1H-kblockd", W::disque},
+      {"irq/125-iwlwifi", W::peripherique},
+      {"ksoftirqd/3", W::peripherique},
+      {"kworker/0:0-events", W::autre},
+      {"kworker/1:2", W::autre},
+      {"rcu_preempt", W::autre},
+  };
+  for (const auto& [nom, travail] : cas) EXPECT_EQ(travail_du_fil(nom), travail) << nom;
+}
+
+// A kernel thread can never be closed: it is no program to report, and its
+// time goes to what it says of the machine, the memory here.
+TEST_F(ToutesLesMesures, UnFilDuNoyauNEstPasUnProgramme) {
+  auto fil = [](const char* nom, int pid, double pct) {
+    MesureProcessus m = mesure(nom, pid, pct);
+    m.noyau = true;
+    return m;
+  };
+  const std::vector<MesureProcessus> mesures = {fil("kswapd0", 120, 64.0), fil("kcompactd0", 121, 9.0),
+                                                fil("jbd2/sda1-8", 400, 12.5), fil("ksoftirqd/0", 14, 4.0),
+                                                mesure("ffmpeg", 900, 50.0)};
+  std::vector<std::string> regles;
+  for (const auto& c : juger_processus(mesures, Langue::fr)) regles.push_back(c.technique.substr(0, c.technique.find(" (")));
+  EXPECT_EQ(regles, std::vector<std::string>{"ffmpeg"});
+  const auto noyau = activite_noyau(mesures);
+  ASSERT_EQ(noyau.size(), 2u);  // the interrupts' 4 % is below the mark
+  EXPECT_EQ(noyau[0].travail, TravailNoyau::memoire);
+  EXPECT_DOUBLE_EQ(noyau[0].pct_un_coeur, 73.0);
+  EXPECT_EQ(noyau[0].nom, "kswapd0");
+  EXPECT_EQ(noyau[1].travail, TravailNoyau::disque);
+  const auto constats = juger_recuperation_memoire(noyau, {});
+  ASSERT_EQ(constats.size(), 1u);
+  EXPECT_EQ(constats[0].regle, "R2-memoire-recuperee");
+  EXPECT_EQ(constats[0].gravite, 2);
+  EXPECT_NE(constats[0].explication.find("73.0% d'un coeur du processeur a liberer de la memoire vive (kswapd0)"),
+            std::string::npos)
+      << constats[0].explication;
+  // Said once: a memory already reported full needs no second finding.
+  EXPECT_TRUE(juger_recuperation_memoire(noyau, {{3, "R2-memoire-saturee", "", "", "", "", ""}}).empty());
+  EXPECT_TRUE(juger_recuperation_memoire({noyau[1]}, {}).empty());
+}
+
+// The kernel threads of this very machine: kthreadd and its workers are told
+// from programs by the flags of their stat line, whatever their names.
+TEST(TravailNoyau, LesFilsDuNoyauDeCetteMachine) {
+  int fils = 0, programmes = 0;
+  for (const auto& entree : std::filesystem::directory_iterator("/proc")) {
+    const std::string nom = entree.path().filename().string();
+    if (nom.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream flux(entree.path() / "stat");
+    std::string ligne;
+    if (!std::getline(flux, ligne)) continue;
+    const auto t = _analyser_stat_complet(ligne);
+    if (!t) continue;
+    std::ifstream cmdline(entree.path() / "cmdline");
+    const bool sans_ligne = cmdline.peek() == std::ifstream::traits_type::eof();
+    if (t->noyau) {
+      ++fils;
+      // A kernel thread has no command line and descends from kthreadd.
+      EXPECT_TRUE(sans_ligne) << ligne;
+      EXPECT_TRUE(t->parent == 2 || t->parent == 0) << ligne;
+    } else if (!sans_ligne) {
+      ++programmes;
+    }
+  }
+  if (fils == 0) GTEST_SKIP() << "no kernel thread visible in this /proc";
+  EXPECT_GT(programmes, 0);
+  std::ifstream kthreadd("/proc/2/stat");
+  std::string ligne;
+  if (std::getline(kthreadd, ligne) && ligne.find("(kthreadd)") != std::string::npos) {
+    EXPECT_TRUE(_analyser_stat_complet(ligne)->noyau);
+  }
+}
 
 TEST_F(ToutesLesMesures, JugeesMemeAuDelaDeLaVingtCinquieme) {
   std::vector<MesureProcessus> mesures;

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -446,49 +448,84 @@ TEST(ProcReel, JamaisLApplicationNiLeBureauNiLeNoyau) {
   EXPECT_TRUE(std::is_sorted(liste.begin(), liste.end(), [](const auto& a, const auto& b) { return a.mo > b.mo; }));
   for (const auto& p : liste) {
     EXPECT_NE(p.pid, moi);
-    EXPECT_EQ(trouver_fantome(p.nom.toStdString()), nullptr) << p.nom.toStdString();
+    // A component's name is listed only on a copy from outside the system's
+    // folders, which the engine too calls an ordinary program.
+    if (trouver_fantome(p.nom.toStdString())) {
+      EXPECT_EQ(origine_du_processus(p.nom.toStdString(), QString("/proc/%1").arg(p.pid).toStdString()),
+                OrigineProgramme::ailleurs)
+          << p.nom.toStdString();
+    }
     EXPECT_GT(p.mo, 0);
-    // A kernel thread has no VmRSS line. So has a process that ended since the
-    // listing (a zombie keeps its status, without memory lines), and its number
-    // may already be another's: only the same process, still alive, tells
-    // whether the listing let a kernel thread through.
-    QFile s(QString("/proc/%1/status").arg(p.pid));
+    // Whether it is a kernel thread is asked of the kernel's own flag: a
+    // process on its way out has already lost its memory lines, and a number
+    // may be another's by now, so only the same name still there is judged.
+    QFile s(QString("/proc/%1/stat").arg(p.pid));
     if (!s.open(QIODevice::ReadOnly)) continue;
-    const QByteArray status = s.readAll();
-    if (!status.contains("Name:\t" + p.nom.toUtf8() + "\n")) continue;
-    if (status.contains("State:\tZ") || status.contains("State:\tX")) continue;
-    EXPECT_TRUE(status.contains("VmRSS:")) << p.nom.toStdString();
+    const QByteArray stat = s.readAll();
+    const qsizetype ouvre = stat.indexOf('('), ferme = stat.lastIndexOf(')');
+    if (ouvre < 0 || ferme < ouvre || stat.mid(ouvre + 1, ferme - ouvre - 1) != p.nom.toUtf8()) continue;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, then flags.
+    const QList<QByteArray> champs = stat.mid(ferme + 2).split(' ');
+    ASSERT_GT(champs.size(), 6);
+    constexpr unsigned long long PF_KTHREAD = 0x00200000;
+    EXPECT_EQ(champs[6].toULongLong() & PF_KTHREAD, 0u) << p.nom.toStdString();
   }
   EXPECT_LE(lister_processus_gourmands(2).size(), 2u);
 }
 
-// The same program started under two names, one of them a desktop component's:
-// only the other is proposed.
+// The session's pieces are judged by their program, as the engine judges
+// them: display servers and the indexer run from a system folder are never
+// proposed, whatever the kernel kept of their names; the same program under a
+// component's name from anywhere else is an ordinary program, proposed as the
+// engine names it one.
 TEST(ProcReel, UnComposantDuBureauNEstJamaisPropose) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   const QString programme = QCoreApplication::applicationFilePath();
-  ASSERT_TRUE(QFile::link(programme, dossier.filePath("gnome-shell")));
-  ASSERT_TRUE(QFile::link(programme, dossier.filePath("ordinaire")));
-  QProcess fantome, ordinaire;
-  fantome.start(dossier.filePath("gnome-shell"), {OPTION_OCCUPER_MEMOIRE});
-  ordinaire.start(dossier.filePath("ordinaire"), {OPTION_OCCUPER_MEMOIRE});
-  ASSERT_TRUE(fantome.waitForStarted());
-  ASSERT_TRUE(ordinaire.waitForStarted());
+  struct Lance {
+    QString chemin;
+    bool propose;
+  };
+  std::vector<Lance> lances = {{dossier.filePath("Xvfb"), true}, {dossier.filePath("ordinaire"), true}};
+  for (const Lance& l : lances) ASSERT_TRUE(QFile::link(programme, l.chemin));
+  // Only the administrator puts a program in a system folder.
+  std::optional<QTemporaryDir> systeme;
+  if (::geteuid() == 0) {
+    systeme.emplace(QStringLiteral("/usr/lib/sorvane-essai-XXXXXX"));
+    ASSERT_TRUE(systeme->isValid());
+    ASSERT_TRUE(QFile::setPermissions(systeme->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                           QFile::ReadOther | QFile::ExeOther));
+    for (const char* nom : {"Xvfb", "Xvnc", "tracker-miner-fs-3"}) {
+      const QString chemin = systeme->filePath(nom);
+      // A hard link shows as the system folder's own file, as a copy would.
+      if (::link(programme.toLocal8Bit().constData(), chemin.toLocal8Bit().constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(programme, chemin));
+      }
+      lances.push_back({chemin, false});
+    }
+  }
+  std::vector<std::unique_ptr<QProcess>> processus;
+  for (const Lance& l : lances) {
+    processus.push_back(std::make_unique<QProcess>());
+    processus.back()->start(l.chemin, {OPTION_OCCUPER_MEMOIRE});
+    ASSERT_TRUE(processus.back()->waitForStarted()) << l.chemin.toStdString();
+  }
   QDeadlineTimer limite(10000);
-  while ((mo_de(fantome.processId()) < 32 || mo_de(ordinaire.processId()) < 32) && !limite.hasExpired())
-    QThread::msleep(20);
+  const auto tous_pleins = [&] {
+    return std::all_of(processus.begin(), processus.end(), [](const auto& p) { return mo_de(p->processId()) >= 32; });
+  };
+  while (!tous_pleins() && !limite.hasExpired()) QThread::msleep(20);
 
   const Liste liste = lister_processus_gourmands(100000);
-  const auto present = [&](qint64 pid) {
-    return std::any_of(liste.begin(), liste.end(), [&](const auto& p) { return p.pid == pid; });
-  };
-  EXPECT_TRUE(present(ordinaire.processId()));
-  EXPECT_FALSE(present(fantome.processId()));
-  fantome.kill();
-  ordinaire.kill();
-  fantome.waitForFinished();
-  ordinaire.waitForFinished();
+  for (std::size_t i = 0; i < lances.size(); ++i) {
+    const qint64 pid = processus[i]->processId();
+    const bool present = std::any_of(liste.begin(), liste.end(), [&](const auto& p) { return p.pid == pid; });
+    EXPECT_EQ(present, lances[i].propose) << lances[i].chemin.toStdString();
+  }
+  for (auto& p : processus) {
+    p->kill();
+    p->waitForFinished();
+  }
 }
 
 // A process of another user, however large, is never proposed; the user's

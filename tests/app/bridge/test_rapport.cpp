@@ -124,6 +124,38 @@ TEST(Rapport, LeNumeroEstCeluiQueLeMoteurAMesure) {
   }
 }
 
+// An application's finding names its main process; its workers often bear the
+// same name and are busier: the applications' list decides, not the processes'.
+TEST(Rapport, LApplicationEstCelleDuMoteur) {
+  struct Cas {
+    const char* applications;  // nullptr: a document without the list
+    std::optional<qint64> pid;
+    const char* icone;
+    int processus;
+  };
+  const char* mesures = R"j([{"Nom": "sorvane-appli", "PID": 901}, {"Nom": "sorvane-appli", "PID": 902}])j";
+  const Cas cas[] = {
+      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 12, "Icone": "x"}])j",
+       900, "x", 12},
+      // The number listed under another process, or not listed at all.
+      {R"j([{"Nom": "Firefox ESR", "PID": 900, "Processus": "firefox-esr", "NbProcessus": 14}])j", std::nullopt, "", 14},
+      {R"j([{"Nom": "sorvane-appli", "PID": 7, "Processus": "sorvane-appli"}])j", std::nullopt, "", 0},
+      {nullptr, std::nullopt, "", 0},
+  };
+  for (const Cas& c : cas) {
+    Json document = Json::parse(std::string(R"j({"Mesures": )j") + mesures + "}");
+    if (c.applications) document["Applications"] = Json::parse(c.applications);
+    document["Constats"] = Json::array({Json{{"Gravite", 2}, {"Regle", "R14-application-gourmande"},
+                                             {"Technique", "sorvane-appli (PID 900) : 178.0% d'un coeur, 0.11 Go, 12 processus"}}});
+    const Rapport r = Rapport::depuis_json(document);
+    const Constat& constat = r.constats.at(0);
+    EXPECT_EQ(constat.pid_processus(), c.pid) << (c.applications ? c.applications : "sans liste");
+    EXPECT_EQ(constat.icone_application, QString::fromUtf8(c.icone));
+    EXPECT_EQ(constat.processus_application, c.processus);
+    EXPECT_EQ(r.applications.size(), c.applications ? 1u : 0u);
+  }
+}
+
 TEST(Rapport, DateDeLAnalyse) {
   EXPECT_EQ(lire_date_analyse("Tuesday 15 December 2026 10:00:00"),
             QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)).toSecsSinceEpoch());

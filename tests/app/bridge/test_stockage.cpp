@@ -67,6 +67,15 @@ TEST_F(Stockage, DossierDesReglagesDansUnDossierApplicationInscriptible) {
   ecrire(application() + "/.sonde_ecriture", "x");
   EXPECT_EQ(dossier_donnees(), application());
   EXPECT_FALSE(QFileInfo::exists(application() + "/.sonde_ecriture"));
+  // So is a link left there: what it names is neither created nor touched.
+  ecrire(racine() + "/existant", "à garder");
+  for (const QString& cible : {racine() + "/cree-par-le-lien", racine() + "/existant"}) {
+    ASSERT_TRUE(QFile::link(cible, application() + "/.sonde_ecriture"));
+    EXPECT_EQ(dossier_donnees(), application());
+    EXPECT_FALSE(QFileInfo(application() + "/.sonde_ecriture").isSymLink());
+  }
+  EXPECT_FALSE(QFileInfo::exists(racine() + "/cree-par-le-lien"));
+  EXPECT_EQ(lire(racine() + "/existant"), "à garder");
 }
 
 TEST_F(Stockage, DossierDesReglagesDeRepliQuandLApplicationNePeutPasEcrire) {

@@ -220,6 +220,20 @@ TEST_F(Export, SansConstatEnAnglais) {
   definir_langue("fr");
 }
 
+TEST_F(Export, ApplicationsApresLesConstats) {
+  Rapport r = rapport({PROCESSUS});
+  r.applications = {Json{{"Nom", "Éditeur de texte"}, {"PctUnCoeur", 180.0}, {"MemoireGo", 2.9}, {"NbProcessus", 14}},
+                    Json{{"Nom", "<b>Dolphin</b>"}, {"PctUnCoeur", 0.6}, {"MemoireGo", 0.15}, {"NbProcessus", 2}}};
+  const QString texte = exporter(r);
+  EXPECT_TRUE(texte.contains("Applications pendant l'analyse")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QString::fromUtf8("Éditeur de texte")));
+  EXPECT_TRUE(texte.contains("<b>Dolphin</b>"));  // a name is printed as it is, never read as markup
+  EXPECT_TRUE(texte.contains("2.9 Go"));
+  EXPECT_LT(texte.indexOf(QString::fromUtf8("Un programme tourne à vide")), texte.indexOf("Applications pendant"));
+  // A document without the list prints no heading for it.
+  EXPECT_FALSE(exporter(rapport({PROCESSUS})).contains("Applications pendant"));
+}
+
 TEST_F(Export, ComparaisonAvantApres) {
   struct Cas {
     const char* nom;

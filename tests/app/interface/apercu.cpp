@@ -57,6 +57,29 @@ int main(int argc, char** argv) {
               "Elle ne tient plus que 71 % de sa charge d'origine.", "Rien d'urgent : pensez à la remplacer.", "",
               "usure 29 %"),
   };
+  // An application as a whole, with its menu icon, and a slow start.
+  Constat gourmande = exemple(
+      2, "R14-application-gourmande", "ASSISTEE", "Une application occupe beaucoup l'ordinateur",
+      "« Firefox ESR » a utilisé 180.0 % d'un cœur et 2.9 Go à travers 14 processus pendant la mesure. Aucun de ses "
+      "processus ne dépasse seul le seuil, mais ensemble ils ralentissent l'ordinateur.",
+      "Si vous ne vous servez pas de « Firefox ESR » en ce moment, fermez-la : toutes ses fenêtres et tous ses onglets "
+      "se fermeront avec elle. Sinon, fermez les fenêtres ou onglets dont vous n'avez plus besoin.",
+      "Ouvrez le moniteur systeme pour voir ce qui consomme.",
+      "firefox-esr (PID 4567) : 180.0% d'un coeur, 2.9 Go, 14 processus (app-gnome-firefox\\x2desr-4567.scope)");
+  gourmande.icone_application = QStringLiteral("firefox-esr");
+  gourmande.processus_application = 14;
+  const Constat demarrage = exemple(
+      2, "R13-demarrage-lent", "MANUELLE", "L'ordinateur met longtemps à démarrer",
+      "Au dernier démarrage, l'écran de connexion est apparu 74 s après la mise sous tension. Ce qui l'a le plus fait "
+      "attendre : « NetworkManager-wait-online.service » (16.2 s), qui attend que le réseau soit prêt avant de "
+      "continuer, ce qui est rarement utile sur un ordinateur portable.",
+      "Sorvane ne change rien au démarrage. Une personne à l'aise avec un terminal peut désactiver un service inutile "
+      "avec `sudo systemctl disable <service>` ; ne désactivez jamais un service dont vous ne connaissez pas le rôle.",
+      "Terminal : `systemd-analyze critical-chain` montre ce qui fait attendre ; le micrologiciel se règle dans le "
+      "BIOS/UEFI.",
+      "firmware 0.2 s + loader 11.4 s + noyau 3.7 s + espace utilisateur 58.9 s ; graphical.target a 58.9 s");
+  colonne->addWidget(new CarteConstat(gourmande));
+  colonne->addWidget(new CarteConstat(demarrage));
   for (const Constat& c : exemples) colonne->addWidget(new CarteConstat(c));
   colonne->addStretch();
 

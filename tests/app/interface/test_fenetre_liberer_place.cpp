@@ -78,8 +78,9 @@ struct Operations {
   OperationsNettoyage pour_la_fenetre() const {
     OperationsNettoyage o;
     o.estimer = [porte = estimation, liste = estimations, demandees = estimations_demandees] {
-      porte->attendre();
+      // Each estimate answers for the moment it was asked, whenever it ends.
       const int rang = (*demandees)++;
+      porte->attendre();
       return liste.at(std::min<std::size_t>(static_cast<std::size_t>(rang), liste.size() - 1));
     };
     o.analyser = [porte = analyse, liste = elements](int) {
@@ -424,6 +425,42 @@ TEST_F(FenetreLibererPlaceTest, LEnvoiSeFaitAPartDitQueRienNEstEncoreLibereEtRes
     EXPECT_EQ(fin.front().front().toInt(), c.fin);
     ops.tout_ouvrir();
   }
+}
+
+// A move made before the first estimate and scan have come: what they bring,
+// begun before the move, is the trash and the list as they were; only what
+// is worked out after the move is shown, and offered to the clean.
+TEST_F(FenetreLibererPlaceTest, SeulesLEstimationEtLaListeDApresLEnvoiComptent) {
+  const ElementCorbeille vacances{home() + "/.local/share/Trash", "Vacances 2019", home() + "/Videos/Vacances 2019",
+                                  6 * GIO, true, 1, 2};
+  ops_.estimations = {{350 * MIO, 3, 0, 0, {}}, {350 * MIO, 3, 6 * GIO, 1, {vacances}}};
+  ops_.resultat_envoi = {1, 0, 0, 0, 0, 0, 6 * GIO};
+  ops_.envoi->ouvrir();
+  auto analyses = std::make_shared<std::atomic<int>>(0);
+  OperationsNettoyage operations = ops_.pour_la_fenetre();
+  // The first scan waits for the move; the one after it finds two items.
+  operations.analyser = [porte = ops_.analyse, liste = ops_.elements, analyses](int) {
+    if ((*analyses)++ == 0) porte->attendre();
+    return (*analyses == 1) ? liste : std::vector<ElementVolumineux>(liste.begin() + 1, liste.end());
+  };
+  FenetreLibererPlace fenetre(nullptr, operations);
+  fenetre.show();
+  ops_.analyse->ouvrir();
+  ASSERT_TRUE(attendre([&] { return fenetre.lignes().size() == 3; }));
+  ops_.analyse = std::make_shared<Porte>();
+  cocher(fenetre, {0});
+  repondre_au_prochain_modal([](QWidget* modal) { bouton(*modal, "boutonEnvoyer")->click(); });
+  bouton(fenetre, "boutonEnvoyer")->click();
+  ASSERT_TRUE(attendre([&] { return !boites_.empty(); }));
+  // Both estimates, the one begun at the opening and the one after the move,
+  // now answer in either order.
+  ops_.estimation->ouvrir();
+  ASSERT_TRUE(attendre([&] { return *ops_.estimations_demandees == 2 && travaux_en_cours() == 0; }));
+  QTest::qWait(50);
+  EXPECT_EQ(texte_de(fenetre, "estimation"),
+            "Fichiers temporaires : 350 Mo (3 élément(s)) à libérer.\nCorbeille : 6.0 Go (1 élément(s)), vidée "
+            "seulement après vous avoir montré ce qu'elle contient.");
+  EXPECT_EQ(fenetre.lignes().size(), 2u);
 }
 
 struct CasEstimation {

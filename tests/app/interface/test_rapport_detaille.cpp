@@ -201,6 +201,25 @@ TEST_F(Detail, DixProgrammesAuPlusEtLeursChiffres) {
   EXPECT_EQ(fenetre_->findChild<QLabel*>("processusVide")->text(), "Aucun programme notable pendant la mesure.");
 }
 
+TEST_F(Detail, LesApplicationsDansUneCarteDeLeur) {
+  Rapport r = rapport_de(MACHINE_COMPLETE);
+  r.applications = {Json{{"Nom", "Firefox ESR"}, {"PctUnCoeur", 180.0}, {"MemoireGo", 2.9}, {"NbProcessus", 14}},
+                    Json{{"Nom", ""}, {"PctUnCoeur", "?"}, {"MemoireGo", 0.15}, {"NbProcessus", 2}}};
+  fenetre(r);
+  QStringList titres;
+  for (QLabel* titre : fenetre_->findChildren<QLabel*>("titreCarte")) titres << titre->text();
+  EXPECT_EQ(titres.last(), "Applications pendant l'analyse");
+  const auto lignes = fenetre_->findChildren<QWidget*>("ligneApplication");
+  ASSERT_EQ(lignes.size(), 2);
+  QStringList premiere;
+  for (QLabel* l : lignes[0]->findChildren<QLabel*>()) premiere << l->text();
+  EXPECT_EQ(premiere, (QStringList{"Firefox ESR", "180%", "2.9 Go", "14"}));
+  EXPECT_EQ(lignes[1]->findChild<QLabel*>("nomApplication")->text(), "—");
+  // A document of an earlier engine has no such card.
+  fenetre(rapport_de(MACHINE_COMPLETE));
+  EXPECT_TRUE(fenetre_->findChildren<QWidget*>("ligneApplication").isEmpty());
+}
+
 TEST_F(Detail, LeLienDuRapportTexteSeulementQuandLeFichierExiste) {
   const QString txt = rapports() + "/Diagnostic-atelier-2026-12-14_0803.txt";
   struct Cas {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -107,11 +108,36 @@ class Fermeture : public EnvironnementCartes {
   QString technique(const QString& nom) const {
     return nom + QStringLiteral(" (PID %1) : 99.0% d'un coeur, 49.5% machine").arg(enfant_.pid());
   }
+  QString enfant_nom_technique(const QString& nom, const QString& reste) const {
+    return nom + QStringLiteral(" (PID %1)").arg(enfant_.pid()) + reste;
+  }
   bool vivant() { return enfant_.vivant(); }
   bool tue() { return enfant_.tue(); }
 
   Dormeur enfant_;
 };
+
+// An application as a whole: its main process is closed with the same checks,
+// and the card says what closes with it before anything is pressed.
+TEST_F(Fermeture, LApplicationEntiere) {
+  Constat c = constat("R14-application-gourmande", "ASSISTEE",
+                      enfant_nom_technique("sleep", QStringLiteral(" : 120.0% d'un coeur, 0.5 Go, 3 processus")));
+  c.processus_application = 3;
+  CarteConstat carte(c);
+  auto* ensemble = carte.findChild<QLabel*>(QStringLiteral("fermetureApplication"));
+  ASSERT_NE(ensemble, nullptr);
+  EXPECT_EQ(ensemble->text(),
+            "Fermer l'application ferme ses 3 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
+  QPushButton* bouton = bouton_de(carte);
+  const auto refus = cliquer(bouton, {false});
+  ASSERT_EQ(refus.size(), 1u);
+  EXPECT_EQ(refus[0].message, "Fermer le programme « sleep » ?\n\nToutes ses fenêtres et tous ses onglets se fermeront "
+                              "avec lui : enregistrez d'abord le travail en cours.");
+  EXPECT_TRUE(vivant());
+  EXPECT_EQ(cliquer(bouton, {true}).size(), 1u);
+  attendu_ferme(bouton);
+  EXPECT_TRUE(tue());
+}
 
 TEST_F(Fermeture, RefuseeRienNeChangeAccepteeLeProgrammeEstFerme) {
   CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", technique("sleep")));
@@ -299,7 +325,7 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
       {"gnome-shell", "wayland", true},
       {"kwin_wayland", "wayland", true},
       {"gnome-shell", "x11", false},
-      {"plasmashell", "wayland", false},
+      {"ibus-daemon", "wayland", false},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(std::string(c.nom) + " / " + c.session);
@@ -331,9 +357,9 @@ TEST_F(Fermeture, UnComposantQuiPorteLaSessionMeneAuRedemarrage) {
       attendu_marque(bouton_de(carte), "Fermé");
     }
   }
-  // The sound server and the message bus are never closed either: a restart,
-  // said in their own words.
-  for (const char* nom : {"pipewire", "dbus-daemon"}) {
+  // The sound server, the message bus, the desktop's shell, panel and window
+  // manager are never closed either: a restart, said in their own words.
+  for (const char* nom : {"pipewire", "dbus-daemon", "plasmashell", "xfce4-panel", "mutter"}) {
     QFile::remove(journal());
     CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", technique(nom)));
     const auto boites = cliquer(bouton_de(carte), {false});

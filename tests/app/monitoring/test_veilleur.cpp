@@ -18,6 +18,9 @@ using Fenetre = std::vector<MesureProcessus>;
 
 MesureProcessus m(const char* nom, double pct) { return {nom, 100, pct, pct / 4}; }
 
+// The name alone decides, as for processes whose provenance cannot be read.
+const ProcessusFantome* par_le_nom(const MesureProcessus& mesure) { return trouver_fantome(mesure.nom); }
+
 std::vector<std::string> noms(const std::vector<ComposantBloque>& bloques) {
   std::vector<std::string> resultat;
   for (const ComposantBloque& b : bloques) resultat.emplace_back(b.composant->nom);
@@ -44,14 +47,36 @@ TEST(ComposantsBloques, SeulsCeuxAuDessusDuSeuilDansChaqueFenetre) {
        {{m("ibus-daemon", 90), m("plasmashell", 20)}, {m("plasmashell", 60), m("ibus-daemon", 15)}},
        {"plasmashell", "ibus-daemon"}},
   };
-  for (const auto& c : cas) EXPECT_EQ(noms(composants_bloques(c.fenetres, 10.0)), c.attendus) << c.cas;
+  for (const auto& c : cas) EXPECT_EQ(noms(composants_bloques(c.fenetres, 10.0, par_le_nom)), c.attendus) << c.cas;
 }
 
 TEST(ComposantsBloques, LaValeurRetenueEstLaPlusBasseDesFenetres) {
-  const auto bloques = composants_bloques({{m("xfwm4", 70)}, {m("xfwm4", 35.5)}, {m("xfwm4", 90)}}, 10.0);
+  const auto bloques = composants_bloques({{m("xfwm4", 70)}, {m("xfwm4", 35.5)}, {m("xfwm4", 90)}}, 10.0, par_le_nom);
   ASSERT_EQ(bloques.size(), 1u);
   EXPECT_EQ(bloques[0].pct_un_coeur, 35.5);
   EXPECT_EQ(std::string(bloques[0].composant->libelle_fr), "Gestionnaire de fenetres XFCE");
+}
+
+// The name is only what a process calls itself: the judgement of each process
+// decides, and several processes judged the same component count as one.
+TEST(ComposantsBloques, LeJugementDeChaqueProcessusDecide) {
+  const auto* indexation = trouver_fantome("tracker-miner-fs-3");
+  const auto* shell = trouver_fantome("gnome-shell");
+  ASSERT_TRUE(indexation && shell);
+  const ComposantDe juge = [&](const MesureProcessus& mesure) -> const ProcessusFantome* {
+    if (mesure.pid == 1) return indexation;  // a cut name, told by its program
+    if (mesure.pid == 2) return shell;
+    return nullptr;  // another account's "gnome-shell", or a copy in a download folder
+  };
+  const auto fenetre = [](int pid, const char* nom, double pct) { return MesureProcessus{nom, pid, pct, pct}; };
+  const std::vector<Fenetre> fenetres = {
+      {fenetre(1, "tracker-miner-f", 40), fenetre(3, "gnome-shell", 99), fenetre(2, "gnome-shell", 12)},
+      {fenetre(3, "gnome-shell", 99), fenetre(1, "tracker-miner-f", 35), fenetre(2, "gnome-shell", 11)},
+  };
+  const auto bloques = composants_bloques(fenetres, 10.0, juge);
+  EXPECT_EQ(noms(bloques), (std::vector<std::string>{"tracker-miner-fs-3", "gnome-shell"}));
+  ASSERT_EQ(bloques.size(), 2u);
+  EXPECT_EQ(bloques[1].pct_un_coeur, 11.0) << "the session's own shell, not the other account's copy";
 }
 
 TEST(Langue, CelleDeLApplicationSinonLeFrancais) {

@@ -3,8 +3,11 @@
 dbus-run-session, against a notification service of the test that records what
 it receives, with a busy process named after a desktop component:
 
-- one notification naming the component in the chosen language, then none the
-  second time within the hour;
+- one notification naming the component (its program in a system folder) in
+  the chosen language, then none the second time within the hour;
+- none for the user's own copy of it in a download folder, nor for another
+  account's loop under the component's name, which the engine itself calls an
+  ordinary program and another account's program;
 - none on a quiet machine;
 - no notification service, or no session bus: a quiet end with a non-zero
   status, nothing recorded.
@@ -90,16 +93,44 @@ def rapporter(quoi, duree, lu):
           f"système {systeme:.2f}), mémoire maximale {memoire / 1024:.1f} Mio, durée {duree:.1f} s", flush=True)
 
 
-def occuper(racine):
-    """A busy loop whose process is named gnome-shell: a copy of the shell.
-    Its processor-time limit ends it even if this test is killed first."""
-    programme = os.path.join(racine, "gnome-shell")
-    shutil.copy("/bin/sh", programme)
-    processus = subprocess.Popen([programme, "-c", "ulimit -t 120; while :; do :; done"])
+def occuper(dossier, nom="gnome-shell", devant=()):
+    """A busy loop whose process is named `nom`: a copy of the shell in
+    `dossier`, run through `devant` (setpriv for another account). Its
+    processor-time limit ends it even if this test is killed first."""
+    programme = os.path.join(dossier, nom)
+    if not os.path.exists(programme):
+        shutil.copy("/bin/sh", programme)
+        os.chmod(programme, 0o755)
+    processus = subprocess.Popen(list(devant) + [programme, "-c", "ulimit -t 120; while :; do :; done"])
     time.sleep(0.5)
     with open(f"/proc/{processus.pid}/stat", encoding="utf-8") as f:
-        verifier("(gnome-shell)" in f.read(), "le processus occupé ne s'appelle pas gnome-shell")
+        verifier(f"({nom})" in f.read(), f"le processus occupé ne s'appelle pas {nom}")
     return processus
+
+
+class DossierSysteme:
+    """A folder of its own under /usr/lib, where only the administrator puts
+    programs: a component's program lies in such a folder."""
+
+    def __init__(self):
+        self.chemin = tempfile.mkdtemp(prefix="sorvane-veilleur-", dir="/usr/lib")
+        os.chmod(self.chemin, 0o755)
+
+    def fermer(self):
+        shutil.rmtree(self.chemin, ignore_errors=True)
+
+
+class Compte:
+    """A second ordinary account, made for the test and removed after it."""
+
+    def __init__(self):
+        self.nom = f"sorvv{os.getpid() % 100000}"
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", self.nom], check=True,
+                       capture_output=True)
+        self.devant = ["setpriv", f"--reuid={self.nom}", f"--regid={self.nom}", "--clear-groups"]
+
+    def fermer(self):
+        subprocess.run(["userdel", self.nom], capture_output=True)
 
 
 def arreter(processus):
@@ -108,10 +139,16 @@ def arreter(processus):
 
 
 def recues(journal):
+    """The notifications about the GNOME shell. The machine's own display
+    servers (the other tests' Xvfb) are components too, and may be busy."""
     if not os.path.exists(journal):
         return []
     with open(journal, encoding="utf-8") as f:
-        return [json.loads(l) for l in f if l.strip()]
+        return [n for n in (json.loads(l) for l in f if l.strip()) if "GNOME" in n["corps"]]
+
+
+def sans_shell(etat):
+    return etat is None or "gnome-shell" not in etat
 
 
 def main():
@@ -119,7 +156,12 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("à lancer sous dbus-run-session", file=sys.stderr)
         return 2
+    if os.geteuid() != 0:
+        print("il faut être root pour poser un programme dans un dossier du système", file=sys.stderr)
+        return 77
     racine = tempfile.mkdtemp(prefix="veilleur-")
+    systeme = DossierSysteme()
+    compte = None
     journal = os.path.join(racine, "notifications.jsonl")
     pret = os.path.join(racine, "pret")
     service = subprocess.Popen(["/usr/bin/python3", os.path.join(ICI, "service_notifications.py"), journal, pret])
@@ -131,8 +173,25 @@ def main():
             time.sleep(0.05)
         verifier(os.path.exists(pret), "le service de notifications n'a pas démarré")
 
+        # The user's own copy in a download folder, and another account's loop
+        # from a system folder, both named gnome-shell: neither is this
+        # session's shell, so nothing is said.
+        telechargements = os.path.join(racine, "Téléchargements")
+        os.makedirs(telechargements)
+        compte = Compte()
+        faux = [occuper(telechargements), occuper(systeme.chemin, devant=compte.devant)]
+        try:
+            temoin = Bac(racine, "faux", "fr")
+            code, _, erreurs, _, _ = lancer(veilleur, temoin.environnement())
+        finally:
+            for p in faux:
+                arreter(p)
+        verifier(code == 0, f"copies : statut {code} ({erreurs!r})")
+        verifier(recues(journal) == [], f"une notification pour une copie : {recues(journal)}")
+        verifier(sans_shell(temoin.etat()), "un état écrit pour une copie")
+
         # A busy component, English chosen: one notification.
-        occupe = occuper(racine)
+        occupe = occuper(systeme.chemin)
         anglais = Bac(racine, "anglais", "en")
         code, sortie, erreurs, duree, lu = lancer(veilleur, anglais.environnement(), os.path.join(racine, "m1"))
         rapporter("avec notification", duree, lu)
@@ -145,7 +204,7 @@ def main():
             verifier("« GNOME shell »" in n[0]["corps"], f"corps {n[0]['corps']!r}")
             verifier(n[0]["indications"].get("urgency") == 1, f"indications {n[0]['indications']!r}")
         etat = anglais.etat()
-        verifier(etat is not None and set(etat) == {"gnome-shell"}, f"état {etat!r}")
+        verifier(etat is not None and "gnome-shell" in etat, f"état {etat!r}")
         verifier(not anglais.restes(), f"fichiers temporaires laissés : {anglais.restes()}")
         verifier(sortie == b"" and erreurs == b"", f"sorties {sortie!r} {erreurs!r}")
 
@@ -171,18 +230,18 @@ def main():
         rapporter("machine calme", duree, lu)
         verifier(code == 0, f"machine calme : statut {code}")
         verifier(len(recues(journal)) == 2, "une notification pour une machine calme")
-        verifier(calme.etat() is None, "un état écrit pour une machine calme")
+        verifier(sans_shell(calme.etat()), "un état écrit pour une machine calme")
 
         # No notification service on the bus: a quiet non-zero end, nothing
         # recorded, so that the next run tries again.
         service.terminate()
         service.wait()
-        occupe = occuper(racine)
+        occupe = occuper(systeme.chemin)
         sans_service = Bac(racine, "sans-service", "fr")
         code, sortie, erreurs, _, _ = lancer(veilleur, sans_service.environnement())
         verifier(code == SORTIE_SANS_NOTIFICATIONS, f"sans service : statut {code}")
         verifier(sortie == b"" and erreurs == b"", f"sans service : sorties {sortie!r} {erreurs!r}")
-        verifier(sans_service.etat() is None, "sans service : un état écrit")
+        verifier(sans_shell(sans_service.etat()), "sans service : un état écrit")
 
         # No session bus at all: it ends before measuring anything.
         sans_bus = Bac(racine, "sans-bus", "fr")
@@ -203,6 +262,9 @@ def main():
         if service.poll() is None:
             service.terminate()
             service.wait()
+        if compte:
+            compte.fermer()
+        systeme.fermer()
         shutil.rmtree(racine, ignore_errors=True)
 
     if echecs:

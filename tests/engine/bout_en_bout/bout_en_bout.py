@@ -670,6 +670,101 @@ def groupe_composants(moteur):
         banc.fermer()
 
 
+class CompteFamilial:
+    """A second ordinary account of the computer, made for the test (a unique name) and
+    removed after it, whose programs lie in a folder only it can read."""
+
+    def __init__(self):
+        self.nom = f"sorvf{os.getpid() % 100000}"
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", self.nom],
+                       check=True, capture_output=True)
+        self.dossier = tempfile.mkdtemp(prefix="sorvane-famille-")
+        shutil.chown(self.dossier, self.nom, self.nom)
+        os.chmod(self.dossier, 0o700)
+        self.processus = []
+
+    def bruleur(self, nom):
+        """A copy of the shell under `nom`, spinning as this account, unreadable to others."""
+        chemin = os.path.join(self.dossier, nom)
+        shutil.copy(shutil.which("sh", path="/bin:/usr/bin"), chemin)
+        shutil.chown(chemin, self.nom, self.nom)
+        os.chmod(chemin, 0o700)
+        p = subprocess.Popen(["setpriv", f"--reuid={self.nom}", f"--regid={self.nom}", "--clear-groups",
+                              chemin, "-c", "ulimit -t 120; while :; do :; done"], start_new_session=True,
+                             preexec_fn=sur_tous_les_coeurs)
+        self.processus.append(p)
+        return p
+
+    def fermer(self):
+        for p in self.processus:
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
+        shutil.rmtree(self.dossier, ignore_errors=True)
+        subprocess.run(["userdel", self.nom], capture_output=True)
+
+
+def groupe_comptes_partages(moteur):
+    """A family computer: another account runs loops named like the display server, the
+    GNOME shell and Chrome, from a folder this user cannot read; the system's own GNOME
+    indexer (a name the kernel cuts to tracker-miner-f) spins from a system folder. Run
+    as an ordinary account and as root, the engine names the loops as that account's
+    programs, never as this session's components, never as a program to close, does not
+    count their Chrome as the user's browser, and knows the indexer by its whole name."""
+    if os.geteuid() != 0:
+        print("il faut être root pour créer un second compte")
+        return SAUTE
+    banc = Banc()
+    famille = CompteFamilial()
+    systeme = tempfile.mkdtemp(prefix="sorvane-e2e-", dir="/usr/lib")
+    os.chmod(systeme, 0o755)
+    try:
+        autres = {nom: famille.bruleur(nom) for nom in ("Xorg", "gnome-shell", "chrome")}
+        indexeur_chemin = os.path.join(systeme, "tracker-miner-fs-3")
+        shutil.copy(shutil.which("sh", path="/bin:/usr/bin"), indexeur_chemin)
+        os.chmod(indexeur_chemin, 0o755)
+        indexeur = subprocess.Popen([indexeur_chemin, "-c", "ulimit -t 120; while :; do :; done"],
+                                    start_new_session=True, preexec_fn=sur_tous_les_coeurs)
+        famille.processus.append(indexeur)
+        time.sleep(0.3)
+        ouvrir_au_compte(banc)
+        evalues = 0
+        for utilisateur in (True, False):
+            qui = "compte ordinaire" if utilisateur else "root"
+            avant = {p.pid: temps_processeur(p.pid) for p in list(autres.values()) + [indexeur]}
+            debut = time.time()
+            doc, _ = analyser(moteur, banc, duree=2, utilisateur=utilisateur, racine=False)
+            parts = {pid: 100 * (temps_processeur(pid) - t) / (time.time() - debut) for pid, t in avant.items()}
+            constats = doc["Constats"]
+            for nom, p in autres.items():
+                siens = [c for c in constats if f"(PID {p.pid})" in c["Technique"]]
+                verifier(all(c["Regle"] == "R1-autre-compte" for c in siens), f"{qui}, {nom} : {siens}")
+                if parts[p.pid] >= 45 * 1.2:
+                    evalues += 1
+                    verifier(len(siens) == 1 and siens[0]["Technique"].endswith(f", compte {famille.nom}")
+                             and f"« {nom} »" in siens[0]["Explication"]
+                             and f"« {famille.nom} »" in siens[0]["Explication"],
+                             f"{qui}, {nom} à {parts[p.pid]:.0f}% : {siens}")
+            navigateur = controle(doc, "navigateur")
+            verifier(not navigateur["Mesure"].startswith("Google Chrome"), f"{qui} : ligne navigateur {navigateur}")
+            verifier(not [c for c in constats if c["Regle"] == "R10-navigateur-gourmand" and
+                          c["Technique"].startswith("chrome :")], f"{qui} : le Chrome de l'autre compte compté")
+            siens = [c for c in constats if f"(PID {indexeur.pid})" in c["Technique"]]
+            if parts[indexeur.pid] >= 10 * 1.2:
+                evalues += 1
+                verifier([c["Regle"] for c in siens] == ["R1-processus-bloque"]
+                         and "« File indexing (GNOME) »" in siens[0]["Explication"]
+                         and siens[0]["Technique"].startswith("tracker-miner-f (PID "),
+                         f"{qui}, indexeur à {parts[indexeur.pid]:.0f}% : {siens}")
+        return 0 if evalues else SAUTE
+    finally:
+        famille.fermer()
+        shutil.rmtree(systeme, ignore_errors=True)
+        banc.fermer()
+
+
 def sur_tous_les_coeurs():
     """The engine measures the whole machine: a load meant to fill it may not be held
     to the few processors the test suite was pinned to (taskset)."""
@@ -704,8 +799,50 @@ def groupe_charge_machine(moteur):
         banc.fermer()
     charge = doc["Systeme"]["ChargeTotalePct"]
     verifier(charge >= 70, f"charge {charge} % sur {coeurs} processeurs tous occupes")
-    verifier(controle(doc, "charge_globale")["Mesure"] == f"{charge}% over the 2 seconds of measurement",
-             f"ligne de charge {controle(doc, 'charge_globale')}")
+    # Most of it by children ended before the close, collected by their shells (or,
+    # on a machine shared with other work, by whatever else starts short programs).
+    mesure = controle(doc, "charge_globale")["Mesure"]
+    lu = re.fullmatch(re.escape(f"{charge}% over the 2 seconds of measurement, ") +
+                      r"(\d+\.\d)% of it by programs that had already ended by its close(, started by « [^»]+ »)?",
+                      mesure)
+    verifier(lu and float(lu.group(1)) >= charge / 3, f"ligne de charge {mesure!r}")
+    return 0
+
+
+def groupe_ne_pendant_la_mesure(moteur):
+    """A busy loop started a second into the sampling wait is measured, with all the
+    processor time it used, and judged as any program."""
+    banc = Banc()
+    try:
+        sortie = banc.sortie
+        debut = time.time()
+        moteur_p = subprocess.Popen([moteur, "--duree-echantillon", "4", "--sans-pause", "--dossier-sortie", sortie,
+                                     "--langue", "en"], env=banc.environnement(racine=False),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.0)
+        p = bruleur(banc.dossier, b"sorvane-tardif")
+        try:
+            sortie_moteur, erreurs = moteur_p.communicate(timeout=60)
+            cpu = temps_processeur(p.pid)
+        finally:
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
+        verifier(moteur_p.returncode == 0, f"statut {moteur_p.returncode} {erreurs.decode()}")
+        r = subprocess.CompletedProcess(moteur_p.args, moteur_p.returncode, sortie_moteur, erreurs)
+        doc = document(rapport_ecrit(r, sortie, debut, time.time())["json"])
+    finally:
+        banc.fermer()
+    # Of the four seconds it ran about three; below that much the machine was too busy
+    # for the case to say anything.
+    part = 100 * cpu / 4
+    if part < 45 * 1.2:
+        print(f"{part:.0f}% d'un coeur seulement pendant l'analyse, cas non evalue")
+        return SAUTE
+    mesure = [m for m in doc["Mesures"] if m["PID"] == p.pid]
+    verifier(len(mesure) == 1 and mesure[0]["Nom"] == "sorvane-tardif" and mesure[0]["PctUnCoeur"] >= part * 0.8,
+             f"mesure {mesure} pour {part:.0f}% d'un coeur")
+    trouves = [c["Regle"] for c in doc["Constats"] if c["Technique"].startswith(f"sorvane-tardif (PID {p.pid})")]
+    verifier(trouves == ["R1-gros-consommateur"], f"constats {trouves}")
     return 0
 
 
@@ -796,6 +933,52 @@ def groupe_nom_hote(moteur):
         banc.fermer()
 
 
+def groupe_liens_sortie(moteur):
+    """Links left at the report files' names, which anyone who shares the output
+    folder can guess (host name and minute): the engine writes its files in their
+    place, and what they point to keeps its content."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def nouvel_hote():
+        if libc.unshare(0x04000000) != 0:  # CLONE_NEWUTS: this run's own host name
+            raise OSError(ctypes.get_errno(), "unshare")
+        socket.sethostname("poste")
+
+    banc = Banc()
+    try:
+        fixe(banc.racine, banc.maison, banc.outils, time.time())
+        os.makedirs(banc.sortie)
+        cible = os.path.join(banc.dossier, "precieux.txt")
+        with open(cible, "w") as f:
+            f.write("à garder")
+        # This minute and the next ones, in the run's time zone (UTC).
+        debut = time.time()
+        liens = set()
+        for minutes in range(-1, 3):
+            moment = time.strftime("%Y-%m-%d_%H%M", time.gmtime(debut + 60 * minutes))
+            for extension in (".json", ".txt"):
+                lien = os.path.join(banc.sortie, f"Diagnostic-poste-{moment}{extension}")
+                os.symlink(cible, lien)
+                liens.add(lien)
+        try:
+            r = subprocess.run([moteur, "--duree-echantillon", "0", "--sans-pause", "--dossier-sortie", banc.sortie,
+                                "--langue", "en"], env=banc.environnement(), stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=60, preexec_fn=nouvel_hote)
+        except (subprocess.SubprocessError, OSError) as e:
+            print(f"pas d'espace de noms UTS ici : {e}", file=sys.stderr)
+            return SAUTE
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        verifier(open(cible, encoding="utf-8").read() == "à garder", "le fichier pointé par un lien a été écrit")
+        ecrits = [os.path.join(banc.sortie, n) for n in fichiers_rapport(banc.sortie)
+                  if not os.path.islink(os.path.join(banc.sortie, n))]
+        verifier(len(ecrits) == 2 and all(os.path.isfile(e) for e in ecrits), f"rapports : {ecrits}")
+        verifier(any(e.endswith(".json") and document(open(e, "rb").read()) for e in ecrits), "document illisible")
+        return 0
+    finally:
+        banc.fermer()
+
+
 # ---------------------------------------------------------------- shared by the groups below
 
 # Who the engine is built for: an ordinary account, outside every administration group.
@@ -812,7 +995,7 @@ def ouvrir_au_compte(banc):
             os.chmod(dossier, os.stat(dossier).st_mode | 0o005)
 
 
-def analyser(moteur, banc, duree=0, env=None, delai=60, utilisateur=False):
+def analyser(moteur, banc, duree=0, env=None, delai=60, utilisateur=False, racine=True):
     """One run of the engine on the bench, in English; returns (document, seconds).
     With `utilisateur`, the engine runs as an ordinary account (when the tests run as
     root; otherwise they already are one)."""
@@ -825,7 +1008,7 @@ def analyser(moteur, banc, duree=0, env=None, delai=60, utilisateur=False):
     debut = time.time()
     r = lancer(devant + [moteur] if devant else moteur,
                ["--duree-echantillon", str(duree), "--sans-pause", "--dossier-sortie", sortie,
-                "--langue", "en"], dict(banc.environnement(), **(env or {})), delai)
+                "--langue", "en"], dict(banc.environnement(racine), **(env or {})), delai)
     fin = time.time()
     verifier(r.returncode == 0, f"statut {r.returncode}, erreur :\n{r.stderr.decode()}")
     return document(rapport_ecrit(r, sortie, debut, fin)["json"]), fin - debut
@@ -1532,6 +1715,79 @@ def groupe_demarrage_systemd(moteur):
         banc.fermer()
 
 
+# ---------------------------------------------------------------- one application, many processes
+
+APPLICATION_DOUZE = r"""
+import multiprocessing, os, sys, time
+
+def travailler():
+    # About a sixth of one processor each: no process is worth a word alone.
+    while True:
+        fin = time.monotonic() + 0.016
+        while time.monotonic() < fin:
+            pass
+        time.sleep(0.084)
+
+if __name__ == "__main__":
+    multiprocessing.set_start_method("fork")
+    enfants = [multiprocessing.Process(target=travailler) for _ in range(11)]
+    for e in enfants:
+        e.start()
+    print("pret", flush=True)
+    travailler()
+"""
+
+
+def groupe_application_douze(moteur):
+    """A real program of twelve processes (a parent and eleven workers, as a browser
+    and its renderers), run by an ordinary account outside any desktop scope: judged
+    as one application, its processor share beside the sum `top` would show."""
+    banc = Banc()
+    programme = os.path.join(banc.dossier, "sorvane-appli")
+    shutil.copy(os.path.realpath(sys.executable), programme)
+    os.chmod(programme, 0o755)
+    script = ecrire(banc.dossier, "appli.py", APPLICATION_DOUZE)
+    ouvrir_au_compte(banc)
+    devant = UTILISATEUR if os.geteuid() == 0 else []
+    appli = subprocess.Popen(devant + [programme, script], stdout=subprocess.PIPE, start_new_session=True)
+    try:
+        verifier(appli.stdout.readline().strip() == b"pret", "le programme d'essai n'a pas demarre")
+        time.sleep(0.5)
+        famille = [appli.pid] + [int(p) for p in open(f"/proc/{appli.pid}/task/{appli.pid}/children").read().split()]
+        verifier(len(famille) == 12, f"{len(famille)} processus")
+        avant = {p: temps_processeur(p) for p in famille}
+        debut = time.time()
+        r = lancer(moteur, ["--duree-echantillon", "3", "--sans-pause", "--dossier-sortie", banc.sortie,
+                            "--langue", "en"], banc.environnement(racine=False))
+        ecoule = time.time() - debut
+        somme_top = sum(100 * (temps_processeur(p) - avant[p]) / ecoule for p in famille)
+        verifier(r.returncode == 0, f"statut {r.returncode} {r.stderr.decode()}")
+        doc = document(rapport_ecrit(r, banc.sortie, debut, time.time())["json"])
+    finally:
+        os.killpg(appli.pid, signal.SIGKILL)
+        appli.wait()
+        banc.fermer()
+    applis = [a for a in doc["Applications"] if a["PID"] == appli.pid]
+    verifier(len(applis) == 1, f"applications {doc['Applications']}")
+    a = applis[0]
+    print(f"sorvane-appli : {a['PctUnCoeur']} % d'un coeur selon le moteur, {somme_top:.1f} % en somme des "
+          f"processus (top), {a['NbProcessus']} processus, {a['MemoireGo']} Go")
+    verifier(a["NbProcessus"] == 12 and a["Nom"] == "sorvane-appli", f"{a}")
+    # The engine's wait is shorter than the whole run the sum covers.
+    verifier(abs(a["PctUnCoeur"] - somme_top) <= max(0.35 * somme_top, 15), f"{a['PctUnCoeur']} / {somme_top:.1f}")
+    if somme_top < 60:
+        print("machine trop chargee : l'application n'a pas atteint le seuil, constat non evalue")
+        return 0
+    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande"]
+    verifier(len(constats) == 1 and constats[0]["Technique"].startswith(f"sorvane-appli (PID {appli.pid}) : "),
+             f"constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
+    verifier("across 12 processes" in constats[0]["Explication"], constats[0]["Explication"])
+    verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R1-") and "sorvane-appli" in c["Technique"]],
+             "un processus seul signale")
+    verifier(controle(doc, "programmes")["Etat"] == "ALERTE", "ligne programmes pas en alerte")
+    return 0
+
+
 # ---------------------------------------------------------------- time budget
 
 def groupe_budget(moteur):
@@ -1957,9 +2213,12 @@ GROUPES = {
     "fixe_en": lambda m: groupe_scenario(m, "fixe", "en"),
     "ligne_commande": groupe_ligne_commande,
     "composants_bureau": groupe_composants,
+    "comptes_partages": groupe_comptes_partages,
     "charge_machine": groupe_charge_machine,
+    "ne_pendant_la_mesure": groupe_ne_pendant_la_mesure,
     "navigateur_lourd": groupe_navigateur_lourd,
     "nom_hote": groupe_nom_hote,
+    "liens_sortie": groupe_liens_sortie,
     "autostart_debian": groupe_autostart_debian,
     "gnome_portable": lambda m: groupe_gnome(m, True),
     "gnome_fixe": lambda m: groupe_gnome(m, False),
@@ -1973,7 +2232,7 @@ GROUPES.update({f"paquets_{f}": (lambda x: lambda m: groupe_paquets(m, x))(f) fo
 GROUPES.update({"programmes_systeme": groupe_programmes_systeme,
                 "attente_sans_commande": groupe_attente_sans_commande})
 GROUPES.update({"paquets_dpkg": groupe_paquets_dpkg, "disques_udisks": groupe_disques_udisks,
-                "demarrage_systemd": groupe_demarrage_systemd})
+                "demarrage_systemd": groupe_demarrage_systemd, "application_douze": groupe_application_douze})
 GROUPES.update({"disques": groupe_disques, "budget": groupe_budget, "echange": groupe_echange,
                 "frequence": groupe_frequence, "journal_en_memoire": groupe_journal_en_memoire,
                 "sans_journal": groupe_sans_journal})

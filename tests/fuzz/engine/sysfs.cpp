@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     }
     case 4: {
       fuzz::poser_tous(racine, NAVIGATEURS_FICHIERS, fuzz::morceaux(choix->reste, NAVIGATEURS_FICHIERS.size()));
-      juger_navigateurs(mesurer_navigateurs(16.0, (racine / "proc").string(), (racine / "maison").string()), 10.0);
+      juger_navigateurs(mesurer_navigateurs(16.0, (racine / "proc").string(), (racine / "maison").string(), 1000), 10.0);
       break;
     }
   }
