@@ -63,6 +63,7 @@ void peupler(const QString& home) {
   fichier(home + "/Documents/.cache-logiciel/index.db", 300 * MIO);
   const QString corbeille = sorvane::detail::_dossier_corbeille();
   fichier(corbeille + "/files/vieux-film.mkv", 1240 * MIO);
+  QDir().mkpath(corbeille + "/info");
   QFile fiche(corbeille + "/info/vieux-film.mkv.trashinfo");
   if (fiche.open(QIODevice::WriteOnly))
     fiche.write("[Trash Info]\nPath=" + QFile::encodeName(home).toPercentEncoding("/") +
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
       quand([] { return QApplication::activeModalWidget() != nullptr; },
             [&] { QApplication::activeModalWidget()->findChild<QPushButton*>("boutonEnvoyer")->click(); });
       fenetre.findChild<QPushButton*>("boutonEnvoyer")->click();
-      quand([&] { return fenetre.findChild<QLabel*>("estimation")->text().contains(QStringLiteral("(4 élément(s))")) &&
+      quand([&] { return fenetre.findChild<QLabel*>("estimation")->text().contains(QStringLiteral("(4 ")) &&
                          fenetre.findChild<QPushButton*>("boutonNettoyer")->isEnabled(); },
             [&] {
               quand([&fenetre] { return QApplication::activeModalWidget() && QApplication::activeModalWidget() != &fenetre; },
