@@ -216,9 +216,10 @@ class Essai:
         with self.ordinateur("export") as o:
             self.garder_constats(o, "R4-bridage-thermique", "R8-demarrage-charge")
             self.analyser(o)
-            # The export button is the last but one stop of the window's round,
-            # reached backwards from the analyse button.
-            o.touches("shift+Tab", "shift+Tab")
+            # The keys are on the verdict after a result; backwards from there
+            # come the language switch, the professional settings, then the
+            # export button.
+            o.touches("shift+Tab", "shift+Tab", "shift+Tab")
             o.touches("space")
             o.attendre_fenetre("Informations client")
             time.sleep(0.5)
