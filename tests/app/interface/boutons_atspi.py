@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases_atspi import ACCESSIBLE, ACTION, Application, Bus, attendre, ecrire, sauter  # noqa: E402
+from cases_atspi import ACCESSIBLE, ACTION, Application, Bus, arreter, attendre, conclure, ecrire, sauter  # noqa: E402
 
 ROLES_PRESSES = {"push button", "link"}
 ETAT_SENSIBLE = 24
@@ -318,16 +318,8 @@ def main():
             verifier(False, "l'application ne répond plus sur le bus")
         print("%d boutons pressés" % len(presseur.presses))
     finally:
-        if application:
-            application.fermer()
-        if serveur:
-            serveur.terminate()
-            serveur.wait()
-        shutil.rmtree(racine, ignore_errors=True)
-    if echecs:
-        print("%d échec(s)" % len(echecs))
-        sys.exit(1)
-    print("tout va bien")
+        arreter(application, serveur, racine)
+    conclure(echecs)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,24 @@ class Arret(Exception):
     """Nothing more can be tried."""
 
 
+def arreter(application, serveur, racine):
+    """The application and the accessibility bus stopped, the run's folder removed."""
+    if application:
+        application.fermer()
+    if serveur:
+        serveur.terminate()
+        serveur.wait()
+    shutil.rmtree(racine, ignore_errors=True)
+
+
+def conclure(echecs):
+    """The run's verdict, as the test list reads it: a non-zero status on any failure."""
+    if echecs:
+        print("%d échec(s)" % len(echecs))
+        sys.exit(1)
+    print("tout va bien")
+
+
 def verifier(condition, message):
     if not condition:
         echecs.append(message)
@@ -339,16 +357,8 @@ def main():
     except Arret:
         pass
     finally:
-        if application:
-            application.fermer()
-        if serveur:
-            serveur.terminate()
-            serveur.wait()
-        shutil.rmtree(racine, ignore_errors=True)
-    if echecs:
-        print("%d échec(s)" % len(echecs))
-        sys.exit(1)
-    print("tout va bien")
+        arreter(application, serveur, racine)
+    conclure(echecs)
 
 
 if __name__ == "__main__":

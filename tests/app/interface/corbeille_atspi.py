@@ -194,16 +194,8 @@ def main():
     except Arret:
         pass
     finally:
-        if application:
-            application.fermer()
-        if serveur:
-            serveur.terminate()
-            serveur.wait()
-        shutil.rmtree(racine, ignore_errors=True)
-    if bus_atspi.echecs:
-        print("%d échec(s)" % len(bus_atspi.echecs))
-        sys.exit(1)
-    print("tout va bien")
+        bus_atspi.arreter(application, serveur, racine)
+    bus_atspi.conclure(bus_atspi.echecs)
 
 
 if __name__ == "__main__":
