@@ -13,10 +13,10 @@
 
 #include "bridge/i18n.h"
 #include "bridge/travaux.h"
-#include "interface/boites_carte.h"
 #include "interface/fenetre_demarrage.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/theme.h"
+#include "essai_bus.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -30,13 +30,7 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(theme::palette_sombre());
   definir_langue(QStringLiteral("fr"));
-  repondre_aux_boites_carte([](const BoiteCarte& boite) {
-    QString ligne = QStringLiteral("BOITE|%1|%2").arg(boite.titre, boite.message);
-    ligne.replace(u'\n', QStringLiteral("\\n"));
-    std::printf("%s\n", ligne.toUtf8().constData());
-    std::fflush(stdout);
-    return false;
-  });
+  essai::imprimer_les_boites();
 
   const bool reel = QApplication::arguments().contains(QStringLiteral("--reel"));
   FenetreDemarrage demarrage;
@@ -47,34 +41,16 @@ int main(int argc, char** argv) {
   }
 
   const QString home = qEnvironmentVariable("HOME");
-  OperationsNettoyage operations;
-  if (!reel) {
-    operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
-    operations.analyser = [home](int) {
-      return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
-                                            {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
-    };
-    operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
-    operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
-  }
+  const OperationsNettoyage operations = reel ? OperationsNettoyage{} : essai::operations_factices(home);
   FenetreLibererPlace liberer(nullptr, operations);
   liberer.setModal(false);
   liberer.move(reel ? 0 : 600, 0);
   liberer.show();
 
   QSocketNotifier entree(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&entree, &QSocketNotifier::activated, &application, [&entree] {
-    char octet;
-    if (::read(STDIN_FILENO, &octet, 1) <= 0) {
-      entree.setEnabled(false);
-      QApplication::quit();
-    }
-  });
+  essai::quitter_quand_l_entree_se_ferme(entree);
   // Once the autostart list, read by a worker, is on screen.
-  const auto pret = [] {
-    std::printf("PRET\n");
-    std::fflush(stdout);
-  };
+  const auto pret = essai::annoncer_pret;
   if (demarrage.liste_chargee())
     QMetaObject::invokeMethod(&application, pret, Qt::QueuedConnection);
   else

@@ -16,11 +16,11 @@
 #include "bridge/i18n.h"
 #include "bridge/stockage.h"
 #include "bridge/travaux.h"
-#include "interface/boites_carte.h"
 #include "interface/carte_surveillance.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_principale.h"
 #include "interface/theme.h"
+#include "essai_bus.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -44,13 +44,7 @@ int main(int argc, char** argv) {
   QApplication::setPalette(theme::palette_sombre());
   definir_dossier_application(qEnvironmentVariable("SORVANE_ESSAI_APPLICATION"));
   definir_langue(QStringLiteral("fr"));
-  repondre_aux_boites_carte([](const BoiteCarte& boite) {
-    QString ligne = QStringLiteral("BOITE|%1|%2").arg(boite.titre, boite.message);
-    ligne.replace(u'\n', QStringLiteral("\\n"));
-    std::printf("%s\n", ligne.toUtf8().constData());
-    std::fflush(stdout);
-    return false;
-  });
+  essai::imprimer_les_boites();
   // Turning monitoring on would install a service in the user's session.
   bool surveillance = false;
   CarteSurveillance::definir_operations({[&surveillance] { return surveillance; },
@@ -63,37 +57,17 @@ int main(int argc, char** argv) {
   principale.show();
 
   const QString home = qEnvironmentVariable("HOME");
-  OperationsNettoyage operations;
-  operations.estimer = [] { return EstimationNettoyage{qint64(350) * 1024 * 1024, 4, 0, 0, {}}; };
-  operations.analyser = [home](int) {
-    return std::vector<ElementVolumineux>{{home + "/Videos/Vacances 2019", qint64(6) << 30, true},
-                                          {home + "/Downloads/ubuntu.iso", 4'700'000'000, false}};
-  };
-  operations.nettoyer = [](const EstimationNettoyage&) { return ResultatNettoyage{}; };
-  operations.envoyer = [](const std::vector<ElementVolumineux>&) { return ResultatNettoyage{}; };
-  auto* liberer = new FenetreLibererPlace(nullptr, operations);
+  auto* liberer = new FenetreLibererPlace(nullptr, essai::operations_factices(home));
   liberer->setAttribute(Qt::WA_DeleteOnClose);
   liberer->setModal(false);
   liberer->move(740, 0);
   liberer->show();
 
   QSocketNotifier entree(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&entree, &QSocketNotifier::activated, &application, [&entree] {
-    char octet;
-    if (::read(STDIN_FILENO, &octet, 1) <= 0) {
-      entree.setEnabled(false);
-      QApplication::quit();
-    }
-  });
+  essai::quitter_quand_l_entree_se_ferme(entree);
   // Closing the main window must not end the run before the bus has seen it.
   QApplication::setQuitOnLastWindowClosed(false);
-  QMetaObject::invokeMethod(
-      &application,
-      [] {
-        std::printf("PRET\n");
-        std::fflush(stdout);
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&application, essai::annoncer_pret, Qt::QueuedConnection);
   const int code = QApplication::exec();
   arreter_travaux();
   return code;
