@@ -7,12 +7,24 @@
 
 #include <QApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
 #endif
 
 int main(int argc, char** argv) {
   using namespace sorvane;
+#ifdef __GLIBC__
+  // Painting the drop shadows takes window-sized scratch images. Once one is
+  // freed, glibc raises its mmap threshold past it and serves the next ones
+  // from the heap, which it does not give back: the window at rest would keep
+  // the peak of its first frames, 2 MB. Holding the threshold at its default
+  // keeps them mapped apart and returned as soon as they are freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // Before anything reads a setting: they are then all at their one place.
   migrer_anciens_reglages();
   charger_langue();
