@@ -1,5 +1,6 @@
-// Cost of the two scans of the engine that walk every process: the processor-time
-// snapshot (taken twice per run) and the browser scan (one command line per process).
+// Cost of the scans of the engine that walk every process: the processor-time
+// snapshot (taken twice per run), the browser scan (one command line per process)
+// and the applications' grouping (status and cgroup of the account's processes).
 // A few hundred sleeping children make the process table look like a busy desktop.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/applications.h"
 #include "engine/echantillon_detail.h"
 #include "engine/regle_navigateur.h"
 #include "engine/sondes.h"
@@ -68,6 +70,19 @@ void BM_mesurer_navigateurs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_mesurer_navigateurs)->Unit(benchmark::kMicrosecond);
+
+void BM_applications(benchmark::State& state) {
+  std::size_t nb = 0;
+  for (auto _ : state) {
+    const auto processus = sorvane::moteur::lire_processus_compte();
+    auto applications = sorvane::moteur::regrouper_applications(processus, {}, sorvane::moteur::memoire_du_groupe,
+                                                                sorvane::moteur::entree_application);
+    nb = processus.size();
+    benchmark::DoNotOptimize(applications);
+  }
+  state.counters["processus"] = static_cast<double>(nb);
+}
+BENCHMARK(BM_applications)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -32,9 +32,13 @@ inline std::string chemin_langue(std::string_view xdg_config_home, std::string_v
   return dossier_preferences(xdg_config_home, home) + "/langue.json";
 }
 
-// The data folder: $XDG_DATA_HOME/Sorvane when that variable is set and not
-// empty, else ~/.local/share/Sorvane.
-inline std::string dossier_donnees_utilisateur(std::string_view xdg_data_home, std::string_view home) {
+// The data folder: on Linux $XDG_DATA_HOME/Sorvane when that variable is set
+// and not empty, else ~/.local/share/Sorvane; on Windows AppData/Local/Sorvane
+// under the home folder, where the monitoring keeps its launcher and log too
+// (XDG_DATA_HOME means nothing there).
+inline std::string dossier_donnees_utilisateur(std::string_view xdg_data_home, std::string_view home,
+                                               bool pour_windows) {
+  if (pour_windows) return std::string(home) + "/AppData/Local/Sorvane";
   if (!xdg_data_home.empty()) return std::string(xdg_data_home) + "/Sorvane";
   return std::string(home) + "/.local/share/Sorvane";
 }

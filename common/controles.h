@@ -36,7 +36,7 @@ inline const std::vector<CleControle> CLES_CONTROLE = {
     {"charge_globale", {}, {}},
     // Its state comes from the shares measured: a wait that an earlier rule
     // already explains leads to that rule's card.
-    {"attente", {}, {"R12-", "R2-memoire-saturee", "R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte"}},
+    {"attente", {}, {"R12-", "R2-memoire-saturee", "R2-memoire-recuperee", "R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte"}},
     {"duree_demarrage", {"R13-"}, {"R13-"}},
     // The Windows engine's names for the restart and file-integrity lines.
     {"redemarrages", {"R3-"}, {"R3-"}},

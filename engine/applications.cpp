@@ -1,5 +1,6 @@
 #include "applications.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "common/demarrage_xdg.h"
 #include "common/lecture.h"
+#include "common/navigateurs.h"
 #include "nombres.h"
 #include "regle_attente_detail.h"
 #include "sondes.h"
@@ -250,6 +252,8 @@ std::vector<ProcessusCompte> lire_processus_compte() {
   std::vector<ProcessusCompte> liste;
   const std::string proc = chemin_systeme("/proc");
   const auto uid = ::geteuid();
+  const long page_octets = ::sysconf(_SC_PAGESIZE);
+  const long long page_ko = page_octets > 0 ? page_octets / 1024 : 4;
   auto noms = lister_dossier(proc);
   std::sort(noms.begin(), noms.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -257,18 +261,21 @@ std::vector<ProcessusCompte> lire_processus_compte() {
   for (const auto& nom : noms) {
     if (!est_numero_processus(nom) || liste.size() >= NB_PROCESSUS_MAX) continue;
     const std::string dossier = proc + "/" + nom;
-    const auto status = lire_fichier(dossier + "/status", TAILLE_MAX_STATUS_PROCESSUS);
-    if (!status) continue;
-    const detail::StatusProcessus lu = detail::_lire_status(*status);
-    // The administrator sees every person's applications; an account its own.
-    if (uid == 0 ? lu.proprietaire < 1000 : lu.proprietaire != static_cast<long long>(uid)) continue;
+    // The folder's owner is the process's: the account's own are kept before
+    // anything is read of them.
+    struct stat infos {};
+    if (::stat(dossier.c_str(), &infos) != 0) continue;
+    if (uid == 0 ? infos.st_uid < 1000 : infos.st_uid != uid) continue;
+    const auto texte = lire_fichier(dossier + "/stat", TAILLE_MAX_STATUS_PROCESSUS);
+    const auto lu = texte ? detail::_lire_stat(*texte, page_ko) : std::nullopt;
+    if (!lu) continue;
     const auto numero = lire_entier(nom);
     if (!numero || *numero <= 0 || *numero > (1LL << 30)) continue;
     ProcessusCompte p;
     p.pid = static_cast<int>(*numero);
-    p.nom = lu.nom;
-    p.ppid = lu.ppid;
-    p.rss_ko = lu.rss_ko;
+    p.nom = lu->nom;
+    p.ppid = lu->ppid;
+    p.rss_ko = lu->rss_ko;
     if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS_PROCESSUS))
       p.groupe = detail::_groupe_unifie(*cgroup);
     if (unite_application(p.groupe).empty()) {
@@ -283,21 +290,20 @@ std::vector<ProcessusCompte> lire_processus_compte() {
 
 namespace detail {
 
-StatusProcessus _lire_status(std::string_view status) {
-  StatusProcessus p;
-  for (auto ligne : lignes(status)) {
-    auto valeur = [&](std::string_view cle) -> std::optional<std::string_view> {
-      if (!commence_par(ligne, cle)) return std::nullopt;
-      auto reste = ligne.substr(cle.size());
-      while (!reste.empty() && (reste.front() == ' ' || reste.front() == '\t')) reste.remove_prefix(1);
-      return reste;
-    };
-    auto premier = [](std::string_view v) { return lire_entier(v.substr(0, v.find_first_of(" \t"))); };
-    if (auto nom = valeur("Name:")) p.nom = std::string(*nom);
-    else if (auto ppid = valeur("PPid:")) p.ppid = static_cast<int>(std::clamp(premier(*ppid).value_or(0), 0LL, 1LL << 30));
-    else if (auto uid = valeur("Uid:")) p.proprietaire = premier(*uid).value_or(-1);
-    else if (auto rss = valeur("VmRSS:")) p.rss_ko = std::max(premier(*rss).value_or(0), 0LL);
-  }
+std::optional<StatProcessus> _lire_stat(std::string_view stat, long long page_ko) {
+  const auto nom = nom_dans_stat(stat);
+  const auto fermante = stat.rfind(')');
+  if (!nom || fermante == std::string_view::npos) return std::nullopt;
+  // After the name: state (3), parent (4), ... resident pages (24).
+  const auto champs = mots(stat.substr(fermante + 1));
+  if (champs.size() < 22) return std::nullopt;
+  const auto ppid = lire_entier(champs[1]);
+  const auto pages = lire_entier(champs[21]);
+  if (!ppid || !pages) return std::nullopt;
+  StatProcessus p;
+  p.nom = std::string(*nom);
+  p.ppid = static_cast<int>(std::clamp(*ppid, 0LL, 1LL << 30));
+  p.rss_ko = std::clamp(*pages, 0LL, 1LL << 40) * std::clamp(page_ko, 1LL, 1LL << 20);
   return p;
 }
 
@@ -318,10 +324,31 @@ std::optional<long long> memoire_du_groupe(const std::string& groupe) {
   return valeur;
 }
 
+void compter_onglets(std::vector<MesureApplication>& applications, const std::vector<MesureNavigateur>& navigateurs) {
+  for (auto& a : applications) {
+    for (const auto& n : navigateurs) {
+      const Navigateur* connu = trouver_navigateur(n.cle);
+      if (connu == nullptr || !n.pages_connues) continue;
+      const auto& programmes = connu->processus;
+      if (std::find(programmes.begin(), programmes.end(), a.nom_processus) == programmes.end()) continue;
+      // Two windows of one browser started apart share its pages: only the
+      // browser's single application gets the count.
+      int meme = 0;
+      for (const auto& autre : applications)
+        if (std::find(programmes.begin(), programmes.end(), autre.nom_processus) != programmes.end() &&
+            autre.nb_processus > 1)
+          ++meme;
+      if (meme == 1 && a.nb_processus > 1) a.onglets = n.pages;
+    }
+  }
+}
+
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
-                                        const std::vector<Constat>& anterieurs) {
+                                        const std::vector<Constat>& anterieurs,
+                                        const std::vector<MesureNavigateur>& navigateurs) {
   ResultatApplications r;
   r.applications = regrouper_applications(lire_processus_compte(), mesures, memoire_du_groupe, entree_application);
+  compter_onglets(r.applications, navigateurs);
   r.constats = juger_applications(r.applications, ram_totale, anterieurs);
   // The list keeps what is worth a look: an application that did something.
   std::vector<MesureApplication> gardees;

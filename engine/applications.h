@@ -10,6 +10,7 @@
 
 #include "constats.h"
 #include "echantillon.h"
+#include "regle_navigateur.h"
 
 namespace sorvane::moteur {
 
@@ -50,6 +51,8 @@ struct MesureApplication {
   double pct_un_coeur = 0.0;  // 1 place
   double memoire_go = 0.0;    // 2 places
   std::string icone;
+  // A browser's loaded pages, as R10 counted them: the tabs that close with it.
+  std::optional<int> onglets;
 };
 
 // The unit a process runs in when its desktop started it as an application
@@ -81,16 +84,15 @@ std::vector<ProcessusCompte> lire_processus_compte();
 std::optional<long long> memoire_du_groupe(const std::string& groupe);
 
 namespace detail {
-// What the grouping takes of /proc/<pid>/status: name, parent, real owner
-// (-1 when unreadable) and RSS; and the unified hierarchy's line of
-// /proc/<pid>/cgroup.
-struct StatusProcessus {
+// What the grouping takes of /proc/<pid>/stat: name, parent and RSS (pages of
+// `page_ko` kB); nothing for a line it cannot read. And the unified
+// hierarchy's line of /proc/<pid>/cgroup.
+struct StatProcessus {
   std::string nom;
   int ppid = 0;
-  long long proprietaire = -1;
   long long rss_ko = 0;
 };
-StatusProcessus _lire_status(std::string_view status);
+std::optional<StatProcessus> _lire_stat(std::string_view stat, long long page_ko);
 std::string _groupe_unifie(std::string_view cgroup);
 }  // namespace detail
 
@@ -98,7 +100,11 @@ struct ResultatApplications {
   std::vector<MesureApplication> applications;  // most processor first, at most NB_APPLICATIONS_MAX
   std::vector<Constat> constats;
 };
+// Gives each browser among the applications the pages R10 counted for it.
+void compter_onglets(std::vector<MesureApplication>& applications, const std::vector<MesureNavigateur>& navigateurs);
+
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
-                                        const std::vector<Constat>& anterieurs);
+                                        const std::vector<Constat>& anterieurs,
+                                        const std::vector<MesureNavigateur>& navigateurs = {});
 
 }  // namespace sorvane::moteur

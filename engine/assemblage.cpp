@@ -99,11 +99,12 @@ std::vector<Controle> construire_controles(const Releves& r, const std::vector<C
     return etat_pour(prefixes_alerte(cle), constats);
   };
 
+  // A kernel thread is no program: the most active program is the first that is one.
+  const auto programme = std::find_if(r.mesures.begin(), r.mesures.end(), [](const auto& m) { return !m.noyau; });
   ajouter("programmes", "bilan.programmes.point",
           selon_constats("programmes"),
-          r.mesures.empty() ? T("bilan.programmes.vide")
-                            : T("bilan.programmes.top",
-                                {r.mesures.front().nom, r.mesures.front().pct_un_coeur}));
+          programme == r.mesures.end() ? T("bilan.programmes.vide")
+                                       : T("bilan.programmes.top", {programme->nom, programme->pct_un_coeur}));
   ajouter("memoire", "bilan.memoire.point", selon_constats("memoire"),
           T("bilan.memoire.mesure",
             {r.ram_libre_go, r.ram_totale, valeur_de(r.pct_ram_libre, r.pct_ram_entier)}));
@@ -350,7 +351,8 @@ void verifier_navigateurs(Analyse& a) {
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
   // Applications are judged once R1 has spoken of single processes.
-  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats);
+  auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats,
+                                         a.releves.navigateurs);
   a.releves.applications = std::move(applications.applications);
   garder(a, applications.constats);
 }
@@ -483,6 +485,7 @@ Document document_de(const Analyse& a) {
     d["PctUnCoeur"] = m.pct_un_coeur;
     d["MemoireGo"] = m.memoire_go;
     d["Icone"] = m.icone;
+    d["Onglets"] = m.onglets ? Document(*m.onglets) : Document(nullptr);
     applications.push_back(std::move(d));
   }
   Document systeme;

@@ -173,7 +173,7 @@ std::optional<std::string> programme_de(const std::vector<std::string>& commande
 }
 
 // Its own process group, stdin from /dev/null, both outputs to pipes, the C locale.
-bool lancer(const std::string& programme, const std::vector<std::string>& commande,
+bool lancer_enfant(const std::string& programme, const std::vector<std::string>& commande,
             const std::vector<std::string>& env, Enfant& enfant) {
   if (::pipe2(enfant.sortie.fds, O_CLOEXEC) != 0 || ::pipe2(enfant.erreur.fds, O_CLOEXEC) != 0)
     return false;
@@ -214,7 +214,7 @@ bool lancer(const std::string& programme, const std::vector<std::string>& comman
 // Reads what is ready on the pipes of every child, waiting at most until `limite`.
 // Both pipes of each are read at once: a child that fills its error pipe while we
 // wait on its output would otherwise block forever.
-void lire_pret(std::vector<Enfant*>& enfants, Horloge::time_point limite) {
+void lire_sorties_pretes(std::vector<Enfant*>& enfants, Horloge::time_point limite) {
   std::vector<pollfd> attente;
   std::vector<std::pair<Enfant*, int>> qui;
   for (Enfant* e : enfants)
@@ -282,7 +282,7 @@ std::size_t executer_en_parallele(const std::vector<std::vector<std::string>>& c
       if (!programme) continue;
       auto enfant = std::make_unique<Enfant>();
       enfant->indice = i;
-      if (lancer(*programme, commandes[i], env, *enfant)) en_cours.push_back(std::move(enfant));
+      if (lancer_enfant(*programme, commandes[i], env, *enfant)) en_cours.push_back(std::move(enfant));
     }
     if (Horloge::now() >= limite) {
       decompte.au_moins = delai;
@@ -291,7 +291,7 @@ std::size_t executer_en_parallele(const std::vector<std::vector<std::string>>& c
     }
     std::vector<Enfant*> ouverts;
     for (auto& e : en_cours) ouverts.push_back(e.get());
-    lire_pret(ouverts, limite);
+    lire_sorties_pretes(ouverts, limite);
     for (auto it = en_cours.begin(); it != en_cours.end();) {
       Enfant& e = **it;
       int etat = 0;

@@ -23,7 +23,7 @@ namespace sorvane::moteur {
 
 namespace {
 
-constexpr long long JOUR = 86400;
+constexpr long long DUREE_JOUR_S = 86400;
 constexpr std::string_view ENTETE_REGISTRE = "sorvane-paquets-verifies 1";
 constexpr std::string_view NOM_REGISTRE = "paquets-verifies";
 // A record of a few hundred kilobytes even where thousands of files differ.
@@ -266,7 +266,7 @@ std::vector<std::size_t> _a_verifier(
       continue;
     }
     const PaquetVerifie& p = it->second;
-    const bool du_jour = p.quand <= maintenant && maintenant - p.quand < JOUR;
+    const bool du_jour = p.quand <= maintenant && maintenant - p.quand < DUREE_JOUR_S;
     if (du_jour && p.version == paquets[i].version && inchange(paquets[i], p.quand)) continue;
     ordre.emplace_back(std::max<long long>(p.quand, 1), i);
   }

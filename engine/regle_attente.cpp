@@ -338,7 +338,8 @@ ContexteAttente contexte_attente(const std::vector<Constat>& constats_anterieurs
     if (c.gravite >= 2 && (c.regle == "R1-processus-bloque" || c.regle == "R1-gros-consommateur" ||
                            c.regle == "R1-autre-compte"))
       contexte.constat_processus = true;
-    if (c.regle == "R2-memoire-saturee") contexte.memoire_saturee = true;
+    // The kernel freeing memory non-stop is the same cause, already told.
+    if (c.regle == "R2-memoire-saturee" || c.regle == "R2-memoire-recuperee") contexte.memoire_saturee = true;
   }
   return contexte;
 }

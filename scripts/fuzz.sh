@@ -19,11 +19,12 @@ construction=build-fuzz
 # output, a report document. The length also bounds how deep a JSON text nests.
 declare -A LONGUEUR=(
   [noyau]=8192 [sysfs]=16384 [journal]=16384 [navigateur]=16384 [sorties_commandes]=8192
+  [paquets_dpkg]=16384
   [ligne_commande]=512 [entree_bureau]=8192 [rapport]=65536 [reglages]=4096 [progres]=4096
 )
 harnais=("$@")
 if [ ${#harnais[@]} -eq 0 ]; then
-  harnais=(noyau sysfs journal navigateur sorties_commandes ligne_commande entree_bureau rapport reglages progres)
+  harnais=(noyau sysfs journal navigateur sorties_commandes paquets_dpkg ligne_commande entree_bureau rapport reglages progres)
 fi
 
 cmake -S . -B "$construction" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

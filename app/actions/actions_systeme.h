@@ -25,13 +25,17 @@ struct ProcessusGourmand {
 };
 
 // The outcome of an operation whose failure the user must be told about.
-// `erreur` is the system's own text when it gives one.
+// `erreur` says what went wrong in the interface's words (or the system's own
+// text when it gives one in the user's language); `detail`, when there is
+// one, is what the toolkit or the system said, in whatever language, for the
+// technical line.
 struct ResultatAction {
   bool ok = true;
   QString erreur;
+  QString detail;
 
   static ResultatAction reussite() { return {}; }
-  static ResultatAction echec(const QString& erreur) { return {false, erreur}; }
+  static ResultatAction echec(const QString& erreur, const QString& detail = {}) { return {false, erreur, detail}; }
 };
 
 // At most `limite` programs, largest memory first: only the user's own, never

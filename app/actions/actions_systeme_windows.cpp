@@ -3,6 +3,7 @@
 #include "actions/execution.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <string>
@@ -143,18 +144,28 @@ ResultatAction desactiver_hibernation() {
   const QString powercfg = programme_systeme_windows(
       longueur > 0 && longueur < MAX_PATH ? QString::fromWCharArray(dossier, static_cast<qsizetype>(longueur)) : QString(),
       QStringLiteral("powercfg.exe"));
-  if (powercfg.isEmpty()) return ResultatAction::echec(QStringLiteral("powercfg : programme introuvable"));
+  // Asked for a program that is not there, the shell would show a box of its
+  // own before failing: the program is looked for first.
+  if (powercfg.isEmpty() || !QFileInfo(powercfg).isFile())
+    return ResultatAction::echec(message_demarrage_impossible(QStringLiteral("powercfg"), true));
   const std::wstring fichier = powercfg.toStdWString();
   const std::wstring parametres = arguments_hibernation_windows().join(QLatin1Char(' ')).toStdWString();
   SHELLEXECUTEINFOW execution{};
   execution.cbSize = sizeof(execution);
-  execution.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+  execution.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   execution.lpVerb = L"runas";
   execution.lpFile = fichier.c_str();
   execution.lpParameters = parametres.c_str();
   execution.nShow = SW_HIDE;
+  // The call's own error, taken before anything else can reset it;
   // ERROR_CANCELLED when the user declines the consent dialog.
-  if (!ShellExecuteExW(&execution)) return ResultatAction::echec(_message_systeme(GetLastError()));
+  if (!ShellExecuteExW(&execution)) {
+    const DWORD erreur = GetLastError();
+    return ResultatAction::echec(erreur == ERROR_CANCELLED
+                                     ? QStringLiteral("l'autorisation de l'administrateur n'a pas été donnée")
+                                     : QStringLiteral("powercfg : le programme n'a pas pu être lancé"),
+                                 _message_systeme(erreur));
+  }
   if (!execution.hProcess) return ResultatAction::echec(QStringLiteral("powercfg : aucun processus"));
   const DWORD attente = WaitForSingleObject(execution.hProcess, static_cast<DWORD>(DELAI_ELEVE.count()));
   DWORD code = 1;

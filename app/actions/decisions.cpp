@@ -310,8 +310,13 @@ QStringList arguments_hibernation_linux(const QString& systemctl) {
           QStringLiteral("hybrid-sleep.target"), QStringLiteral("suspend-then-hibernate.target")};
 }
 
+QString message_demarrage_impossible(const QString& programme, bool introuvable) {
+  return programme + (introuvable ? QStringLiteral(" : programme introuvable")
+                                  : QStringLiteral(" : le programme n'a pas pu être lancé"));
+}
+
 ResultatAction resultat_execution(const Execution& execution, const QString& programme) {
-  if (!execution.demarre) return ResultatAction::echec(execution.erreur_demarrage);
+  if (!execution.demarre) return ResultatAction::echec(execution.erreur_demarrage, execution.detail_demarrage);
   if (!execution.termine) return ResultatAction::echec(programme + QStringLiteral(" ne répond pas"));
   if (execution.code == 0) return ResultatAction::reussite();
   const QString ligne = _premiere_ligne(execution.erreurs);

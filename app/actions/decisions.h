@@ -234,8 +234,14 @@ struct Execution {
   int code = -1;
   QByteArray sortie;
   QByteArray erreurs;
-  QString erreur_demarrage;
+  QString erreur_demarrage;  // in the interface's words (message_demarrage_impossible)
+  QString detail_demarrage;  // the toolkit's own text, in English
 };
+
+// Why a program did not start, in the interface's words: Qt's own texts
+// ("Process failed to start: File not found.") are English whatever the
+// interface's language, and are kept for the technical line only.
+QString message_demarrage_impossible(const QString& programme, bool introuvable);
 
 // A failure for a run that did not start, did not end or exited non-zero, with
 // the first line of its error output when it wrote one.

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <string>
@@ -34,7 +36,12 @@ Execution executer_programme(const QString& programme, const QStringList& argume
   if (preparer) preparer(processus);
   processus.start();
   if (!processus.waitForStarted(static_cast<int>(delai.count()))) {
-    execution.erreur_demarrage = programme + QStringLiteral(" : ") + processus.errorString();
+    // A name looked up on the search path, or a full path, that leads nowhere.
+    const bool introuvable = processus.error() == QProcess::FailedToStart &&
+                             QStandardPaths::findExecutable(programme).isEmpty() &&
+                             !QFileInfo::exists(programme);
+    execution.erreur_demarrage = message_demarrage_impossible(programme, introuvable);
+    execution.detail_demarrage = processus.errorString();
     return execution;
   }
   execution.demarre = true;

@@ -66,7 +66,8 @@ void ouvrir_sans_attendre(const QString& cible, QObject* contexte, std::function
   QObject::connect(processus, &QProcess::errorOccurred, processus, [processus, remise](QProcess::ProcessError erreur) {
     if (erreur != QProcess::FailedToStart) return;
     Execution execution;
-    execution.erreur_demarrage = XDG_OPEN + QStringLiteral(" : ") + processus->errorString();
+    execution.erreur_demarrage = message_demarrage_impossible(XDG_OPEN, false);
+    execution.detail_demarrage = processus->errorString();
     remise->rendre(resultat_execution(execution, XDG_OPEN));
     processus->deleteLater();
   });

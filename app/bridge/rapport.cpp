@@ -208,6 +208,9 @@ Rapport Rapport::depuis_json(const Json& document) {
         constat.icone_application = _texte(*application, "Icone");
         if (const auto n = application->find("NbProcessus"); n != application->end() && n->is_number_integer())
           constat.processus_application = static_cast<int>(n->get<long long>());
+        if (const auto o = application->find("Onglets"); o != application->end() && o->is_number_integer() &&
+                                                           o->get<long long>() >= 0 && o->get<long long>() < (1LL << 30))
+          constat.onglets_application = static_cast<int>(o->get<long long>());
       }
       continue;
     }

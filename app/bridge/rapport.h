@@ -40,6 +40,7 @@ struct Constat {
   // how many processes close with its main one.
   QString icone_application;
   int processus_application = 0;
+  std::optional<int> onglets_application;  // a browser's pages, where counted
 
   static Constat depuis_json(const Json& brut);
 

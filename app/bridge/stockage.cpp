@@ -138,8 +138,13 @@ namespace detail {
 
 QString _dossier_donnees_app() {
   // The background watcher keeps its state here too, by the same rule.
+#ifdef Q_OS_WIN
+  const bool pour_windows = true;
+#else
+  const bool pour_windows = false;
+#endif
   return QDir::cleanPath(QString::fromStdString(dossier_donnees_utilisateur(
-      qEnvironmentVariable("XDG_DATA_HOME").toStdString(), QDir::homePath().toStdString())));
+      qEnvironmentVariable("XDG_DATA_HOME").toStdString(), QDir::homePath().toStdString(), pour_windows)));
 }
 
 }  // namespace detail

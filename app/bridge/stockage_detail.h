@@ -6,8 +6,9 @@
 
 namespace sorvane::detail {
 
-// $XDG_DATA_HOME/Sorvane, or ~/.local/share/Sorvane: the data folder, where
-// the reports and the time of the last analysis are kept.
+// $XDG_DATA_HOME/Sorvane, or ~/.local/share/Sorvane (AppData/Local/Sorvane on
+// Windows): the data folder, where the reports and the time of the last
+// analysis are kept.
 QString _dossier_donnees_app();
 
 }  // namespace sorvane::detail

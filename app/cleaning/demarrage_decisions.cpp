@@ -1,7 +1,11 @@
 #include "cleaning/demarrage_decisions.h"
 
+#include "cleaning/demarrage_traces.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdint>
 
 namespace sorvane {
 
@@ -60,6 +64,31 @@ ApplicationDemarrage application_windows(const CleDemarrageWindows& cles, const 
 EcritureRegistre ecriture_desactivation(const ApplicationDemarrage& application) {
   return {application._ruche, application._cle_registre, application.nom, TYPE_REG_BINARY,
           marque_desactive()};
+}
+
+std::string cle_trace_windows(const ApplicationDemarrage& application) {
+  return (QString::fromLatin1(application._ruche == Ruche::machine ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\") +
+          application._cle_registre + u'\\' + application.nom)
+      .toStdString();
+}
+
+Json trace_windows(const std::optional<ValeurRegistre>& avant) {
+  Json trace = Json::object();
+  if (avant) {
+    trace["type"] = static_cast<std::uint64_t>(avant->type);
+    trace["avant"] = en_base64(avant->donnees);
+  }
+  return trace;
+}
+
+std::optional<RetourRegistre> retour_windows(const Json& trace, const std::optional<ValeurRegistre>& actuelle) {
+  if (!trace.is_object()) return std::nullopt;
+  if (!actuelle || actuelle->type != TYPE_REG_BINARY || actuelle->donnees != marque_desactive()) return std::nullopt;
+  const std::optional<QByteArray> avant = depuis_base64(trace, "avant");
+  if (!avant) return RetourRegistre{};
+  const auto type = trace.find("type");
+  if (type == trace.end() || !type->is_number_unsigned()) return std::nullopt;
+  return RetourRegistre{ValeurRegistre{static_cast<unsigned long>(type->get<std::uint64_t>()), *avant}};
 }
 
 }  // namespace sorvane

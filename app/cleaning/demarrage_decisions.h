@@ -5,12 +5,14 @@
 // any machine. The backends only read and write what these settle.
 
 #include "cleaning/demarrage.h"
+#include "bridge/rapport.h"
 #include "common/demarrage_xdg.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -85,5 +87,19 @@ struct EcritureRegistre {
   friend bool operator==(const EcritureRegistre&, const EcritureRegistre&) = default;
 };
 EcritureRegistre ecriture_desactivation(const ApplicationDemarrage& application);
+
+// Where the approval value that switching off replaced is kept (see
+// demarrage_traces.h): its hive, key and name.
+std::string cle_trace_windows(const ApplicationDemarrage& application);
+// What is kept of it: its type and bytes, or nothing when there was no value.
+Json trace_windows(const std::optional<ValeurRegistre>& avant);
+
+// What switching back on leaves: the value as it was, or no value at all.
+struct RetourRegistre {
+  std::optional<ValeurRegistre> valeur;
+};
+// From what was kept and the value there now: nothing when that value is not
+// Sorvane's mark any more (Windows' own settings, or the user, changed it).
+std::optional<RetourRegistre> retour_windows(const Json& trace, const std::optional<ValeurRegistre>& actuelle);
 
 }  // namespace sorvane

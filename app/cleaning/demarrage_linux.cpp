@@ -2,8 +2,8 @@
 
 #include "bridge/lecture_bornee.h"
 #include "bridge/stockage.h"
-#include "bridge/stockage_detail.h"
 #include "cleaning/demarrage_decisions.h"
+#include "cleaning/demarrage_traces.h"
 #include "cleaning/racine_systeme.h"
 #include "common/demarrage_xdg.h"
 
@@ -39,37 +39,6 @@ Lecture _lire(const QString& chemin, QByteArray& contenu) {
 QString _dossier_utilisateur() {
   return QString::fromStdString(
       dossier_autostart_utilisateur(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString(), dossier_personnel()));
-}
-
-// What Sorvane switched off, by the file it wrote: those bytes, and what was
-// at that place before (nothing, a file with its bytes and mode, or a link).
-// Bytes are kept in base64: an entry need not be UTF-8.
-QString _chemin_registre() {
-  return QDir(detail::_dossier_donnees_app()).filePath(QStringLiteral("demarrage_eteints.json"));
-}
-// Enough for thousands of switched-off entries of any real size.
-constexpr qsizetype TAILLE_MAX_REGISTRE = qsizetype{64} << 20;
-
-Json _registre() {
-  const auto lu = relire_json(_chemin_registre(), TAILLE_MAX_REGISTRE, Liens::refuses);
-  return lu && lu->is_object() ? *lu : Json::object();
-}
-
-bool _enregistrer(const Json& registre) {
-  try {
-    QDir().mkpath(detail::_dossier_donnees_app());
-    ecrire_json(_chemin_registre(), registre);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-std::string _base64(const QByteArray& octets) { return octets.toBase64().toStdString(); }
-std::optional<QByteArray> _octets(const Json& objet, const char* cle) {
-  const auto valeur = objet.find(cle);
-  if (valeur == objet.end() || !valeur->is_string()) return std::nullopt;
-  return QByteArray::fromBase64(QByteArray::fromStdString(valeur->get<std::string>()));
 }
 
 // What is at `chemin` now, without following a link.
@@ -188,42 +157,42 @@ bool desactiver_demarrage(const ApplicationDemarrage& application) {
 
   // The entry is off whatever happens to the record: without it, it is only
   // not switched back on from here.
-  Json registre = _registre();
+  Json registre = lire_traces_demarrage();
   const std::string cle = cible.toStdString();
   if (!restituable) {
-    if (registre.erase(cle)) _enregistrer(registre);
+    if (registre.erase(cle)) ecrire_traces_demarrage(registre);
     return true;
   }
-  Json trace = {{"ecrit", _base64(QByteArray::fromStdString(texte))}};
-  if (avant->lien) trace["lien"] = _base64(avant->lien_vers);
+  Json trace = {{"ecrit", en_base64(QByteArray::fromStdString(texte))}};
+  if (avant->lien) trace["lien"] = en_base64(avant->lien_vers);
   if (octets_avant) {
-    trace["avant"] = _base64(*octets_avant);
+    trace["avant"] = en_base64(*octets_avant);
     trace["mode"] = static_cast<int>(avant->mode);
   }
   registre[cle] = std::move(trace);
-  _enregistrer(registre);
+  ecrire_traces_demarrage(registre);
   return true;
 }
 
 Reactivation reactiver_demarrage(const ApplicationDemarrage& application) {
   const QString cible = fichier_a_masquer(application._chemin, _dossier_utilisateur());
   if (cible.isEmpty()) return Reactivation::pas_par_sorvane;
-  Json registre = _registre();
+  Json registre = lire_traces_demarrage();
   const auto trace = registre.find(cible.toStdString());
   if (trace == registre.end() || !trace->is_object()) return Reactivation::pas_par_sorvane;
 
   // Only the file Sorvane wrote is taken back: one changed since (by the
   // desktop's settings, by hand) is someone else's choice now, and is left.
-  const std::optional<QByteArray> ecrit = _octets(*trace, "ecrit");
+  const std::optional<QByteArray> ecrit = depuis_base64(*trace, "ecrit");
   const std::optional<Etat> maintenant = _etat(cible);
   if (!ecrit || !maintenant || !maintenant->fichier || _lire_sans_lien(cible) != ecrit) {
     registre.erase(trace);
-    _enregistrer(registre);
+    ecrire_traces_demarrage(registre);
     return Reactivation::pas_par_sorvane;
   }
 
-  const std::optional<QByteArray> lien = _octets(*trace, "lien");
-  const std::optional<QByteArray> avant = _octets(*trace, "avant");
+  const std::optional<QByteArray> lien = depuis_base64(*trace, "lien");
+  const std::optional<QByteArray> avant = depuis_base64(*trace, "avant");
   bool fait = false;
   if (lien) {
     fait = _mettre_en_place(cible, std::nullopt, lien, 0);
@@ -238,7 +207,7 @@ Reactivation reactiver_demarrage(const ApplicationDemarrage& application) {
   }
   if (!fait) return Reactivation::echec;
   registre.erase(cible.toStdString());
-  _enregistrer(registre);
+  ecrire_traces_demarrage(registre);
   return Reactivation::faite;
 }
 

@@ -1,5 +1,6 @@
 #include "cleaning/demarrage.h"
 #include "cleaning/demarrage_decisions.h"
+#include "cleaning/demarrage_traces.h"
 
 #include <optional>
 #include <string>
@@ -87,6 +88,12 @@ std::vector<ApplicationDemarrage> lister_demarrage() {
 
 bool desactiver_demarrage(const ApplicationDemarrage& application) {
   const EcritureRegistre ecriture = ecriture_desactivation(application);
+  // What the mark replaces, read first: switching back on puts it back.
+  std::optional<ValeurRegistre> avant;
+  {
+    const CleOuverte approbation(ecriture.ruche, ecriture.cle);
+    if (approbation) avant = approbation.valeur(ecriture.nom.toStdWString());
+  }
   HKEY cle = nullptr;
   if (RegCreateKeyExW(_ruche(ecriture.ruche), ecriture.cle.toStdWString().c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                       nullptr, &cle, nullptr) != ERROR_SUCCESS)
@@ -95,11 +102,44 @@ bool desactiver_demarrage(const ApplicationDemarrage& application) {
                                       reinterpret_cast<const BYTE*>(ecriture.donnees.constData()),
                                       static_cast<DWORD>(ecriture.donnees.size()));
   RegCloseKey(cle);
-  return etat == ERROR_SUCCESS;
+  if (etat != ERROR_SUCCESS) return false;
+  Json traces = lire_traces_demarrage();
+  traces[cle_trace_windows(application)] = trace_windows(avant);
+  ecrire_traces_demarrage(traces);
+  return true;
 }
 
-// The approval value it replaced is not kept yet: Windows' own startup
-// settings turn the entry back on.
-Reactivation reactiver_demarrage(const ApplicationDemarrage&) { return Reactivation::pas_par_sorvane; }
+Reactivation reactiver_demarrage(const ApplicationDemarrage& application) {
+  Json traces = lire_traces_demarrage();
+  const auto trace = traces.find(cle_trace_windows(application));
+  if (trace == traces.end()) return Reactivation::pas_par_sorvane;
+  const EcritureRegistre ecriture = ecriture_desactivation(application);
+  std::optional<ValeurRegistre> actuelle;
+  {
+    const CleOuverte approbation(ecriture.ruche, ecriture.cle);
+    if (approbation) actuelle = approbation.valeur(ecriture.nom.toStdWString());
+  }
+  const std::optional<RetourRegistre> retour = retour_windows(*trace, actuelle);
+  if (!retour) {
+    traces.erase(trace);
+    ecrire_traces_demarrage(traces);
+    return Reactivation::pas_par_sorvane;
+  }
+  HKEY cle = nullptr;
+  if (RegOpenKeyExW(_ruche(ecriture.ruche), ecriture.cle.toStdWString().c_str(), 0, KEY_SET_VALUE, &cle) !=
+      ERROR_SUCCESS)
+    return Reactivation::echec;
+  const std::wstring nom = ecriture.nom.toStdWString();
+  const LSTATUS etat =
+      retour->valeur ? RegSetValueExW(cle, nom.c_str(), 0, retour->valeur->type,
+                                      reinterpret_cast<const BYTE*>(retour->valeur->donnees.constData()),
+                                      static_cast<DWORD>(retour->valeur->donnees.size()))
+                     : RegDeleteValueW(cle, nom.c_str());
+  RegCloseKey(cle);
+  if (etat != ERROR_SUCCESS) return Reactivation::echec;
+  traces.erase(cle_trace_windows(application));
+  ecrire_traces_demarrage(traces);
+  return Reactivation::faite;
+}
 
 }  // namespace sorvane

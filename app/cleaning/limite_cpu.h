@@ -33,7 +33,8 @@ enum class IssueLimiteCpu {
 
 struct ResultatLimiteCpu {
   IssueLimiteCpu issue = IssueLimiteCpu::appliquee;
-  QString erreur;  // the system's own text, when it gave one
+  QString erreur;  // what went wrong, in the interface's words or the system's own text
+  QString detail;  // the toolkit's own text, for the technical line
 
   bool ok() const { return issue == IssueLimiteCpu::appliquee; }
 };

@@ -28,6 +28,12 @@ std::vector<QStringList> commandes_limite_cpu_windows(int pourcentage) {
   };
 }
 
+ResultatLimiteCpu issue_limite_windows(const Execution& execution) {
+  const ResultatAction resultat = resultat_execution(execution, QStringLiteral("powercfg"));
+  if (resultat.ok) return {};
+  return {IssueLimiteCpu::echec, resultat.erreur, resultat.detail};
+}
+
 QStringList commande_limite_linux(const std::vector<PolitiqueFrequence>& politiques, int pourcentage,
                                   const QString& cpupower, const QString& aide) {
   if (pourcentage < PLANCHER_LIMITE_CPU || pourcentage > 100 || politiques.empty()) return {};
@@ -45,10 +51,10 @@ QStringList commande_limite_linux(const std::vector<PolitiqueFrequence>& politiq
 ResultatLimiteCpu issue_limite_linux(const Execution& execution, const QString& programme) {
   if (execution.demarre && execution.termine &&
       (execution.code == PKEXEC_REFUS || execution.code == PKEXEC_NON_AUTORISE))
-    return {IssueLimiteCpu::refusee, {}};
+    return {IssueLimiteCpu::refusee, {}, {}};
   const ResultatAction resultat = resultat_execution(execution, programme);
-  if (resultat.ok) return {IssueLimiteCpu::appliquee, {}};
-  return {IssueLimiteCpu::echec, resultat.erreur};
+  if (resultat.ok) return {IssueLimiteCpu::appliquee, {}, {}};
+  return {IssueLimiteCpu::echec, resultat.erreur, resultat.detail};
 }
 
 bool limite_constatee(const std::vector<PolitiqueFrequence>& politiques, int pourcentage) {

@@ -23,6 +23,10 @@ namespace sorvane {
 int borner_limite_cpu(int pourcentage);
 // The three powercfg runs of a limit: mains, battery, then taking effect.
 std::vector<QStringList> commandes_limite_cpu_windows(int pourcentage);
+// What one of those runs means: the limit stands only once each run has
+// started and exited 0. A powercfg that is missing, refused or failing leaves
+// the plan as it was, and the window must not say « Réduit à 75 % » for it.
+ResultatLimiteCpu issue_limite_windows(const Execution& execution);
 
 // Linux.
 

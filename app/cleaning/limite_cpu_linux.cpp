@@ -39,30 +39,30 @@ ResultatLimiteCpu definir_limite_cpu(int pourcentage) {
   // Whatever asks, nothing outside the range reaches a command run as root.
   if (pourcentage < PLANCHER_LIMITE_CPU || pourcentage > 100)
     return {IssueLimiteCpu::echec,
-            QStringLiteral("limite refusée : %1 (de %2 à 100)").arg(pourcentage).arg(PLANCHER_LIMITE_CPU)};
+            QStringLiteral("limite refusée : %1 (de %2 à 100)").arg(pourcentage).arg(PLANCHER_LIMITE_CPU), {}};
   const auto politiques = _politiques();
-  if (politiques.empty()) return {IssueLimiteCpu::non_reglable, {}};
+  if (politiques.empty()) return {IssueLimiteCpu::non_reglable, {}, {}};
 
   if (deja_a_pleine_vitesse(politiques, pourcentage)) {
     // Nothing to give back: no password for a command that changes nothing.
     // A record left from before a restart limits nothing either.
     enregistrer_limite_cpu(chemin_limite_cpu(), 100);
-    return {IssueLimiteCpu::deja_sans_limite, {}};
+    return {IssueLimiteCpu::deja_sans_limite, {}, {}};
   }
 
   // pkexec and whatever it runs are the system's, never found on the search
   // path, where anything running as the user could put its own.
   const QString pkexec = programme_systeme(QStringLiteral("pkexec"));
-  if (pkexec.isEmpty()) return {IssueLimiteCpu::echec, QStringLiteral("pkexec : programme introuvable")};
+  if (pkexec.isEmpty()) return {IssueLimiteCpu::echec, QStringLiteral("pkexec : programme introuvable"), {}};
   const QStringList commande =
       commande_limite_linux(politiques, pourcentage, programme_systeme(QStringLiteral("cpupower")), _aide());
-  if (commande.isEmpty()) return {IssueLimiteCpu::sans_aide_installee, {}};
+  if (commande.isEmpty()) return {IssueLimiteCpu::sans_aide_installee, {}, {}};
 
   const ResultatLimiteCpu resultat =
       issue_limite_linux(executer_programme(pkexec, commande, DELAI_AUTORISATION), QStringLiteral("pkexec"));
   if (!resultat.ok()) return resultat;
   if (!limite_constatee(_politiques(), pourcentage))
-    return {IssueLimiteCpu::echec, QStringLiteral("la vitesse maximale du processeur n'a pas changé")};
+    return {IssueLimiteCpu::echec, QStringLiteral("la vitesse maximale du processeur n'a pas changé"), {}};
   enregistrer_limite_cpu(chemin_limite_cpu(), pourcentage);
   return resultat;
 }

@@ -28,10 +28,14 @@ std::optional<int> limite_cpu_active() { return lire_limite_cpu(chemin_limite_cp
 
 ResultatLimiteCpu definir_limite_cpu(int pourcentage) {
   const int borne = borner_limite_cpu(pourcentage);
-  // powercfg's exit codes are not read: the plan's value is set on both
-  // sources, then made active, as the system's own settings do.
-  for (const QStringList& arguments : commandes_limite_cpu_windows(borne))
-    executer_programme(QStringLiteral("powercfg"), arguments, DELAI_COMMANDE, _sans_console);
+  // The plan's value is set on both sources, then made active, as the
+  // system's own settings do; the first run that fails stops there and
+  // nothing is recorded.
+  for (const QStringList& arguments : commandes_limite_cpu_windows(borne)) {
+    const ResultatLimiteCpu issue = issue_limite_windows(
+        executer_programme(QStringLiteral("powercfg"), arguments, DELAI_COMMANDE, _sans_console));
+    if (!issue.ok()) return issue;
+  }
   enregistrer_limite_cpu(chemin_limite_cpu(), borne);
   return {};
 }

@@ -20,8 +20,9 @@ RepondeurBoites& _repondeur() {
   return repondeur;
 }
 
-bool _repondre(BoiteCarte::Genre genre, const QString& titre, const QString& message, const QString& libelle_oui = {}) {
-  return _repondeur()({genre, titre, message, libelle_oui});
+bool _repondre(BoiteCarte::Genre genre, const QString& titre, const QString& message, const QString& libelle_oui = {},
+               const QString& detail = {}) {
+  return _repondeur()({genre, titre, message, libelle_oui, detail});
 }
 
 }  // namespace
@@ -33,24 +34,25 @@ bool confirmer(QWidget* parent, const QString& titre, const QString& message, co
   return demander_confirmation(parent, titre, message, libelle_oui);
 }
 
-void avertir(QWidget* parent, const QString& titre, const QString& message) {
+void avertir(QWidget* parent, const QString& titre, const QString& message, const QString& detail) {
   if (_repondeur()) {
-    _repondre(BoiteCarte::Genre::notice, titre, message);
+    _repondre(BoiteCarte::Genre::notice, titre, message, {}, detail);
     return;
   }
-  informer(parent, titre, message);
+  informer(parent, titre, message, detail);
 }
 
-void signaler_echec(QWidget* parent, const QString& message, const QString& erreur) {
+void signaler_echec(QWidget* parent, const QString& message, const QString& erreur, const QString& detail) {
   const QString titre = QStringLiteral("Erreur");
   const QString texte_complet = erreur.isEmpty() ? message : message + QStringLiteral("\n(") + erreur + u')';
   if (_repondeur()) {
-    _repondre(BoiteCarte::Genre::erreur, titre, texte_complet);
+    _repondre(BoiteCarte::Genre::erreur, titre, texte_complet, {}, detail);
     return;
   }
   // The system's text may hold anything, markup included.
   QMessageBox boite(QMessageBox::Critical, titre, texte_complet, QMessageBox::Ok, parent);
   boite.setTextFormat(Qt::PlainText);
+  boite.setInformativeText(ligne_technique(detail));
   boite.setStyleSheet(theme::boite_message());
   boite.exec();
 }

@@ -24,6 +24,7 @@ struct BoiteCarte {
   QString titre;
   QString message;
   QString libelle_oui;  // questions only
+  QString detail;       // the technical line of a failure, in the system's words
 };
 
 using RepondeurBoites = std::function<bool(const BoiteCarte&)>;
@@ -36,11 +37,12 @@ void repondre_aux_boites_carte(RepondeurBoites repondeur);
 bool confirmer(QWidget* parent, const QString& titre, const QString& message, const QString& libelle_oui);
 
 // informer, through the responder when there is one.
-void avertir(QWidget* parent, const QString& titre, const QString& message);
+void avertir(QWidget* parent, const QString& titre, const QString& message, const QString& detail = {});
 
-// The standard critical box titled "Erreur": `message`, then the system's own
-// text between parentheses on the next line when it gave one.
-void signaler_echec(QWidget* parent, const QString& message, const QString& erreur);
+// The standard critical box titled "Erreur": `message`, then the reason
+// between parentheses on the next line when there is one, and the toolkit's
+// or system's own text, in whatever language it came, as the technical line.
+void signaler_echec(QWidget* parent, const QString& message, const QString& erreur, const QString& detail = {});
 
 // A browser settings page that could not be opened: its address, for the user
 // to paste into the browser's address bar. The address is put on the clipboard

@@ -3,13 +3,14 @@
 #include "actions/decisions.h"
 #include "bridge/i18n.h"
 #include "cleaning/limite_cpu.h"
-#include "interface/boites_carte.h"
 #include "interface/accessibilite.h"
+#include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/textes_carte.h"
 #include "interface/theme.h"
 
@@ -92,19 +93,23 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   // Closing an application's main process takes its other processes along,
   // and every window and tab they hold: said before the button is pressed.
   if (constat_.processus_application > 1) {
-    QLabel* ensemble = texte(t("carte.application.fermeture", {{"n", constat_.processus_application}}),
-                             theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* ensemble = texte(
+        constat_.onglets_application
+            ? t("carte.application.fermeture_onglets",
+                {{"n", constat_.processus_application}, {"onglets", *constat_.onglets_application}})
+            : t("carte.application.fermeture", {{"n", constat_.processus_application}}),
+        theme::T_PETIT, theme::TEXTE_DOUX);
     ensemble->setObjectName(QStringLiteral("fermetureApplication"));
     colonne->addWidget(ensemble);
   }
 
   if (!constat_.ou.isEmpty()) {
-    QLabel* ou = texte(QStringLiteral("📍  ") + constat_.ou, theme::T_PETIT, theme::TEXTE_DOUX);
+    QLabel* ou = texte(QString(), theme::T_PETIT, theme::TEXTE_DOUX);
     ou->setObjectName(QStringLiteral("ou"));
     // Its own sheet replaces the transparent background texte() gave it; without
     // it the window's background would show as a dark strip inside the card.
     ou->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-style: italic;").arg(theme::TEXTE_DOUX));
-    colonne->addWidget(ou);
+    colonne->addWidget(signer(ou, Signe::repere, constat_.ou));
   }
 
   QLabel* technique = texte(constat_.technique, theme::T_MINUSCULE, theme::TEXTE_DISCRET);
@@ -292,7 +297,8 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
 
   const ResultatAction programme = programmer_redemarrage(60);
   if (!programme.ok) {
-    signaler_echec(this, QStringLiteral("Le redémarrage n'a pas pu être programmé."), programme.erreur);
+    signaler_echec(this, QStringLiteral("Le redémarrage n'a pas pu être programmé."), programme.erreur,
+                   programme.detail);
     return;
   }
   // The restart is already on its way while this box is open.
@@ -303,7 +309,8 @@ void CarteConstat::_redemarrer(QPushButton* bouton, const QString& preambule) {
   }
   const ResultatAction annulation = annuler_redemarrage();
   if (!annulation.ok) {
-    signaler_echec(this, QStringLiteral("L'annulation a échoué : l'ordinateur va redémarrer."), annulation.erreur);
+    signaler_echec(this, QStringLiteral("L'annulation a échoué : l'ordinateur va redémarrer."), annulation.erreur,
+                   annulation.detail);
     _marquer(bouton, QStringLiteral("Redémarrage en cours"));
     return;
   }
@@ -373,7 +380,7 @@ void CarteConstat::_plan_alimentation(QPushButton* bouton) {
     return;
   }
   if (directe) {
-    signaler_echec(this, echec_plan_alimentation(), resultat.erreur);
+    signaler_echec(this, echec_plan_alimentation(), resultat.erreur, resultat.detail);
     return;
   }
   avertir(this, QStringLiteral("Réglages d'énergie introuvables"),
@@ -388,7 +395,7 @@ void CarteConstat::_desactiver_hibernation(QPushButton* bouton) {
   // A refused administrator password lands here too, with the system's reason.
   const ResultatAction resultat = desactiver_hibernation();
   if (!resultat.ok) {
-    signaler_echec(this, QStringLiteral("La désactivation a échoué."), resultat.erreur);
+    signaler_echec(this, QStringLiteral("La désactivation a échoué."), resultat.erreur, resultat.detail);
     return;
   }
   _marquer(bouton, t("action.desactiver_hibernation.fait"));

@@ -31,7 +31,11 @@ QSize CaseACocher::sizeHint() const {
   return {COTE + ECART_TEXTE + mesure.horizontalAdvance(text()) + 4, std::max(COTE, mesure.height() + 4)};
 }
 
-QSize CaseACocher::minimumSizeHint() const { return sizeHint(); }
+QSize CaseACocher::minimumSizeHint() const {
+  // A long name is cut short rather than pushing the row wider than its window.
+  if (text().isEmpty()) return sizeHint();
+  return {COTE + ECART_TEXTE + QFontMetrics(font()).averageCharWidth() * 8, sizeHint().height()};
+}
 
 bool CaseACocher::hitButton(const QPoint& position) const { return rect().contains(position); }
 

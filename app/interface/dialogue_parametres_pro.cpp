@@ -20,7 +20,7 @@ namespace {
 // middle, and the whole of it stays in the tooltip.
 constexpr int LARGEUR_CHEMIN_LOGO = 230;
 
-QPushButton* _bouton(const QString& libelle, const QString& style) {
+QPushButton* _bouton_dialogue(const QString& libelle, const QString& style) {
   auto* bouton = new QPushButton(libelle);
   bouton->setStyleSheet(style);
   bouton->setCursor(Qt::PointingHandCursor);
@@ -59,7 +59,7 @@ DialogueParametresPro::DialogueParametresPro(const ParametresPro& actuels, QWidg
   libelle_logo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   libelle_logo_->setAccessibleName(t("export.champ_logo"));
   rangee_logo->addWidget(libelle_logo_, 1);
-  bouton_logo_ = _bouton(t("export.bouton_choisir_logo"), theme::bouton_discret() + theme::focus_bouton_discret());
+  bouton_logo_ = _bouton_dialogue(t("export.bouton_choisir_logo"), theme::bouton_discret() + theme::focus_bouton_discret());
   bouton_logo_->setAccessibleDescription(t("export.champ_logo"));
   connect(bouton_logo_, &QPushButton::clicked, this, &DialogueParametresPro::_choisir_logo);
   rangee_logo->addWidget(bouton_logo_);
@@ -68,11 +68,11 @@ DialogueParametresPro::DialogueParametresPro(const ParametresPro& actuels, QWidg
 
   auto* pied = new QHBoxLayout;
   pied->addStretch();
-  annuler_ = _bouton(t("bouton.annuler"), theme::bouton_discret() + theme::focus_bouton_discret());
+  annuler_ = _bouton_dialogue(t("bouton.annuler"), theme::bouton_discret() + theme::focus_bouton_discret());
   annuler_->setAutoDefault(false);
   connect(annuler_, &QPushButton::clicked, this, &QDialog::reject);
   pied->addWidget(annuler_);
-  enregistrer_ = _bouton(t("export.bouton_enregistrer"), theme::bouton_action() + theme::focus_bouton_action());
+  enregistrer_ = _bouton_dialogue(t("export.bouton_enregistrer"), theme::bouton_action() + theme::focus_bouton_action());
   enregistrer_->setDefault(true);
   connect(enregistrer_, &QPushButton::clicked, this, &QDialog::accept);
   pied->addWidget(enregistrer_);

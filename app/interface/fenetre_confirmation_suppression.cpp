@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "interface/confirmation.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/theme.h"
 
 #include <QHBoxLayout>
@@ -24,13 +25,12 @@ QWidget* _ligne_recapitulatif(const ElementVolumineux& element) {
   rangee->addWidget(taille_recapitulee(element.octets), 0, Qt::AlignTop);
 
   const bool sensible = element.sensible();
-  QString nom = (element.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄")) + QStringLiteral("  ") +
-                element.nom_affiche();
-  if (sensible) nom += QStringLiteral("  ⚠️");
-  QLabel* libelle = texte(nom, theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
+  QLabel* libelle = texte(QString(), theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
   libelle->setObjectName(QStringLiteral("nom"));
   libelle->setToolTip(infobulle(element.chemin));
-  rangee->addWidget(libelle, 1);
+  rangee->addWidget(signer(libelle, element.est_dossier ? Signe::dossier : Signe::document, element.nom_affiche(),
+                           sensible ? std::optional(Signe::attention) : std::nullopt),
+                    1);
   return ligne;
 }
 

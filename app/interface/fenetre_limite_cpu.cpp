@@ -153,7 +153,7 @@ void FenetreLimiteCpu::_appliquer(int pourcentage) {
   if (!resultat.ok()) {
     // The processor is as it was: the card's button stays as it was too,
     // also when there was no limit to lift (nothing was asked, nothing done).
-    avertir(this, t("action.limiter_cpu.echec_titre"), _message_sans_changement(resultat));
+    avertir(this, t("action.limiter_cpu.echec_titre"), _message_sans_changement(resultat), resultat.detail);
     reject();
     return;
   }

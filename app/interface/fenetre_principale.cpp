@@ -18,6 +18,7 @@
 #include "interface/fenetre_rapport_detaille.h"
 #include "interface/interface.h"
 #include "interface/mascotte.h"
+#include "interface/signes.h"
 #include "interface/theme.h"
 
 #include <QApplication>
@@ -47,7 +48,6 @@ namespace sorvane {
 
 namespace {
 
-const QString LOUPE = QStringLiteral("🔍  ");
 constexpr int DUREE_FONDU_MS = 300;
 constexpr int PAS_FONDU_MS = 50;
 constexpr int DUREE_AGRANDIR_MS = 300;
@@ -192,11 +192,16 @@ void FenetrePrincipale::_ordonner_tabulation() {
 }
 
 void FenetrePrincipale::_libeller_bouton() {
-  bouton_->setText(_libelle_bouton_analyser());
+  const QString libelle = _libelle_bouton_analyser();
+  bouton_->ensurePolished();
+  if (en_analyse_) {
+    bouton_->setIcon(QIcon());
+    bouton_->setText(libelle);
+  } else {
+    signer(bouton_, Signe::loupe, libelle);
+  }
   // The glass is for the eye: a screen reader says the words alone.
-  QString nom = bouton_->text();
-  if (nom.startsWith(LOUPE)) nom.remove(0, LOUPE.size());
-  bouton_->setAccessibleName(nom);
+  bouton_->setAccessibleName(libelle);
 }
 
 int FenetrePrincipale::_hauteur_repos() {
@@ -226,7 +231,7 @@ std::vector<QWidget*> FenetrePrincipale::elements() const {
 
 QString FenetrePrincipale::_libelle_bouton_analyser() const {
   if (en_analyse_) return t("app.analyse_en_cours");
-  return LOUPE + (deja_analyse_ ? t("app.bouton_analyser_de_nouveau") : t("app.bouton_analyser"));
+  return deja_analyse_ ? t("app.bouton_analyser_de_nouveau") : t("app.bouton_analyser");
 }
 
 QString FenetrePrincipale::_libelle_dernier_scan() const {

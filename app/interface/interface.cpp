@@ -99,9 +99,17 @@ bool demander_confirmation(QWidget* parent, const QString& titre, const QString&
   return boite.clickedButton() == oui;
 }
 
-void informer(QWidget* parent, const QString& titre, const QString& message) {
+QString ligne_technique(const QString& detail) {
+  if (detail.isEmpty()) return {};
+  return QStringLiteral("<span style=\"font-size: %1pt; color: %2;\">%3</span>")
+      .arg(theme::T_MINUSCULE)
+      .arg(QLatin1String(theme::TEXTE_DISCRET), detail.toHtmlEscaped());
+}
+
+void informer(QWidget* parent, const QString& titre, const QString& message, const QString& detail) {
   QMessageBox boite(QMessageBox::Information, titre, message, QMessageBox::NoButton, parent);
   _boite(boite);
+  boite.setInformativeText(ligne_technique(detail));
   QPushButton* ok = boite.addButton(t("bouton.jai_compris"), QMessageBox::AcceptRole);
   boite.setDefaultButton(ok);
   boite.exec();

@@ -33,8 +33,13 @@ void ombrer(QWidget* widget, int flou = 28, int y = 6, int opacite = 26);
 bool demander_confirmation(QWidget* parent, const QString& titre, const QString& message,
                            const QString& libelle_oui);
 
-// A modal notice with one button.
-void informer(QWidget* parent, const QString& titre, const QString& message);
+// A modal notice with one button. `detail`, when given, is the technical line
+// below the message: small, discreet, shown as written.
+void informer(QWidget* parent, const QString& titre, const QString& message, const QString& detail = {});
+
+// The technical line of a box, as its informative text: small and discreet,
+// markup in `detail` shown as written.
+QString ligne_technique(const QString& detail);
 
 // A dark native title bar on Windows, which style sheets cannot reach.
 // Nothing elsewhere.

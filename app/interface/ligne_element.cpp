@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "interface/case_a_cocher.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/theme.h"
 
 #include <QHBoxLayout>
@@ -34,11 +35,11 @@ LigneElement::LigneElement(const ElementVolumineux& element, QWidget* parent) : 
   octets->setFixedWidth(70);
   rangee->addWidget(octets, 0, Qt::AlignVCenter);
 
-  const QString signe = element_.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄");
-  QLabel* nom = texte(signe + QStringLiteral("  ") + element_.nom_affiche(), theme::T_TEXTE, theme::TEXTE);
+  QLabel* nom = texte(QString(), theme::T_TEXTE, theme::TEXTE);
   nom->setObjectName(QStringLiteral("nom"));
   nom->setToolTip(infobulle(element_.chemin));
-  rangee->addWidget(nom, 1, Qt::AlignVCenter);
+  rangee->addWidget(signer(nom, element_.est_dossier ? Signe::dossier : Signe::document, element_.nom_affiche()), 1,
+                    Qt::AlignVCenter);
 
   if (element_.sensible()) {
     QLabel* indice = texte(t("nettoyage.donnees_personnelles"), theme::T_MINUSCULE, theme::ORANGE);

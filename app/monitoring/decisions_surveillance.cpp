@@ -140,6 +140,10 @@ QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& ver
 
 QStringList arguments_requete_tache() { return {QStringLiteral("/Query"), QStringLiteral("/TN"), NOM_TACHE}; }
 
+bool tache_dans_requete(bool reussie, const QString& sortie) {
+  return reussie && sortie.contains(NOM_TACHE, Qt::CaseInsensitive);
+}
+
 QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes) {
   return {QStringLiteral("/Create"),
           QStringLiteral("/TN"),

@@ -59,6 +59,10 @@ using VersPageAnsi = std::function<std::optional<QByteArray>(char32_t)>;
 QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& vers_page);
 
 QStringList arguments_requete_tache();
+// Whether the query shows the task: it exited 0 and its report names the
+// task. An exit code alone is not enough: a schtasks that prints an error and
+// still exits 0 would have the card say « Activée » with no task at all.
+bool tache_dans_requete(bool reussie, const QString& sortie);
 QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes);
 QStringList arguments_suppression_tache();
 

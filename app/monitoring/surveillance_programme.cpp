@@ -75,7 +75,7 @@ bool _ecrire_atomiquement(const std::string& chemin, const std::string& contenu)
 
 std::string _dossier_donnees(const std::string& home) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  return dossier_donnees_utilisateur(xdg != nullptr ? xdg : "", home);
+  return dossier_donnees_utilisateur(xdg != nullptr ? xdg : "", home, false);
 }
 
 // Owns the connection to the user's session bus.

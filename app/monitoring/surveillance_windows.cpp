@@ -111,7 +111,7 @@ QString chemin_veilleur() { return QDir(dossier_application()).filePath(NOM_VEIL
 bool est_active() {
   const QStringList arguments = arguments_requete_tache();
   const Execution execution = _schtasks(arguments);
-  if (_reussie(execution)) return true;
+  if (tache_dans_requete(_reussie(execution), _depuis_console(execution.sortie))) return true;
   _journaliser_echec(arguments, execution);
   return false;
 }

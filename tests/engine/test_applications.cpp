@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -128,6 +129,36 @@ TEST(Applications, Seuils) {
   EXPECT_EQ(juger_applications({appli(180.0, 2.9, 14, 4568)}, 16.0, {r1}).size(), 1u);
 }
 
+TEST(Applications, OngletsDuNavigateur) {
+  MesureNavigateur firefox;
+  firefox.cle = "firefox";
+  firefox.pages = 9;
+  MesureNavigateur chrome = firefox;
+  chrome.cle = "chrome";
+  chrome.pages_connues = false;  // its processes could not all be told apart
+  auto a = [](const char* processus, int nb) {
+    MesureApplication m = appli(10.0, 1.0, nb);
+    m.nom_processus = processus;
+    return m;
+  };
+  struct Cas {
+    std::vector<MesureApplication> applications;
+    std::vector<std::optional<int>> onglets;
+  };
+  const Cas cas[] = {
+      {{a("firefox-esr", 14), a("mousepad", 2)}, {9, std::nullopt}},
+      {{a("chrome", 20)}, {std::nullopt}},
+      // Two instances of one browser: whose pages they are cannot be told.
+      {{a("firefox", 8), a("firefox", 6)}, {std::nullopt, std::nullopt}},
+      {{a("firefox", 8), a("firefox", 1)}, {9, std::nullopt}},
+  };
+  for (auto c : cas) {
+    compter_onglets(c.applications, {firefox, chrome});
+    for (std::size_t i = 0; i < c.onglets.size(); ++i)
+      EXPECT_EQ(c.applications[i].onglets, c.onglets[i]) << c.applications[i].nom_processus << " " << i;
+  }
+}
+
 // The three stock desktops' sessions in a fixture root, named from Debian's own
 // menu entries fetched at test time.
 class SessionsReelles : public essais::EtatDeRun {
@@ -140,16 +171,20 @@ class SessionsReelles : public essais::EtatDeRun {
     std::filesystem::copy(*r.dossier + "/usr", arbre.chemin() / "usr",
                           std::filesystem::copy_options::recursive);
   }
+  // A process of the session as /proc shows it; its folder belongs to the
+  // process's owner, a person's account.
   void processus(int pid, int ppid, const char* nom, const std::string& groupe, const std::string& programme = {},
-                 long long rss = 50000) {
-    const auto uid = ::geteuid() == 0 ? 1000 : ::geteuid();
+                 long long rss_ko = 50000, uid_t proprietaire = ::geteuid() == 0 ? 1000 : ::geteuid()) {
     const std::string d = "proc/" + std::to_string(pid);
-    arbre.ecrire(d + "/status", std::string("Name:\t") + nom + "\nUmask:\t0022\nState:\tS (sleeping)\nPPid:\t" +
-                                    std::to_string(ppid) + "\nUid:\t" + std::to_string(uid) + "\t" +
-                                    std::to_string(uid) + "\t" + std::to_string(uid) + "\t" +
-                                    std::to_string(uid) + "\nVmRSS:\t " + std::to_string(rss) + " kB\n");
+    arbre.ecrire(d + "/stat", std::to_string(pid) + " (" + nom + ") S " + std::to_string(ppid) +
+                                  " 1800 1800 0 -1 4194560 1300 0 0 0 93 21 0 0 20 0 29 0 4021 2892759040 " +
+                                  std::to_string(rss_ko * 1024 / ::sysconf(_SC_PAGESIZE)) +
+                                  " 18446744073709551615 1 1 0 0 0 0 0 4096 0 0 0 0 17 3 0 0 0 0 0\n");
     arbre.ecrire(d + "/cgroup", "0::" + groupe + "\n");
     if (!programme.empty()) std::filesystem::create_symlink(programme, arbre.chemin() / d / "exe");
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown((arbre.chemin() / d).c_str(), proprietaire, proprietaire), 0);
+    }
   }
   DossierTemporaire arbre, maison;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
@@ -213,13 +248,19 @@ TEST_F(SessionsReelles, GnomeKdeEtXfce) {
 
 TEST_F(SessionsReelles, LesProcessusDAutresComptesNeComptentPas) {
   processus(4567, 1800, "firefox-esr", FIREFOX);
-  arbre.ecrire("proc/4600/status", "Name:\tfirefox-esr\nPPid:\t1\nUid:\t1001\t1001\t1001\t1001\n");
-  arbre.ecrire("proc/4601/status", "Name:\tsystemd\nPPid:\t0\nUid:\t0\t0\t0\t0\n");
-  arbre.ecrire("proc/abc/status", "Name:\tx\nUid:\t1000\t1000\t1000\t1000\n");
+  if (::geteuid() == 0) {
+    // The administrator sees every person's, never the system's own.
+    processus(4600, 1, "firefox-esr", FIREFOX, {}, 100, 1001);
+    processus(4601, 0, "systemd", "/init.scope", {}, 100, 0);
+  }
+  arbre.ecrire("proc/abc/stat", "1 (x) S 0 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 1 1 1\n");
+  arbre.ecrire("proc/4602/stat", "4602 (tronque) S 1\n");
   const auto liste = lire_processus_compte();
-  ASSERT_EQ(liste.size(), ::geteuid() == 0 ? 2u : 1u);  // the administrator sees every person's
+  ASSERT_EQ(liste.size(), ::geteuid() == 0 ? 2u : 1u);
   EXPECT_EQ(liste[0].pid, 4567);
   EXPECT_EQ(liste[0].groupe, FIREFOX);
+  EXPECT_EQ(liste[0].ppid, 1800);
+  EXPECT_EQ(liste[0].rss_ko, 50000);
 }
 
 }  // namespace

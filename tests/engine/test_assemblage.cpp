@@ -265,6 +265,18 @@ TEST_F(Controles, EconomieDeMemoireSelonSonOrigine) {
   }
 }
 
+// The most active program is never a kernel thread, however busy.
+TEST_F(Controles, LeProgrammeLePlusActifNEstPasUnFilDuNoyau) {
+  fixer_langue_du_run(Langue::en);
+  Releves r = releves_sains();
+  MesureProcessus kswapd{"kswapd0", 120, 80.0, 10.0, true};
+  MesureProcessus ffmpeg{"ffmpeg", 900, 30.0, 3.8};
+  r.mesures = {kswapd, ffmpeg};
+  EXPECT_EQ(construire_controles(r, {})[0].mesure, "most active: ffmpeg at 30.0% of one core");
+  r.mesures = {kswapd};
+  EXPECT_EQ(construire_controles(r, {})[0].mesure, "no notable program during the measurement");
+}
+
 // The load line says what the measure could not list: programs ended before
 // its close, the one that started most of them, and the kernel's own work.
 TEST_F(Controles, LaChargeDitCeQuiNEstPlusLa) {

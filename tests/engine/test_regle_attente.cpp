@@ -269,6 +269,12 @@ TEST(Attente, ContexteDesReglesPrecedentes) {
                                     {3, "R2-memoire-saturee", "", "", "", "", ""}});
   EXPECT_TRUE(c2.constat_processus);
   EXPECT_TRUE(c2.memoire_saturee);
+  // Another account's busy program and the kernel freeing memory explain the
+  // waits as well.
+  const auto c3 = contexte_attente({{2, "R1-autre-compte", "", "", "", "", ""},
+                                    {2, "R2-memoire-recuperee", "", "", "", "", ""}});
+  EXPECT_TRUE(c3.constat_processus);
+  EXPECT_TRUE(c3.memoire_saturee);
 }
 
 class LigneAttente : public essais::EtatDeRun {};

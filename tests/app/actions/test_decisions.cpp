@@ -4,9 +4,13 @@
 
 #include "actions/actions_systeme.h"
 #include "actions/decisions.h"
+#include "actions/execution.h"
 #include "impression.h"
 #include "support/environnement.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -378,7 +382,8 @@ TEST(Lancement, CommandesPresentesDansLOrdre) {
 
 TEST(Resultat, TexteDUnEchec) {
   Execution pas_demarre;
-  pas_demarre.erreur_demarrage = "shutdown : No such file or directory";
+  pas_demarre.erreur_demarrage = message_demarrage_impossible("shutdown", true);
+  pas_demarre.detail_demarrage = "execve: No such file or directory";
   Execution erreur_ecrite;
   erreur_ecrite.demarre = erreur_ecrite.termine = true;
   erreur_ecrite.code = 1;
@@ -395,7 +400,7 @@ TEST(Resultat, TexteDUnEchec) {
   reussi.erreurs = "a warning only";
 
   const std::pair<Execution, ResultatAction> cas[] = {
-      {pas_demarre, ResultatAction::echec("shutdown : No such file or directory")},
+      {pas_demarre, ResultatAction::echec("shutdown : programme introuvable", "execve: No such file or directory")},
       {erreur_ecrite, ResultatAction::echec("Failed to set wall message, ignoring: Access denied")},
       {muet, ResultatAction::echec("shutdown : code de sortie 4")},
       {bloque, ResultatAction::echec(QString::fromUtf8("shutdown ne répond pas"))},
@@ -406,7 +411,34 @@ TEST(Resultat, TexteDUnEchec) {
     const ResultatAction obtenu = resultat_execution(execution, "shutdown");
     EXPECT_EQ(obtenu.ok, attendu.ok) << attendu.erreur.toStdString();
     EXPECT_EQ(obtenu.erreur, attendu.erreur);
+    EXPECT_EQ(obtenu.detail, attendu.detail);
   }
+}
+
+// Qt's reasons are English whatever the interface says: the user reads the
+// interface's words, the technical line keeps Qt's.
+TEST(Resultat, DemarrageImpossibleDitEnFrancais) {
+  const QString dossier = QDir::tempPath() + "/sorvane-demarrage-" + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(dossier);
+  QFile inerte(dossier + "/inerte");
+  ASSERT_TRUE(inerte.open(QIODevice::WriteOnly));
+  inerte.close();
+  struct Cas {
+    QString programme;
+    QString attendu;
+  } cas[] = {
+      {"sorvane-programme-qui-n-existe-pas", "sorvane-programme-qui-n-existe-pas : programme introuvable"},
+      {dossier + "/absent", dossier + "/absent : programme introuvable"},
+      {dossier + "/inerte", dossier + QString::fromUtf8("/inerte : le programme n'a pas pu être lancé")},
+  };
+  for (const Cas& c : cas) {
+    const Execution execution = executer_programme(c.programme, {}, std::chrono::seconds(5));
+    const ResultatAction resultat = resultat_execution(execution, c.programme);
+    EXPECT_FALSE(resultat.ok);
+    EXPECT_EQ(resultat.erreur, c.attendu);
+    EXPECT_FALSE(resultat.detail.isEmpty()) << c.programme.toStdString();
+  }
+  QDir(dossier).removeRecursively();
 }
 
 }  // namespace

@@ -132,10 +132,15 @@ TEST(Rapport, LApplicationEstCelleDuMoteur) {
     std::optional<qint64> pid;
     const char* icone;
     int processus;
+    std::optional<int> onglets = std::nullopt;
   };
   const char* mesures = R"j([{"Nom": "sorvane-appli", "PID": 901}, {"Nom": "sorvane-appli", "PID": 902}])j";
   const Cas cas[] = {
-      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 12, "Icone": "x"}])j",
+      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 12, "Icone": "x",
+             "Onglets": 9}])j",
+       900, "x", 12, 9},
+      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 12, "Icone": "x",
+             "Onglets": -3}])j",
        900, "x", 12},
       // The number listed under another process, or not listed at all.
       {R"j([{"Nom": "Firefox ESR", "PID": 900, "Processus": "firefox-esr", "NbProcessus": 14}])j", std::nullopt, "", 14},
@@ -152,6 +157,7 @@ TEST(Rapport, LApplicationEstCelleDuMoteur) {
     EXPECT_EQ(constat.pid_processus(), c.pid) << (c.applications ? c.applications : "sans liste");
     EXPECT_EQ(constat.icone_application, QString::fromUtf8(c.icone));
     EXPECT_EQ(constat.processus_application, c.processus);
+    EXPECT_EQ(constat.onglets_application, c.onglets);
     EXPECT_EQ(r.applications.size(), c.applications ? 1u : 0u);
   }
 }

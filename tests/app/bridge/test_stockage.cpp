@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace sorvane {
 namespace {
@@ -132,14 +133,16 @@ TEST_F(AnciensReglages, SontDeplacesOctetPourOctetEtLeDossierWindowsDisparait) {
       {"parametres_pro.json", "{\n  \"nom_entreprise\": \"Atelier Éloïse\",\n  \"chemin_logo\": \"\"\n}"},
       {"limite_cpu.json", R"({"limite": 60})"},
   };
-  for (const auto& [nom, contenu] : fichiers) deposer(ancien() + "/" + nom, contenu, 3600);
-  const QDateTime avant = date(ancien() + "/langue.json");
+  std::map<QString, QDateTime> avant;
+  for (const auto& [nom, contenu] : fichiers) {
+    deposer(ancien() + "/" + nom, contenu, 3600);
+    avant[nom] = date(ancien() + "/" + nom);
+  }
   migrer_anciens_reglages();
   for (const auto& [nom, contenu] : fichiers) {
     EXPECT_EQ(lire(nouveau() + "/" + nom), contenu) << nom;
-    EXPECT_EQ(date(nouveau() + "/" + nom), date(nouveau() + "/langue.json"));
+    EXPECT_EQ(date(nouveau() + "/" + nom), avant[nom]) << nom;
   }
-  EXPECT_EQ(date(nouveau() + "/langue.json"), avant);
   EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
   // Read there from now on; a second start has nothing left to do.
   EXPECT_EQ(charger_langue(), "en");

@@ -74,6 +74,47 @@ TEST(DemarrageWindows, UneEntreeDeChaqueCleSeDesactiveChezLUtilisateur) {
 
 // Linux
 
+// Switched back on, the approval value is what it was before Sorvane's mark,
+// byte for byte, or gone when there was none; a value changed since is left.
+TEST(DemarrageWindows, RallumerRemetLaValeurDAvantLaMarque) {
+  const ValeurRegistre marque{TYPE_REG_BINARY, marque_desactive()};
+  const ValeurRegistre approuvee{TYPE_REG_BINARY, QByteArray::fromHex("020000000000000000000000")};
+  // Another type and bytes that are not text: kept as they are.
+  const ValeurRegistre etrange{4, QByteArray::fromHex("ff00fe01")};
+  struct Cas {
+    const char* nom;
+    std::optional<ValeurRegistre> avant;
+    std::optional<ValeurRegistre> maintenant;
+    bool rallumee;
+    std::optional<ValeurRegistre> apres;
+  };
+  const Cas cas[] = {
+      {"pas de valeur avant", std::nullopt, marque, true, std::nullopt},
+      {"approuvée avant", approuvee, marque, true, approuvee},
+      {"valeur d'un autre type", etrange, marque, true, etrange},
+      {"changée depuis par Windows", approuvee, approuvee, false, std::nullopt},
+      {"effacée depuis", std::nullopt, std::nullopt, false, std::nullopt},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // Through the record's own text, as it is kept between two launches.
+    const Json trace = Json::parse(trace_windows(c.avant).dump());
+    const std::optional<RetourRegistre> retour = retour_windows(trace, c.maintenant);
+    ASSERT_EQ(retour.has_value(), c.rallumee);
+    if (!retour) continue;
+    ASSERT_EQ(retour->valeur.has_value(), c.apres.has_value());
+    if (retour->valeur) {
+      EXPECT_EQ(retour->valeur->type, c.apres->type);
+      EXPECT_EQ(retour->valeur->donnees, c.apres->donnees);
+    }
+  }
+  ApplicationDemarrage machine = application_windows(CLES_DEMARRAGE_WINDOWS[1], "Zoom", "zoom.exe", std::nullopt);
+  ApplicationDemarrage utilisateur = application_windows(CLES_DEMARRAGE_WINDOWS[0], "Zoom", "zoom.exe", std::nullopt);
+  EXPECT_EQ(cle_trace_windows(utilisateur),
+            "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run\\Zoom");
+  EXPECT_EQ(cle_trace_windows(machine), cle_trace_windows(utilisateur)) << "both approved in the user's key";
+}
+
 TEST(DemarrageLinux, FichierOuLaMarqueSEcrit) {
   struct Cas {
     const char* entree;

@@ -149,6 +149,45 @@ TEST(DecisionsLimiteLinux, IssueDeLAutorisation) {
   }
 }
 
+// Windows: a powercfg that did not run, or ran and failed, changed nothing.
+TEST(DecisionsLimiteWindows, SeulUnPowercfgQuiAReussiApplique) {
+  const auto execution = [](bool demarre, bool termine, int code, const char* erreurs = "") {
+    Execution e;
+    e.demarre = demarre;
+    e.termine = termine;
+    e.code = code;
+    e.erreurs = erreurs;
+    if (!demarre) {
+      e.erreur_demarrage = message_demarrage_impossible("powercfg", true);
+      e.detail_demarrage = "Process failed to start: File not found.";
+    }
+    return e;
+  };
+  struct Cas {
+    const char* nom;
+    Execution execution;
+    IssueLimiteCpu issue;
+    QString erreur;
+    QString detail;
+  };
+  const Cas cas[] = {
+      {"appliquée", execution(true, true, 0), IssueLimiteCpu::appliquee, "", ""},
+      {"introuvable", execution(false, false, -1), IssueLimiteCpu::echec, "powercfg : programme introuvable",
+       "Process failed to start: File not found."},
+      {"refusée", execution(true, true, 1, "Accès refusé.\r\n"), IssueLimiteCpu::echec, QString::fromUtf8("Accès refusé."),
+       ""},
+      {"muette", execution(true, true, 5), IssueLimiteCpu::echec, "powercfg : code de sortie 5", ""},
+      {"sans réponse", execution(true, false, -1), IssueLimiteCpu::echec, QString::fromUtf8("powercfg ne répond pas"),
+       ""},
+  };
+  for (const Cas& c : cas) {
+    const ResultatLimiteCpu r = issue_limite_windows(c.execution);
+    EXPECT_EQ(r.issue, c.issue) << c.nom;
+    EXPECT_EQ(r.erreur, c.erreur) << c.nom;
+    EXPECT_EQ(r.detail, c.detail) << c.nom;
+  }
+}
+
 TEST(DecisionsLimiteLinux, CeQueMontrentLesPolitiques) {
   const std::vector<PolitiqueFrequence> plafonnees = {politique(4600000, 400000, 2760000),
                                                       politique(3200000, 400000, 1920000)};

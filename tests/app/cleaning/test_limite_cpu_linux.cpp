@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -378,6 +379,17 @@ class Enregistrement : public EnvironnementIsole {
 };
 
 TEST_F(Enregistrement, LeFichierEstDansLeDossierDesReglages) { EXPECT_EQ(chemin_limite_cpu(), chemin()); }
+
+// A link left at the record's place is set aside: what it names keeps its
+// content.
+TEST_F(Enregistrement, UnLienALaPlaceDuFichierNEstPasSuivi) {
+  ecrire(racine() + "/precieux", "à garder");
+  ASSERT_TRUE(QFile::link(racine() + "/precieux", chemin()));
+  enregistrer_limite_cpu(chemin(), 50);
+  EXPECT_EQ(lire(racine() + "/precieux"), "à garder");
+  EXPECT_FALSE(QFileInfo(chemin()).isSymLink());
+  EXPECT_EQ(lire(chemin()), QByteArray(R"({"pourcentage": 50})"));
+}
 
 TEST_F(Enregistrement, EcritureSousCentEffacementACentEtAuDela) {
   enregistrer_limite_cpu(chemin(), 50);

@@ -57,6 +57,18 @@ TEST_F(Parametres, UnDossierApplicationEnLectureSeuleEnvoieVersLesReglagesDeLUti
   EXPECT_FALSE(QFileInfo::exists(home() + "/AppData"));
 }
 
+// A link left at the file's place is set aside: what it names keeps its
+// content.
+TEST_F(Parametres, UnLienALaPlaceDuFichierNEstPasSuivi) {
+  ecrire(racine() + "/precieux", "à garder");
+  ASSERT_TRUE(QFile::link(racine() + "/precieux", fichier()));
+  ParametresPro parametres;
+  enregistrer_parametres_pro(parametres, "Atelier", {});
+  EXPECT_EQ(lire(racine() + "/precieux"), "à garder");
+  EXPECT_FALSE(QFileInfo(fichier()).isSymLink());
+  EXPECT_EQ(charger_parametres_pro(), parametres);
+}
+
 TEST_F(Parametres, UnFichierAbsentOuMalFormeSeLitVide) {
   struct Cas {
     QByteArray contenu;

@@ -128,6 +128,12 @@ TEST_F(Fermeture, LApplicationEntiere) {
   ASSERT_NE(ensemble, nullptr);
   EXPECT_EQ(ensemble->text(),
             "Fermer l'application ferme ses 3 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
+  // A browser says how many of its tabs close.
+  Constat navigateur = c;
+  navigateur.onglets_application = 9;
+  CarteConstat carte_navigateur(navigateur);
+  EXPECT_EQ(carte_navigateur.findChild<QLabel*>(QStringLiteral("fermetureApplication"))->text(),
+            "Fermer l'application ferme ses 3 processus et ses 9 onglets ouverts, avec toutes ses fenêtres.");
   QPushButton* bouton = bouton_de(carte);
   const auto refus = cliquer(bouton, {false});
   ASSERT_EQ(refus.size(), 1u);
@@ -621,7 +627,7 @@ TEST_F(Systeme, PlanAlimentation) {
       {"profil refusé par le système", "echo 'Failed to activate profile' >&2; exit 1", "gnome-control-center", true,
        "action.plan_alimentation.message", "Remettre sur Équilibré", profil, nullptr,
        BoiteCarte{Genre::erreur, "Erreur", "Le profil d'énergie n'a pas pu être changé.\n(Failed to activate profile)",
-                  {}}},
+                  {}, {}}},
       {"réglages ouverts", nullptr, "xfce4-power-manager-settings", true, "action.plan_alimentation.message_reglages",
        "Ouvrir les réglages", {{"xfce4-power-manager-settings"}}, "Réglages ouverts", std::nullopt},
       {"réglages refusés", nullptr, "gnome-control-center", false, "action.plan_alimentation.message_reglages",
@@ -630,7 +636,7 @@ TEST_F(Systeme, PlanAlimentation) {
        BoiteCarte{Genre::notice, "Réglages d'énergie introuvables",
                   "Les réglages d'énergie n'ont pas pu être ouverts sur cet ordinateur. Vous les trouverez dans les "
                   "paramètres du système.",
-                  {}}},
+                  {}, {}}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);

@@ -107,6 +107,27 @@ TEST(TacheWindows, ArgumentsDeSchtasks) {
   EXPECT_EQ(arguments_suppression_tache(), (QStringList{"/Delete", "/TN", "Sorvane - Surveillance continue", "/F"}));
 }
 
+TEST(TacheWindows, LaRequeteDoitNommerLaTache) {
+  struct Cas {
+    const char* nom;
+    bool reussie;
+    const char* sortie;
+    bool presente;
+  } cas[] = {
+      {"présente", true,
+       "\r\nDossier : \\\r\nNom de la tâche                          Prochaine exécution    Statut\r\n"
+       "======================================== ====================== ===============\r\n"
+       "Sorvane - Surveillance continue          03/01/2027 21:15:00    Prêt\r\n",
+       true},
+      {"chemin complet", true, "TaskName: \\Sorvane - Surveillance continue\r\nStatus: Ready\r\n", true},
+      // What Wine's schtasks answers, exit code 0 included.
+      {"erreur mais code 0", true, "ERROR: The system cannot find the file specified.\r\n", false},
+      {"rien d'écrit", true, "", false},
+      {"code d'échec", false, "Sorvane - Surveillance continue", false},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(tache_dans_requete(c.reussie, QString::fromUtf8(c.sortie)), c.presente) << c.nom;
+}
+
 TEST(JournalWindows, LErreurEnLitteralCite) {
   const struct {
     QString texte;

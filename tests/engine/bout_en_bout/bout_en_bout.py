@@ -1529,7 +1529,9 @@ def groupe_attente_sans_commande(moteur):
         # read lie within it unless the reader lagged by more than 1.5 s.
         pendant = [nom for t, nom in appeles if instants[2] <= t <= instants[2] + 2.5e9]
         verifier(not pendant, f"pendant l'attente : {pendant}")
-        verifier(instants[3] - instants[2] >= 4e9, "l'attente a dure moins de 4 s")
+        # The same allowance for the reader's lag: line 2 may have been read up to
+        # 1.5 s after it was printed.
+        verifier(instants[3] - instants[2] >= 2.5e9, "l'attente a dure moins de 4 s")
         return 0
     finally:
         banc.fermer()

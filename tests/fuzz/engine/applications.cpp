@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const std::string_view reste = choix->reste;
   switch (choix->mode) {
     case 0:
-      detail::_lire_status(reste);
+      detail::_lire_stat(reste, 4);
       break;
     case 1: {
       const std::string groupe = detail::_groupe_unifie(reste);

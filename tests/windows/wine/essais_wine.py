@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The Windows application under Wine, as its user meets it.
+
+    essais_wine.py ESSAI DOSSIER [CAPTURES]
+
+DOSSIER is what scripts/windows.sh prepared (Sorvane/, the delivered folder,
+and substitut/, the stand-in for powershell.exe); when it could not prepare
+it, it left absent.txt saying why, and every test is skipped with that reason.
+CAPTURES, when given, receives the screenshots.
+"""
+
+import json
+import pathlib
+import re
+import sys
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import session  # noqa: E402
+
+PASSE = 77
+
+
+def couleur_du_theme(nom: str) -> str:
+    texte = (session.RACINE / "app" / "interface" / "theme.h").read_text(encoding="utf-8")
+    return re.search(rf'\b{nom} = "(#[0-9A-Fa-f]{{6}})"', texte).group(1)
+
+
+ACTION = couleur_du_theme("ACCENT_BOUTON")  # the fix buttons' colour
+GUIDE = couleur_du_theme("ACCENT")  # the outline of the buttons that guide rather than act
+DEMARRAGES = 10
+# The middle of the findings area, where the wheel scrolls the cards.
+ZONE_CARTES = (360, 500)
+RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+APPROUVES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+
+
+class Essai:
+    def __init__(self, dossier: pathlib.Path, captures):
+        self.dossier = dossier
+        self.captures = captures
+
+    def ordinateur(self, nom: str) -> session.Ordinateur:
+        return session.Ordinateur(self.dossier / "Sorvane", self.dossier / "substitut", nom)
+
+    def capturer(self, o: session.Ordinateur, nom: str):
+        if self.captures is not None:
+            o.capture(self.captures / f"{nom}.png")
+
+    @staticmethod
+    def garder_constats(o: session.Ordinateur, *regles: str):
+        """The report the stand-in hands over, cut down to these findings."""
+        rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+        document = json.loads(rapport.read_text(encoding="utf-8"))
+        document["Constats"] = [c for c in document["Constats"] if c["Regle"] in regles]
+        assert len(document["Constats"]) == len(regles), regles
+        rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+
+    def disque_plein(self, o: session.Ordinateur):
+        """The fixture's disk, nearly full: its disk finding becomes the full
+        disk's, worded and treated as the engine's catalogue has it."""
+        catalogue = json.loads((self.dossier / "Sorvane" / "Sorvane.catalogue.json").read_text(encoding="utf-8-sig"))
+        textes, traitement = catalogue["textes"], catalogue["traitements"]["R6-disque-plein"]
+        rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+        document = json.loads(rapport.read_text(encoding="utf-8"))
+        document["Constats"] = [{
+            "Gravite": 3, "Regle": "R6-disque-plein", "Titre": textes["R6.plein.titre"]["fr"],
+            "Explication": textes["R6.plein.explication"]["fr"].replace("{0}", "3.1").replace("{1}", "4.0"),
+            "Action": textes["R6.plein.action"]["fr"], "Ou": traitement["Ou"]["fr"],
+            "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
+            "Confirmation": traitement["Confirmation"], "Technique": "C: : 3.1 Go libres sur 80.0 Go (4.0%)"}]
+        rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+
+    @staticmethod
+    def analyser(o: session.Ordinateur):
+        """Starts the application and runs one analysis from its button."""
+        o.lancer()
+        fenetre = o.attendre_fenetre("Sorvane")
+        # Wine without a window manager places it where it likes, partly off
+        # the screen: the top left corner shows it whole.
+        session.subprocess.run(["xdotool", "windowmove", fenetre, "0", "0"],
+                               env={**session.os.environ, "DISPLAY": o.ecran})
+        time.sleep(1.5)
+        o.touches("space")
+        rapports = o.profil() / "AppData" / "Local" / "Sorvane" / "Rapports"
+        fin = time.monotonic() + 60
+        while not (rapports / "dernier.json").exists():
+            assert time.monotonic() < fin, f"pas de résultat après 60 s :\n{o.sortie()}"
+            assert o.application.poll() is None, f"l'application s'est arrêtée :\n{o.sortie()}"
+            time.sleep(0.3)
+        time.sleep(2)
+        return rapports
+
+    @staticmethod
+    def ouvrir(o: session.Ordinateur, couleur: str, fenetre: str, contour: bool = False):
+        """Presses the button of that colour until `fenetre` opens. A button
+        that the findings area cuts at its edge only scrolls into view at the
+        first press, and is pressed for good at the next."""
+        for essai in range(3):
+            o.cliquer_couleur(couleur, defiler=ZONE_CARTES, contour=contour)
+            try:
+                return o.attendre_fenetre(fenetre, delai=5)
+            except AssertionError:
+                if essai == 2:
+                    raise
+        return None
+
+    @staticmethod
+    def fenetres_visibles(o: session.Ordinateur) -> set:
+        noms = set()
+        for fenetre in o.fenetres("."):
+            fait = session.subprocess.run(["xdotool", "getwindowname", fenetre], capture_output=True, text=True,
+                                          env={**session.os.environ, "DISPLAY": o.ecran})
+            noms.add(fait.stdout.strip())
+        return noms
+
+    # -- the tests ---------------------------------------------------------
+
+    def demarrages(self):
+        """Starts in a row, each reaching a drawn window that stays up: a sign
+        whose glyph the fonts cannot give used to make the window millions of
+        pixels wide, or end the program, in more than half the starts."""
+        with self.ordinateur("demarrages") as o:
+            for essai in range(DEMARRAGES):
+                o.lancer()
+                o.attendre_fenetre("Sorvane")
+                time.sleep(2)
+                assert o.application.poll() is None, f"démarrage {essai + 1} : arrêt\n{o.sortie()}"
+                assert "setMinimumSize" not in o.sortie() and "CreateDIBSection" not in o.sortie(), o.sortie()
+                if essai == 0:
+                    self.capturer(o, "accueil")
+                o.arreter_application()
+
+    def analyse(self):
+        """One analysis through the stand-in engine: the reports land in
+        AppData\\Local\\Sorvane, the result and its cards are drawn, and the
+        monitoring card is not fooled by Wine's schtasks."""
+        with self.ordinateur("analyse") as o:
+            rapports = self.analyser(o)
+            appels = [a for a in o.appels_powershell() if "-File" in a]
+            assert len(appels) == 1, appels
+            arguments = appels[0]
+            sortie = arguments[arguments.index("-DossierSortie") + 1].replace("/", "\\").lower()
+            attendu = ("C:\\users\\" + o.profil().name + "\\AppData\\Local\\Sorvane\\Rapports").lower()
+            assert sortie == attendu, (sortie, attendu)
+            assert arguments[arguments.index("-Langue") + 1] == "fr", arguments
+            assert list(rapports.glob("Diagnostic-*.json")), list(rapports.iterdir())
+            assert not (o.profil() / ".local").exists(), "un dossier de forme Linux sous le profil Windows"
+            self.capturer(o, "resultat")
+            # Wine's schtasks knows no task: monitoring reads as off, and the
+            # look at it is logged as the scheduler's failure.
+            journal = o.profil() / "AppData" / "Local" / "Sorvane" / "surveillance-diagnostic.log"
+            assert journal.exists(), "la requête de surveillance n'a rien journalisé"
+            assert "cmd=schtasks /Query /TN Sorvane - Surveillance continue" in journal.read_text(encoding="utf-8")
+            o.defiler(ZONE_CARTES, 3)
+            self.capturer(o, "cartes")
+
+    def limite(self):
+        """The processor-limit window with no powercfg to run: the failure is
+        told in French with Qt's text as the technical line, and nothing is
+        recorded."""
+        with self.ordinateur("limite") as o:
+            self.garder_constats(o, "R4-bridage-thermique")
+            self.analyser(o)
+            self.ouvrir(o, ACTION, "Réduire la charge du processeur")
+            time.sleep(0.5)
+            self.capturer(o, "limite")
+            o.touches("Return")
+            o.attendre_fenetre("Vitesse inchangée")
+            time.sleep(0.5)
+            self.capturer(o, "limite-echec")
+            enregistrements = [p for p in (o.prefixe / "drive_c").rglob("limite_cpu.json")]
+            assert not enregistrements, enregistrements
+
+    def demarrage_rapide(self):
+        """Fast start with no powercfg: no box of the system's own, and the
+        card's failure names the missing program."""
+        with self.ordinateur("demarrage-rapide") as o:
+            self.garder_constats(o, "R5-plantages")
+            self.analyser(o)
+            self.ouvrir(o, ACTION, "Confirmer la désactivation")
+            o.touches("Return")
+            o.attendre_fenetre("Erreur")
+            time.sleep(1)
+            self.capturer(o, "demarrage-rapide")
+            autres = self.fenetres_visibles(o) - {"Sorvane", "Erreur", ""}
+            assert not autres, f"fenêtres en trop : {autres}"
+
+    def demarrage(self):
+        """The autostart window over real registry values: switching an entry
+        off writes the system's own disabled mark, the command is kept."""
+        with self.ordinateur("demarrage") as o:
+            commande = r'"C:\Program Files\Lecteur\lecteur.exe" /discret'
+            o.reg("add", RUN, "/v", "Lecteur", "/t", "REG_SZ", "/d", commande, "/f")
+            o.reg("add", RUN, "/v", "Synchro", "/t", "REG_SZ", "/d", r"C:\Synchro\synchro.exe", "/f")
+            o.reg("add", APPROUVES, "/v", "Synchro", "/t", "REG_BINARY", "/d", "030000000000000000000000", "/f")
+            self.garder_constats(o, "R8-demarrage-charge")
+            self.analyser(o)
+            self.ouvrir(o, GUIDE, "Programmes au démarrage", contour=True)
+            time.sleep(1)
+            self.capturer(o, "demarrage")
+            # The window opens on its closing button; the round goes on to the
+            # first entry's box.
+            o.touches("Tab", "space")
+            time.sleep(1)
+            self.capturer(o, "demarrage-desactive")
+            approuves = o.reg("query", APPROUVES)
+            run = o.reg("query", RUN)
+            assert "Lecteur" in run and "lecteur.exe" in run, run
+            ligne = next((l for l in approuves.splitlines() if l.strip().startswith("Lecteur")), "")
+            assert ligne.split()[-1].upper().startswith("03"), approuves
+
+    def export(self):
+        """The PDF report through the footer's button, the client dialog and
+        the system's own Save dialog, under the name it proposes."""
+        with self.ordinateur("export") as o:
+            self.garder_constats(o, "R4-bridage-thermique", "R8-demarrage-charge")
+            self.analyser(o)
+            # The export button is the last but one stop of the window's round,
+            # reached backwards from the analyse button.
+            o.touches("shift+Tab", "shift+Tab")
+            o.touches("space")
+            o.attendre_fenetre("Informations client")
+            time.sleep(0.5)
+            self.capturer(o, "export-client")
+            o.touches("Return")
+            o.attendre_fenetre("Exporter le rapport")
+            time.sleep(1)
+            self.capturer(o, "export-enregistrer")
+            o.touches("Return")
+            fin = time.monotonic() + 30
+            while True:
+                ecrits = [p for p in (o.prefixe / "drive_c").rglob("*.pdf") if p.stat().st_size > 1000]
+                if ecrits:
+                    break
+                assert time.monotonic() < fin, f"pas de PDF :\n{o.sortie()}"
+                time.sleep(0.3)
+            time.sleep(1)
+            assert len(ecrits) == 1 and ecrits[0].name == "rapport-sorvane.pdf", ecrits
+            assert ecrits[0].read_bytes().startswith(b"%PDF-"), ecrits
+            self.capturer(o, "export-fait")
+
+    def place(self):
+        """The free-space window over the Windows temporary folder and the
+        user's own large files, its two workers running under Wine."""
+        with self.ordinateur("place") as o:
+            self.disque_plein(o)
+            temporaire = o.profil() / "AppData" / "Local" / "Temp"
+            temporaire.mkdir(parents=True, exist_ok=True)
+            (temporaire / "installation.tmp").write_bytes(b"\0" * (3 << 20))
+            with open(o.profil() / "Documents" / "film-vacances.mkv", "wb") as film:
+                film.truncate(700 << 20)
+            o._donner(o.profil())
+            self.analyser(o)
+            self.ouvrir(o, ACTION, "Faire de la place")
+            time.sleep(6)
+            assert o.application.poll() is None, o.sortie()
+            self.capturer(o, "place")
+
+
+def main() -> int:
+    essai, dossier = sys.argv[1], pathlib.Path(sys.argv[2])
+    captures = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else None
+    absent = dossier / "absent.txt"
+    if absent.exists() or not (dossier / "Sorvane" / "sorvane_app.exe").exists():
+        print(absent.read_text(encoding="utf-8") if absent.exists() else "l'application Windows n'est pas préparée")
+        return PASSE
+    getattr(Essai(dossier, captures), essai)()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
