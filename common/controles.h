@@ -18,6 +18,10 @@ struct CleControle {
   // application looks for their card. "R1-" with its dash keeps the R10
   // findings out of "programmes".
   std::vector<std::string_view> prefixes_constats;
+  // Findings of other lines that account for this one when it is in alert and
+  // has no finding of its own; a line in good health never leads to them, as
+  // the processor's card is no detail of a wait that is fine.
+  std::vector<std::string_view> prefixes_explication = {};
 };
 
 inline const std::vector<CleControle> CLES_CONTROLE = {
@@ -36,7 +40,7 @@ inline const std::vector<CleControle> CLES_CONTROLE = {
     {"charge_globale", {}, {}},
     // Its state comes from the shares measured: a wait that an earlier rule
     // already explains leads to that rule's card.
-    {"attente", {}, {"R12-", "R2-memoire-saturee", "R2-memoire-recuperee", "R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte"}},
+    {"attente", {}, {"R12-"}, {"R2-memoire-saturee", "R2-memoire-recuperee", "R1-processus-bloque", "R1-gros-consommateur", "R1-autre-compte"}},
     {"duree_demarrage", {"R13-"}, {"R13-"}},
     // The Windows engine's names for the restart and file-integrity lines.
     {"redemarrages", {"R3-"}, {"R3-"}},

@@ -120,6 +120,7 @@ std::vector<MesureApplication> regrouper_applications(
     double somme = 0.0;
     long long rss = 0;
     for (const auto* p : g.membres) {
+      a.pids.push_back(p->pid);
       if (const auto m = pct.find(p->pid); m != pct.end()) somme += m->second;
       rss += std::max(p->rss_ko, 0LL);
     }
@@ -149,7 +150,10 @@ std::vector<Constat> juger_applications(const std::vector<MesureApplication>& ap
   std::vector<Constat> constats;
   const std::set<int> deja = pids_de_r1(anterieurs);
   for (const auto& a : applications) {
-    if (a.nb_processus < NB_PROCESSUS_MIN || deja.count(a.pid)) continue;
+    if (a.nb_processus < NB_PROCESSUS_MIN) continue;
+    const bool nomme = deja.count(a.pid) > 0 ||
+                       std::any_of(a.pids.begin(), a.pids.end(), [&](int pid) { return deja.count(pid) > 0; });
+    if (nomme) continue;
     const bool processeur = a.pct_un_coeur >= SEUIL_APPLICATION_PCT;
     const bool memoire = ram_totale > 0 && 100.0 * a.memoire_go / ram_totale >= SEUIL_APPLICATION_MEMOIRE_PCT;
     if (!processeur && !memoire) continue;

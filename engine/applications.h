@@ -51,6 +51,7 @@ struct MesureApplication {
   double pct_un_coeur = 0.0;  // 1 place
   double memoire_go = 0.0;    // 2 places
   std::string icone;
+  std::vector<int> pids;  // every process of it, the main one included
   // A browser's loaded pages, as R10 counted them: the tabs that close with it.
   std::optional<int> onglets;
 };
@@ -70,7 +71,7 @@ std::vector<MesureApplication> regrouper_applications(
     const std::function<EntreeApplication(const std::string& id)>& entree);
 
 // Findings for applications of several processes past a threshold, except
-// where an R1 finding already names one of their processes.
+// where an R1 finding already names one of their processes, whichever.
 std::vector<Constat> juger_applications(const std::vector<MesureApplication>& applications,
                                         double ram_totale, const std::vector<Constat>& anterieurs);
 

@@ -439,10 +439,18 @@ void dresser_bilan(Analyse& a) {
   a.controles = construire_controles(a.releves, a.constats);
 }
 
+// What the package check usually takes (dpkg --verify over a desktop's two
+// thousand packages, a cold cache); it stops at a minute.
+constexpr int DUREE_TYPIQUE_PAQUETS_MS = 20000;
+
 // One row per progress line: the table's size is the total every line carries.
 constexpr std::array ETAPES{
     Etape{"Identification de la machine", "progres.identification", identifier},
-    Etape{"Mesure de l'activite des programmes", "progres.programmes", mesurer_processus},
+    Etape{"Mesure de l'activite des programmes", "progres.programmes", mesurer_processus,
+          [](const Analyse& a) {
+            return Attente{a.releves.duree_echantillon * 1000,
+                           T("attente.programmes", {a.releves.duree_echantillon})};
+          }},
     Etape{"Verification de la memoire", "progres.memoire", verifier_memoire},
     Etape{"Verification des navigateurs Internet", "progres.navigateur", verifier_navigateurs},
     Etape{"Verification du besoin de redemarrage", "progres.redemarrage", verifier_redemarrage},
@@ -456,7 +464,9 @@ constexpr std::array ETAPES{
           compter_demarrage},
     Etape{"Analyse croisee chaleur / charge de travail", "progres.refroidissement",
           croiser_chaleur_et_charge},
-    Etape{"Verification de l'integrite des paquets", "progres.paquets", verifier_paquets},
+    // A typical Debian desktop's; the check stops at a minute whatever comes.
+    Etape{"Verification de l'integrite des paquets", "progres.paquets", verifier_paquets,
+          [](const Analyse&) { return Attente{DUREE_TYPIQUE_PAQUETS_MS, T("attente.paquets")}; }},
     Etape{"", "progres.bilan", dresser_bilan},
 };
 
@@ -532,6 +542,10 @@ void derouler_etapes(std::span<const Etape> etapes, Analyse& analyse) {
     if (!etape.ligne_etape.empty()) ecrire_etape(etape.ligne_etape);
     // Printed before the work, so that the reader sees what is being waited for.
     avancer_progres(++numero, total, T(etape.cle_progres));
+    if (etape.attente) {
+      const Attente attente = etape.attente(analyse);
+      annoncer_attente(attente.millisecondes, attente.quoi);
+    }
     etape.travail(analyse);
   }
 }

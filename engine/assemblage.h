@@ -93,18 +93,27 @@ struct Analyse {
   std::vector<Controle> controles;
 };
 
+// How long a step is expected to take, and what it waits for, in the run's
+// language.
+struct Attente {
+  int millisecondes = 0;
+  std::string quoi;
+};
+
 struct Etape {
   // For a person at a terminal, in French whatever the language; empty: none.
   std::string_view ligne_etape;
   std::string_view cle_progres;  // the text key of the progress label
   void (*travail)(Analyse&);
+  // Only for the steps that keep the reader waiting for seconds.
+  Attente (*attente)(const Analyse&) = nullptr;
 };
 
 // Every step of an analysis in its order, from identification to the check summary.
 std::span<const Etape> etapes_analyse();
 
 // For each step: its step line, its progress line numbered out of the number of
-// steps, then its work.
+// steps, what it waits for when it is a long one, then its work.
 void derouler_etapes(std::span<const Etape> etapes, Analyse& analyse);
 
 Document construire_rapport(int duree_echantillon);

@@ -46,6 +46,12 @@ TableTextes construire_table() {
   ajouter_texte(table, "progres.bilan",
                 "Assemblage du bilan",
                 "Assembling the report");
+  ajouter_texte(table, "attente.programmes",
+                "mesure de l'activite pendant {0} secondes",
+                "measuring activity for {0} seconds");
+  ajouter_texte(table, "attente.paquets",
+                "verification des fichiers installes, jusqu'a une minute",
+                "checking the installed files, up to a minute");
   ajouter_texte(table, "R1.bloque.titre",
                 "Un composant du systeme tourne en boucle",
                 "A system component is stuck in a loop");

@@ -99,6 +99,16 @@ std::optional<LigneProgres> lire_ligne_progres(const QString& ligne) {
   return LigneProgres{*etape, *total, ligne.mid(troisieme + 1)};
 }
 
+std::optional<LigneAttente> lire_ligne_attente(const QString& ligne) {
+  if (!ligne.startsWith(QStringLiteral("ATTENTE|"))) return std::nullopt;
+  const qsizetype premier = ligne.indexOf(u'|');
+  const qsizetype deuxieme = ligne.indexOf(u'|', premier + 1);
+  if (deuxieme < 0) return std::nullopt;
+  const auto duree = _entier(ligne.mid(premier + 1, deuxieme - premier - 1));
+  if (!duree || *duree < 0 || *duree > std::chrono::milliseconds(DELAI_MAX_ANALYSE).count()) return std::nullopt;
+  return LigneAttente{*duree, ligne.mid(deuxieme + 1)};
+}
+
 QString raison_interruption(const QString& erreurs, int code) {
   const QString texte = erreurs.trimmed();
   if (texte.isEmpty()) return QStringLiteral("code ") + QString::number(code);
@@ -110,7 +120,8 @@ QString raison_interruption(const QString& erreurs, int code) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 200);
 }
 
-Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::milliseconds delai) {
+Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::milliseconds delai,
+                 const RapporterAttente& rapporter_attente) {
   const QString moteur = chemin_moteur();
   const QString nom = _nom_moteur();
   if (!QFileInfo::exists(moteur))
@@ -162,9 +173,11 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
   QByteArray sortie;
   QByteArray erreurs;
   const auto traiter_ligne = [&](const QString& ligne) {
-    if (!rapporter_progres) return;
-    if (const auto progres = lire_ligne_progres(ligne))
-      rapporter_progres(progres->etape, progres->total, progres->libelle);
+    if (const auto progres = lire_ligne_progres(ligne)) {
+      if (rapporter_progres) rapporter_progres(progres->etape, progres->total, progres->libelle);
+    } else if (const auto attente = lire_ligne_attente(ligne)) {
+      if (rapporter_attente) rapporter_attente(attente->millisecondes, attente->quoi);
+    }
   };
   const auto relever = [&](bool fin_du_flux) {
     sortie += processus.readAllStandardOutput();
@@ -227,7 +240,7 @@ void AnalyseThread::run() {
   try {
     const Rapport rapport =
         analyser([this](int etape, int total, const QString& libelle) { emit progres(etape, total, libelle); },
-                 delai_);
+                 delai_, [this](int millisecondes, const QString& quoi) { emit attente(millisecondes, quoi); });
     emit reussi(rapport);
   } catch (const ErreurAnalyse& e) {
     emit echoue(e.message());

@@ -21,6 +21,8 @@ namespace sorvane {
 inline constexpr std::chrono::seconds DELAI_MAX_ANALYSE{180};
 
 using RapporterProgres = std::function<void(int etape, int total, const QString& libelle)>;
+// A long step's expected length and what it waits for, after its progress line.
+using RapporterAttente = std::function<void(int millisecondes, const QString& quoi)>;
 
 // The engine in the application folder: sorvane_linux, or Sorvane.ps1 on Windows.
 QString chemin_moteur();
@@ -49,13 +51,23 @@ std::optional<LigneProgres> lire_ligne_progres(const QString& ligne);
 // once trimmed, at most 200 characters, or "code <n>" when it wrote nothing.
 QString raison_interruption(const QString& erreurs, int code);
 
+struct LigneAttente {
+  int millisecondes = 0;
+  QString quoi;
+};
+
+// "ATTENTE|<millisecondes>|<quoi>", the text being everything after the second
+// "|". None for any other line, and for a length below 0 or above the longest
+// an analysis may run.
+std::optional<LigneAttente> lire_ligne_attente(const QString& ligne);
+
 // Runs one analysis and blocks until it ends: never on the interface thread.
 // `rapporter_progres` is called on the calling thread for each progress line.
 // Expected failures throw ErreurAnalyse; others (a snapshot that cannot be
 // written) pass through as they are. A request to interrupt the calling
 // QThread kills the engine at once.
 Rapport analyser(const RapporterProgres& rapporter_progres = {},
-                 std::chrono::milliseconds delai = DELAI_MAX_ANALYSE);
+                 std::chrono::milliseconds delai = DELAI_MAX_ANALYSE, const RapporterAttente& rapporter_attente = {});
 
 // The analysis worker. Create it without a parent, connect its signals, hand it
 // to garder_en_vie (bridge/travaux.h), then start it: the registry deletes it
@@ -70,6 +82,7 @@ class AnalyseThread : public QThread {
   void reussi(const Rapport& rapport);
   void echoue(const QString& message);
   void progres(int etape, int total, const QString& libelle);
+  void attente(int millisecondes, const QString& quoi);
 
  protected:
   void run() override;

@@ -262,21 +262,31 @@ QString Rapport::resume() const {
 }
 
 QString ligne_compte_bilan(const std::vector<Controle>& controles) {
-  const auto nombre = [&](std::initializer_list<const char16_t*> etats) {
-    return static_cast<int>(std::count_if(controles.begin(), controles.end(), [&](const Controle& c) {
-      return std::any_of(etats.begin(), etats.end(), [&](const char16_t* e) { return c.etat == e; });
-    }));
+  const auto nombre = [&](const char16_t* etat) {
+    return static_cast<int>(
+        std::count_if(controles.begin(), controles.end(), [&](const Controle& c) { return c.etat == etat; }));
   };
   const int total = static_cast<int>(controles.size());
-  const int ok = nombre({u"OK"});
-  const int alerte = nombre({u"ALERTE"});
+  const int ok = nombre(u"OK");
+  const int alerte = nombre(u"ALERTE");
+  const int info = nombre(u"INFO");
+  const int sans_objet = nombre(u"SANS OBJET");
   // An unknown state reads as not evaluated (the report model's default).
-  const int non_verifies = total - ok - alerte - nombre({u"INFO"});
-  if (non_verifies > 0 && alerte > 0)
-    return t("bilan.resume_complet", {{"total", total}, {"ok", ok}, {"alerte", alerte}, {"non_verifies", non_verifies}});
-  if (non_verifies > 0) return t("bilan.resume_non_verifies", {{"total", total}, {"ok", ok}, {"non_verifies", non_verifies}});
-  if (alerte > 0) return t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", alerte}});
-  return t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
+  const int non_verifies = total - ok - alerte - info - sans_objet;
+  if (ok + alerte == total)
+    return alerte > 0 ? t("bilan.resume_problemes", {{"total", total}, {"ok", ok}, {"alerte", alerte}})
+                      : t("bilan.resume_ok", {{"total", total}, {"ok", ok}});
+  // Every line is counted once, so that the figures add up to the total, and a
+  // line that does not apply (no battery on a desktop) is not one left
+  // unchecked.
+  QStringList detail{t("bilan.compte_conformes", {{"n", ok}})};
+  const std::pair<int, QString> autres[] = {{alerte, t("bilan.compte_a_surveiller", {{"n", alerte}})},
+                                            {info, t("bilan.compte_pour_information", {{"n", info}})},
+                                            {non_verifies, t("bilan.compte_non_verifies", {{"n", non_verifies}})},
+                                            {sans_objet, t("bilan.compte_sans_objet", {{"n", sans_objet}})}};
+  for (const auto& [n, morceau] : autres)
+    if (n > 0) detail << morceau;
+  return t("bilan.compte_examines", {{"total", total}, {"detail", detail.join(QStringLiteral(", "))}});
 }
 
 }  // namespace sorvane

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -52,6 +53,15 @@ class Activation : public QObject {
   std::function<void()> action_;
 };
 
+// The widget's activation, if it has one. Activation has no meta-object of its
+// own, so findChild<Activation*> would take any child for one (its layout, made
+// first): the language's own cast tells them apart.
+const Activation* _activation(const QWidget* widget) {
+  for (const QObject* enfant : widget->children())
+    if (const auto* activation = dynamic_cast<const Activation*>(enfant)) return activation;
+  return nullptr;
+}
+
 // Qt's interface for any widget, with the role it was given and the press of a
 // button: a screen reader can then act on the widget as it says it can.
 class InterfaceRole : public QAccessibleWidget {
@@ -74,15 +84,22 @@ class InterfaceRole : public QAccessibleWidget {
 
   void doAction(const QString& nom) override {
     if (nom != pressAction() || !widget()->isEnabled()) return QAccessibleWidget::doAction(nom);
-    if (auto* bouton = qobject_cast<QAbstractButton*>(widget())) bouton->click();
-    else if (const Activation* activation = widget()->findChild<Activation*>({}, Qt::FindDirectChildrenOnly))
-      activation->activer();
+    // The press runs from the event loop, after the bus has had its answer, as
+    // Qt's own buttons do: run here, a dialog it opens would hold the answer
+    // until it closed, and whatever it destroys (a card, a window, this
+    // interface) would be gone under the bus's feet once the call returns.
+    QWidget* cible = widget();
+    QTimer::singleShot(0, cible, [cible] {
+      if (!cible->isEnabled()) return;
+      if (auto* bouton = qobject_cast<QAbstractButton*>(cible)) bouton->click();
+      else if (const Activation* activation = _activation(cible))
+        activation->activer();
+    });
   }
 
  private:
   bool activable() const {
-    return qobject_cast<QAbstractButton*>(widget()) ||
-           widget()->findChild<Activation*>({}, Qt::FindDirectChildrenOnly);
+    return qobject_cast<QAbstractButton*>(widget()) || _activation(widget());
   }
 };
 

@@ -51,7 +51,7 @@ QWidget* _ligne_bilan(const Controle& controle, const LiensBilan& liens) {
   rangee->addLayout(colonne, 1);
 
   std::function<void()> action;
-  QWidget* carte = liens.carte_pour_point ? liens.carte_pour_point(controle.cle) : nullptr;
+  QWidget* carte = liens.carte_pour_point ? liens.carte_pour_point(controle) : nullptr;
   if (carte) {
     QPointer<QWidget> cible(carte);
     action = [aller_a = liens.aller_a, cible] {

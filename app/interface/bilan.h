@@ -17,8 +17,8 @@ namespace sorvane {
 
 // What the summary's lines lead to; each may be empty.
 struct LiensBilan {
-  // The card that explains a check key, or none.
-  std::function<QWidget*(const QString& cle)> carte_pour_point;
+  // The card that explains a line, or none.
+  std::function<QWidget*(const Controle& ligne)> carte_pour_point;
   std::function<void(QWidget* carte)> aller_a;
   // The browser's memory saving, which no card explains.
   std::function<void()> expliquer_eco;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,11 +19,17 @@ namespace sorvane {
 namespace {
 constexpr int COTE_MASCOTTE = 100;
 constexpr int LARGEUR_COIN = 150;
+// Ten moves a second: smooth to the eye, nothing for a slow computer.
+constexpr int INTERVALLE_ATTENTE_MS = 100;
 }
 
 BlocVerdict::BlocVerdict(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("verdict"));
-  setStyleSheet(theme::carte(objectName(), 22));
+  // The keys come here after a result, never by Tab or a click: a ring says
+  // so, its room kept while it is not drawn.
+  setStyleSheet(theme::carte(objectName(), 22) +
+                QStringLiteral("#verdict { border: 2px solid transparent; }") + theme::focus_cadre(objectName()));
+  definir_role(this, QAccessible::Grouping);
   ombrer(this, 34, 8, 22);
   // The findings area below gives way when the window is short, never the
   // verdict.
@@ -67,6 +74,10 @@ BlocVerdict::BlocVerdict(QWidget* parent) : QFrame(parent) {
   coin->addStretch();
   rangee->addLayout(coin);
 
+  horloge_ = new QTimer(this);
+  horloge_->setInterval(INTERVALLE_ATTENTE_MS);
+  connect(horloge_, &QTimer::timeout, this, &BlocVerdict::_avancer_dans_le_pas);
+
   afficher(QStringLiteral("repos"), t("verdict.bonjour"), t("verdict.attente"));
 }
 
@@ -81,6 +92,8 @@ void BlocVerdict::definir_dernier_scan(const QString& texte_dernier_scan) {
 void BlocVerdict::afficher(const QString& etat, const QString& phrase, const QString& detail) {
   etat_ = etat;
   dernier_pas_.reset();
+  horloge_->stop();
+  attendu_.clear();
   image_->setPixmap(pixmap(etat, COTE_MASCOTTE));
   if (etat == u"analyse") {
     progres_->setRange(0, 0);
@@ -98,28 +111,62 @@ void BlocVerdict::_nommer() {
   // words, with the bar that follows the analysis.
   image_->setAccessibleName(phrase_->text());
   image_->setAccessibleDescription(detail_->text());
+  setAccessibleName(phrase_->text());
+  setAccessibleDescription(detail_->text());
   progres_->setAccessibleName(phrase_->text());
 }
 
 void BlocVerdict::avancer(int etape, int total, const QString& libelle) {
   dernier_pas_ = Pas{etape, total, libelle};
+  horloge_->stop();
+  attendu_.clear();
   // A total of 0 says nothing of the progress: the bar stays busy.
   if (total > 0) {
-    progres_->setRange(0, total);
-    progres_->setValue(etape);
+    progres_->setRange(0, total * ECHELLE_PAS);
+    progres_->setValue(std::clamp(etape, 0, total) * ECHELLE_PAS);
   }
-  detail_->setText(t("verdict.progres", {{"etape", etape}, {"total", total}, {"libelle", libelle}}));
+  detail_->setText(_texte_pas());
   image_->setAccessibleDescription(detail_->text());
+  setAccessibleDescription(detail_->text());
+}
+
+void BlocVerdict::attendre(int millisecondes, const QString& quoi) {
+  if (!dernier_pas_ || etat_ != u"analyse") return;
+  attendu_ = quoi;
+  duree_attendue_ms_ = millisecondes;
+  detail_->setText(_texte_pas());
+  image_->setAccessibleDescription(detail_->text());
+  setAccessibleDescription(detail_->text());
+  const Pas& pas = *dernier_pas_;
+  if (pas.total <= 0 || pas.etape < 0 || pas.etape >= pas.total || millisecondes <= 0) return;
+  depuis_.start();
+  horloge_->start();
+}
+
+void BlocVerdict::_avancer_dans_le_pas() {
+  if (!dernier_pas_) {
+    horloge_->stop();
+    return;
+  }
+  // In step with the time the step is expected to take, and one unit short of
+  // the next step: only its own progress line takes the bar there.
+  const qint64 fait = std::min<qint64>(depuis_.elapsed() * ECHELLE_PAS / duree_attendue_ms_, ECHELLE_PAS - 1);
+  progres_->setValue(dernier_pas_->etape * ECHELLE_PAS + static_cast<int>(fait));
+  if (fait == ECHELLE_PAS - 1) horloge_->stop();
+}
+
+QString BlocVerdict::_texte_pas() const {
+  if (!dernier_pas_) return t("verdict.analyse_detail");
+  const Pas& pas = *dernier_pas_;
+  if (attendu_.isEmpty())
+    return t("verdict.progres", {{"etape", pas.etape}, {"total", pas.total}, {"libelle", pas.libelle}});
+  return t("verdict.progres_attente",
+           {{"etape", pas.etape}, {"total", pas.total}, {"libelle", pas.libelle}, {"attente", attendu_}});
 }
 
 void BlocVerdict::retraduire_analyse() {
   phrase_->setText(t("verdict.analyse_titre"));
-  if (dernier_pas_)
-    detail_->setText(t("verdict.progres", {{"etape", dernier_pas_->etape},
-                                           {"total", dernier_pas_->total},
-                                           {"libelle", dernier_pas_->libelle}}));
-  else
-    detail_->setText(t("verdict.analyse_detail"));
+  detail_->setText(_texte_pas());
   _nommer();
 }
 

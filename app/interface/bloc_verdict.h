@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
 
@@ -7,6 +8,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 namespace sorvane {
 
@@ -16,6 +18,10 @@ class BlocVerdict : public QFrame {
   Q_OBJECT
 
  public:
+  // The bar's units per step: it moves on within a step while the step is
+  // awaited, as far as just short of the next one.
+  static constexpr int ECHELLE_PAS = 100;
+
   explicit BlocVerdict(QWidget* parent = nullptr);
 
   void definir_dernier_scan(const QString& texte_dernier_scan);
@@ -33,6 +39,10 @@ class BlocVerdict : public QFrame {
 
  public slots:
   void avancer(int etape, int total, const QString& libelle);
+  // The step just begun is expected to take `millisecondes`, waiting for `quoi`
+  // (the engine's words): the bar moves on at that pace, never as far as the
+  // next step, and the line says what is awaited.
+  void attendre(int millisecondes, const QString& quoi);
 
  private:
   struct Pas {
@@ -43,9 +53,15 @@ class BlocVerdict : public QFrame {
 
   // What a screen reader says of the mascot: the sentence and the line below.
   void _nommer();
+  QString _texte_pas() const;
+  void _avancer_dans_le_pas();
 
   QString etat_;
   std::optional<Pas> dernier_pas_;
+  QString attendu_;  // what the step under way waits for, in the engine's words
+  int duree_attendue_ms_ = 0;
+  QElapsedTimer depuis_;
+  QTimer* horloge_;
   QLabel* image_;
   QLabel* phrase_;
   QLabel* detail_;

@@ -1,6 +1,7 @@
 #include "interface/dialogue_client.h"
 
 #include "bridge/i18n.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -16,7 +17,7 @@ DialogueClient::DialogueClient(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dialogueClient"));
   setWindowTitle(t("export.dialogue_titre"));
   setModal(true);
-  resize(360, 160);
+  ajuster_a_l_ecran(this, {360, 160});
   setStyleSheet(QStringLiteral("#dialogueClient { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

@@ -1,6 +1,7 @@
 #include "interface/dialogue_parametres_pro.h"
 
 #include "bridge/i18n.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -34,7 +35,7 @@ DialogueParametresPro::DialogueParametresPro(const ParametresPro& actuels, QWidg
   setObjectName(QStringLiteral("dialogueParametresPro"));
   setWindowTitle(t("export.parametres_pro"));
   setModal(true);
-  resize(420, 220);
+  ajuster_a_l_ecran(this, {420, 220});
   setStyleSheet(QStringLiteral("#dialogueParametresPro { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

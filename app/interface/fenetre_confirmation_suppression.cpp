@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "interface/confirmation.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/signes.h"
 #include "interface/theme.h"
@@ -42,7 +43,7 @@ FenetreConfirmationSuppression::FenetreConfirmationSuppression(const std::vector
   setObjectName(QStringLiteral("confirmationSuppression"));
   setWindowTitle(t("nettoyage.confirmer_titre"));
   setModal(true);
-  resize(520, 480);
+  ajuster_a_l_ecran(this, {520, 480});
   setStyleSheet(QStringLiteral("#confirmationSuppression { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

@@ -5,6 +5,7 @@
 #include "cleaning/travaux_demarrage.h"
 #include "interface/boites_carte.h"
 #include "interface/case_a_cocher.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -39,7 +40,7 @@ FenetreDemarrage::FenetreDemarrage(QWidget* parent, Lister lister) : QDialog(par
   setObjectName(QStringLiteral("fenetreDemarrage"));
   setWindowTitle(t("demarrage.titre_fenetre"));
   setModal(true);
-  resize(560, 560);
+  ajuster_a_l_ecran(this, {560, 560});
   setStyleSheet(QStringLiteral("#fenetreDemarrage { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "interface/accessibilite.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -53,7 +54,7 @@ FenetreDetailCase::FenetreDetailCase(const QString& titre, const std::vector<Con
   setObjectName(QStringLiteral("detailCase"));
   setWindowTitle(titre);
   setModal(true);
-  resize(460, 420);
+  ajuster_a_l_ecran(this, {460, 420});
   setStyleSheet(QStringLiteral("#detailCase { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

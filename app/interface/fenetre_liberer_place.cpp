@@ -4,6 +4,7 @@
 #include "bridge/travaux.h"
 #include "interface/boites_carte.h"
 #include "interface/case_a_cocher.h"
+#include "interface/ecran.h"
 #include "interface/fenetre_confirmation_suppression.h"
 #include "interface/fenetre_vider_corbeille.h"
 #include "interface/interface.h"
@@ -88,7 +89,7 @@ FenetreLibererPlace::FenetreLibererPlace(QWidget* parent, OperationsNettoyage op
   setObjectName(QStringLiteral("fenetreLibererPlace"));
   setWindowTitle(t("nettoyage.titre_fenetre"));
   setModal(true);
-  resize(620, 700);
+  ajuster_a_l_ecran(this, {620, 700});
   setStyleSheet(QStringLiteral("#fenetreLibererPlace { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "cleaning/limite_cpu.h"
 #include "interface/boites_carte.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -144,7 +145,7 @@ FenetreLimiteCpu::FenetreLimiteCpu(QWidget* parent) : QDialog(parent), limite_ac
 
   // Wrapped texts ask for their height only once their width is known: the
   // window grows to hold them all rather than cut them.
-  resize(480, std::max(320, colonne->hasHeightForWidth() ? colonne->heightForWidth(480) : 0));
+  ajuster_a_l_ecran(this, {480, std::max(320, colonne->hasHeightForWidth() ? colonne->heightForWidth(480) : 0)});
   curseur_->setFocus();
 }
 

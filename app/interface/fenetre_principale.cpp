@@ -14,6 +14,7 @@
 #include "interface/carte_surveillance.h"
 #include "interface/dialogue_client.h"
 #include "interface/dialogue_parametres_pro.h"
+#include "interface/ecran.h"
 #include "interface/fenetre_detail_case.h"
 #include "interface/fenetre_rapport_detaille.h"
 #include "interface/interface.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <tuple>
 
@@ -159,6 +161,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   connect(bouton_parametres_pro_, &QPushButton::clicked, this, &FenetrePrincipale::_ouvrir_parametres_pro);
   bouton_langue_ = _bouton({}, discret);
   connect(bouton_langue_, &QPushButton::clicked, this, &FenetrePrincipale::_basculer_langue);
+  _garder_la_langue();
   for (QPushButton* b : {lien_rapport_, bouton_exporter_, bouton_parametres_pro_, bouton_langue_}) pied->addWidget(b);
   lien_rapport_->hide();
   bouton_exporter_->hide();
@@ -177,7 +180,7 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) {
     if (maintenant && zone_->widget()->isAncestorOf(maintenant)) zone_->ensureWidgetVisible(maintenant, 0, 60);
   });
-  resize(theme::FENETRE_L, _hauteur_repos());
+  ajuster_a_l_ecran(this, {theme::FENETRE_L, _hauteur_repos()});
 }
 
 void FenetrePrincipale::_ordonner_tabulation() {
@@ -248,12 +251,16 @@ void FenetrePrincipale::lancer() {
   bouton_parametres_pro_->hide();
   en_analyse_ = true;
   message_echec_.reset();
+  // Disabled, the button would hand the keys on down the window to the
+  // language switch, which Space would then press.
+  if (bouton_->hasFocus()) verdict_->setFocus(Qt::OtherFocusReason);
   bouton_->setEnabled(false);
   _libeller_bouton();
   verdict_->afficher(QStringLiteral("analyse"), t("verdict.analyse_titre"), t("verdict.analyse_detail"));
 
   auto* thread = new AnalyseThread;
   connect(thread, &AnalyseThread::progres, verdict_, &BlocVerdict::avancer);
+  connect(thread, &AnalyseThread::attente, verdict_, &BlocVerdict::attendre);
   connect(thread, &AnalyseThread::reussi, this, &FenetrePrincipale::_reussi);
   connect(thread, &AnalyseThread::echoue, this, &FenetrePrincipale::_echoue);
   thread_ = thread;
@@ -334,6 +341,7 @@ void FenetrePrincipale::_afficher_resultat(const Rapport& rapport, bool depuis_a
   bouton_exporter_->show();
   bouton_parametres_pro_->show();
   _ordonner_tabulation();
+  _focus_au_verdict();
   _agrandir();
 }
 
@@ -342,14 +350,65 @@ void FenetrePrincipale::_echoue(const QString& message) {
   _vider();
   message_echec_ = message;
   verdict_->afficher(QStringLiteral("repos"), t("verdict.echec_titre"), message);
+  _focus_au_verdict();
+}
+
+void FenetrePrincipale::_garder_la_langue() {
+  // The language switch takes the keys only from the user. Qt hands them on
+  // too, with a Tab of its own, when the control that had them is disabled or
+  // hidden (the analyse button during an analysis, a control a rebuild takes
+  // away), and gives them back to a window that had lost them that way; then
+  // Space, meant for what was there, would switch the language. The keys go
+  // to the verdict instead.
+  // Nothing of the window itself is reached from here: the signal may still
+  // come while the window is being destroyed.
+  auto choisie = std::make_shared<bool>(false);
+  QPointer<QPushButton> langue(bouton_langue_);
+  QPointer<QWidget> verdict(verdict_);
+  connect(qApp, &QApplication::focusChanged, bouton_langue_, [langue, verdict, choisie](QWidget* avant, QWidget* maintenant) {
+    if (!langue || !verdict) return;
+    if (avant == langue && maintenant) *choisie = false;
+    if (maintenant != langue) return;
+    const bool par_qt = avant ? !avant->isEnabled() || !avant->isVisible() : !*choisie;
+    if (!par_qt) {
+      *choisie = true;
+      return;
+    }
+    QTimer::singleShot(0, verdict, [langue, verdict] {
+      if (langue && verdict && langue->hasFocus()) verdict->setFocus(Qt::OtherFocusReason);
+    });
+  });
+}
+
+void FenetrePrincipale::_focus_au_verdict() {
+  // The verdict is what a result is read from, and where a screen reader
+  // starts; Tab goes on from it to the analyse button. Keys the user put
+  // elsewhere in the results stay there; those the rebuild took away (a
+  // card's button, the last-result button now hidden) do not end up on the
+  // language switch.
+  QWidget* focus = QApplication::focusWidget();
+  // Another window's keys (a dialog over this one) are left alone.
+  if (focus && focus->window() != this) return;
+  if (!focus || focus == bouton_langue_ || !focus->isVisible() || !focus->isEnabled())
+    verdict_->setFocus(Qt::OtherFocusReason);
 }
 
 void FenetrePrincipale::_agrandir() {
-  if (isMaximized() || isFullScreen() || height() >= theme::FENETRE_H) return;
+  if (isMaximized() || isFullScreen()) return;
+  // A laptop's screen may not hold the full height: the window takes what the
+  // screen leaves and the findings area scrolls. It moves up first when its
+  // bottom would go past the screen's, footer and all.
+  const QRect disponible = place_disponible(this);
+  const QMargins cadre = cadre_fenetre(this);
+  const QSize voulue =
+      taille_dans({theme::FENETRE_L, theme::FENETRE_H}, disponible, cadre, minimumSizeHint());
+  if (height() >= voulue.height()) return;
+  const QPoint coin = position_dans(QRect(pos(), voulue.grownBy(cadre)), disponible);
+  if (coin != pos()) move(coin);
   auto* animation = new QPropertyAnimation(this, "size", this);
   animation->setDuration(DUREE_AGRANDIR_MS);
   animation->setStartValue(size());
-  animation->setEndValue(QSize(theme::FENETRE_L, theme::FENETRE_H));
+  animation->setEndValue(voulue);
   animation->setEasingCurve(QEasingCurve::InOutQuad);
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -418,7 +477,7 @@ QFrame* FenetrePrincipale::_bandeau_repos() { return construire_bandeau_repos();
 
 QFrame* FenetrePrincipale::_carte_bilan_repliable(const std::vector<Controle>& controles) {
   LiensBilan liens;
-  liens.carte_pour_point = [this](const QString& cle) -> QWidget* { return _carte_pour_point(cle); };
+  liens.carte_pour_point = [this](const Controle& ligne) -> QWidget* { return _carte_pour_point(ligne.cle, ligne.etat); };
   liens.aller_a = [this](QWidget* carte) { _aller_a_probleme(carte); };
   liens.expliquer_eco = [this] { informer(this, t("detail.eco_navigateur.titre"), t("detail.eco_navigateur.message")); };
   return construire_carte_bilan_repliable(controles, liens);
@@ -429,14 +488,18 @@ void FenetrePrincipale::_detail_tuile(std::string_view libelle_cle, const std::v
   detail.exec();
 }
 
-CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle) const {
+CarteConstat* FenetrePrincipale::_carte_pour_point(const QString& cle, const QString& etat) const {
   const CleControle* controle = trouver_cle_controle(cle.toStdString());
   if (!controle) return nullptr;
-  for (std::string_view prefixe : controle->prefixes_constats)
-    for (const auto& [regle, carte] : cartes_par_regle_)
-      if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
-        return carte;
-  return nullptr;
+  const auto premiere = [this](const std::vector<std::string_view>& prefixes) -> CarteConstat* {
+    for (std::string_view prefixe : prefixes)
+      for (const auto& [regle, carte] : cartes_par_regle_)
+        if (carte && regle.startsWith(QLatin1String(prefixe.data(), static_cast<qsizetype>(prefixe.size()))))
+          return carte;
+    return nullptr;
+  };
+  if (CarteConstat* carte = premiere(controle->prefixes_constats)) return carte;
+  return etat == u"ALERTE" ? premiere(controle->prefixes_explication) : nullptr;
 }
 
 void FenetrePrincipale::_aller_a_probleme(QWidget* carte) {

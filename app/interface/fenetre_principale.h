@@ -63,7 +63,9 @@ class FenetrePrincipale : public QWidget {
 
   const ParametresPro& parametres_pro() const { return parametres_pro_; }
 
-  CarteConstat* _carte_pour_point(const QString& cle) const;
+  // The card of a line's own finding; for a line in alert without one, the
+  // card of the finding that accounts for it.
+  CarteConstat* _carte_pour_point(const QString& cle, const QString& etat = {}) const;
   void _aller_a_probleme(QWidget* carte);
 
   // The footer's export: the client's name, the target file, then the PDF
@@ -82,6 +84,9 @@ class FenetrePrincipale : public QWidget {
   void _echoue(const QString& message);
   void _afficher_resultat(const Rapport& rapport, bool depuis_analyse);
   void _fin();
+  // Gives the keys to the verdict when the control that had them is gone.
+  void _focus_au_verdict();
+  void _garder_la_langue();
   void _ouvrir_rapport();
   void _basculer_langue();
   void _rafraichir_textes();

@@ -3,6 +3,7 @@
 #include "actions/ouverture.h"
 #include "bridge/i18n.h"
 #include "interface/accessibilite.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -131,7 +132,7 @@ FenetreRapportDetaille::FenetreRapportDetaille(const Rapport& rapport, QWidget* 
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("fenetreRapportDetaille"));
   setWindowTitle(t("detail.titre"));
-  resize(620, 720);
+  ajuster_a_l_ecran(this, {620, 720});
   setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
   // Closed from the keyboard as a dialog is: it holds nothing to confirm.

@@ -2,6 +2,7 @@
 
 #include "bridge/i18n.h"
 #include "interface/confirmation.h"
+#include "interface/ecran.h"
 #include "interface/interface.h"
 #include "interface/theme.h"
 
@@ -55,7 +56,7 @@ FenetreViderCorbeille::FenetreViderCorbeille(const EstimationNettoyage& estimati
   setObjectName(QStringLiteral("viderCorbeille"));
   setWindowTitle(t("nettoyage.vider_titre"));
   setModal(true);
-  resize(560, 520);
+  ajuster_a_l_ecran(this, {560, 520});
   setStyleSheet(QStringLiteral("#viderCorbeille { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
 

@@ -128,6 +128,9 @@ bool activer(int intervalle_minutes) {
   const Execution creation = _schtasks(arguments);
   if (!_reussie(creation)) {
     _journaliser_echec(arguments, creation);
+    // A scheduler that failed in silence still has the card say why, rather
+    // than leave the user with the catalogue's message alone.
+    if (derniere_erreur().isEmpty()) _fixer_erreur(resultat_execution(creation, QStringLiteral("schtasks")).erreur);
     return false;
   }
   // The scheduler may show a new task a moment after it said it made it.

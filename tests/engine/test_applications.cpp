@@ -127,6 +127,10 @@ TEST(Applications, Seuils) {
   Constat r1{2, "R1-gros-consommateur", "", "", "", "firefox-esr (PID 4567) : 80.0% d'un coeur, 10.0% machine", ""};
   EXPECT_TRUE(juger_applications({appli(180.0, 2.9, 14)}, 16.0, {r1}).empty());
   EXPECT_EQ(juger_applications({appli(180.0, 2.9, 14, 4568)}, 16.0, {r1}).size(), 1u);
+  // Nor where R1 named one of its other processes: none crosses the line alone is then untrue.
+  MesureApplication renderer_nomme = appli(180.0, 2.9, 14, 4500);
+  renderer_nomme.pids = {4500, 4567, 4600};
+  EXPECT_TRUE(juger_applications({renderer_nomme}, 16.0, {r1}).empty());
 }
 
 TEST(Applications, OngletsDuNavigateur) {

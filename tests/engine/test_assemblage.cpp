@@ -548,10 +548,12 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
   EXPECT_EQ(d["Produit"].dump(), R"({"Nom":"Sorvane","Editeur":"Kestrova"})");
 
   // One progress line per step, in order, the battery's on a desktop computer too,
-  // whose battery step has no step line.
+  // whose battery step has no step line; the two long steps say how long they
+  // take and what for.
   EXPECT_EQ(sortie,
             "PROGRES|1|13|Identifying the machine\n"
             "PROGRES|2|13|Active programs\n"
+            "ATTENTE|0|measuring activity for 0 seconds\n"
             "PROGRES|3|13|Working memory (RAM)\n"
             "PROGRES|4|13|Web browser\n"
             "PROGRES|5|13|Restart required\n"
@@ -562,6 +564,7 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
             "PROGRES|10|13|Startup programs\n"
             "PROGRES|11|13|Cooling\n"
             "PROGRES|12|13|Package integrity\n"
+            "ATTENTE|20000|checking the installed files, up to a minute\n"
             "PROGRES|13|13|Assembling the report\n");
   EXPECT_EQ(etapes,
             "  ... Identification de la machine\n"

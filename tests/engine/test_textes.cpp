@@ -12,7 +12,7 @@ using namespace sorvane::moteur;
 using Catalogue = essais::EtatDeRun;
 
 TEST_F(Catalogue, TousLesTextesCompletsDansLesDeuxLangues) {
-  EXPECT_EQ(table_textes().size(), 238u);
+  EXPECT_EQ(table_textes().size(), 240u);
   for (const auto& [cle, paire] : table_textes()) {
     EXPECT_FALSE(paire.fr.empty()) << cle;
     EXPECT_FALSE(paire.en.empty()) << cle;

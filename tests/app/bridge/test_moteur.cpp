@@ -105,6 +105,28 @@ TEST_F(Moteur, RelaieLesLignesDeProgresEtRendLeRapport) {
   EXPECT_EQ(lire_json(rapports() + "/historique.json").size(), 1u);
 }
 
+// A long step's expected length and what it waits for, read after its
+// progress line; a length that no analysis could take is no such line.
+TEST_F(Moteur, RelaieLesAttentesDesLonguesEtapes) {
+  moteur("printf 'PROGRES|2|13|Programmes actifs\\n'\n"
+         "printf 'ATTENTE|8000|mesure de l'\\''activite pendant 8 secondes\\n'\n"
+         "printf 'ATTENTE|0|rien\\n'\n"
+         "printf 'ATTENTE|-5|negatif\\n'\n"
+         "printf 'ATTENTE|999999999|plus long que toute analyse\\n'\n"
+         "printf 'ATTENTE|x|pas un nombre\\n'\n"
+         "printf 'ATTENTE|20000\\n'\n"
+         "printf 'ATTENTE|20000|a|b\\n'\n" +
+         ecrire_document());
+  std::vector<std::pair<int, QString>> recues;
+  int progres = 0;
+  analyser([&](int, int, const QString&) { ++progres; }, DELAI_MAX_ANALYSE,
+           [&](int ms, const QString& quoi) { recues.emplace_back(ms, quoi); });
+  EXPECT_EQ(progres, 1);
+  const std::vector<std::pair<int, QString>> attendues = {
+      {8000, "mesure de l'activite pendant 8 secondes"}, {0, "rien"}, {20000, "a|b"}};
+  EXPECT_EQ(recues, attendues);
+}
+
 TEST_F(Moteur, LesLignesArriventPendantQueLeMoteurTravaille) {
   definir_langue("en");
   moteur("printf 'PROGRES|1|13|Identifying the machine\\n'\nsleep 1\n" + ecrire_document());

@@ -295,8 +295,9 @@ std::vector<Controle> lignes_aux_etats(std::initializer_list<const char*> etats)
   return lignes;
 }
 
-// Only a line in alert is a point to watch: one that was not evaluated, or that
-// does not apply, is counted apart, and a line for information in neither.
+// Only a line in alert is a point to watch; one that was not evaluated, one
+// that does not apply and one for information are each counted apart, so that
+// the figures always add up to the total.
 TEST(Rapport, LigneDeCompteDuBilan) {
   struct Cas {
     std::vector<Controle> lignes;
@@ -308,15 +309,18 @@ TEST(Rapport, LigneDeCompteDuBilan) {
       // evaluated, no battery, the load for information.
       {lignes_aux_etats({"OK", "OK", "OK", "OK", "OK", "NON EVALUE", "NON EVALUE", "NON EVALUE", "NON EVALUE",
                          "SANS OBJET", "SANS OBJET", "INFO"}),
-       "**12** points examinés — **5** conformes, **6** non vérifiés",
-       "**12** examined — **5** OK, **6** not checked"},
+       "**12** points examinés — **5** conformes, **1** pour information, **4** non vérifiés, **2** sans objet",
+       "**12** examined — **5** OK, **1** for information, **4** not checked, **2** not applicable"},
       {lignes_aux_etats({"OK", "ALERTE", "NON EVALUE", "INFO"}),
-       "**4** points examinés — **1** conformes, **1** à surveiller, **1** non vérifiés",
-       "**4** examined — **1** OK, **1** to watch, **1** not checked"},
-      {lignes_aux_etats({"OK", "ALERTE", "ALERTE", "INFO"}), "**4** points vérifiés — **1** conformes, **2** à surveiller",
-       "**4** verified — **1** OK, **2** to watch"},
-      {lignes_aux_etats({"OK", "OK", "INFO"}), "**3** points vérifiés — **2** conformes",
-       "**3** points verified — **2** are OK"},
+       "**4** points examinés — **1** conformes, **1** à surveiller, **1** pour information, **1** non vérifiés",
+       "**4** examined — **1** OK, **1** to watch, **1** for information, **1** not checked"},
+      {lignes_aux_etats({"OK", "ALERTE", "ALERTE"}), "**3** points vérifiés — **1** conformes, **2** à surveiller",
+       "**3** verified — **1** OK, **2** to watch"},
+      {lignes_aux_etats({"OK", "OK", "INFO"}), "**3** points examinés — **2** conformes, **1** pour information",
+       "**3** examined — **2** OK, **1** for information"},
+      {lignes_aux_etats({"OK", "OK"}), "**2** points vérifiés — **2** conformes", "**2** points verified — **2** are OK"},
+      {lignes_aux_etats({"SANS OBJET"}), "**1** points examinés — **0** conformes, **1** sans objet",
+       "**1** examined — **0** OK, **1** not applicable"},
       // A state the model does not know reads as not evaluated.
       {lignes_aux_etats({"OK", "PEUT-ETRE"}), "**2** points examinés — **1** conformes, **1** non vérifiés",
        "**2** examined — **1** OK, **1** not checked"},

@@ -209,12 +209,13 @@ TEST_F(Export, SansConstatEnAnglais) {
   EXPECT_TRUE(exporter(rapport({DEMARRAGE})).contains("TO WATCH"));
   EXPECT_TRUE(texte.indexOf("Everything is fine") < texte.indexOf("Aucun point à signaler."));
 
-  // The count under the summary says what was not checked, as the application does.
+  // The count under the summary says what was not checked and what does not
+  // apply, as the application does.
   Rapport avec_lignes = rapport({});
   for (const char* etat : {"OK", "NON EVALUE", "SANS OBJET"})
     avec_lignes.controles.push_back(Controle::depuis_json(Json{{"Cle", "batterie"}, {"Etat", etat}}));
   const QString compte = exporter(avec_lignes);
-  EXPECT_TRUE(compte.contains("3 examined — 1 OK, 2 not checked")) << compte.toStdString();
+  EXPECT_TRUE(compte.contains("3 examined — 1 OK, 1 not checked, 1 not applicable")) << compte.toStdString();
   EXPECT_FALSE(compte.contains("to watch"));
   definir_langue("fr");
 }

@@ -82,6 +82,29 @@ TEST_F(Accessibilite, RoleEtNomDeChaqueSorteDeControle) {
             "Redémarrage conseillé");
 }
 
+// A screen reader offers to press only what acts, and its press does what a
+// click does, once the bus has had its answer. A row, a card or the mascot
+// holds a layout and labels, none of them something to press.
+TEST_F(Accessibilite, SeulCeQuiAgitSePresse) {
+  avec_rapport(RESULTATS_LUS);
+  fenetre().elements().back()->findChild<QPushButton*>("boutonBilan")->click();
+  const auto presse = [](QWidget* w) {
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(w)->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+  };
+  const std::pair<const char*, std::function<QWidget*()>> inertes[] = {
+      {"summary row leading nowhere", [this] { return ligne(1); }},
+      {"card", [this] { return carte(0); }},
+      {"mascot", [this] { return fenetre().verdict()->image(); }},
+  };
+  for (const auto& [quoi, widget] : inertes) EXPECT_FALSE(presse(widget())) << quoi;
+
+  ASSERT_TRUE(presse(ligne(0)));
+  QAccessible::queryAccessibleInterface(ligne(0))->actionInterface()->doAction(
+      QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return carte(0)->styleSheet().contains("2px solid"); }, 2000));
+}
+
 // The idle screen says its texts in the language chosen, switched to and fro.
 TEST_F(Accessibilite, LesNomsSuiventLaLangue) {
   FenetrePrincipale& f = fenetre();

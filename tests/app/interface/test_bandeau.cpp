@@ -53,9 +53,12 @@ TEST(Bandeau, EtatDUneTuile) {
 TEST(Bandeau, LesClesDesDeuxMoteursTrouventLeurTuile) {
   const std::vector<Controle> controles{ligne("redemarrage", "ALERTE"), ligne("paquets", "NON EVALUE"),
                                         ligne("redemarrages", "OK"), ligne("fichiers", "OK"),
-                                        ligne("inconnue", "ALERTE"), ligne("attente", "ALERTE")};
+                                        ligne("inconnue", "ALERTE"), ligne("attente", "ALERTE"),
+                                        ligne("duree_demarrage", "NON EVALUE")};
   const auto& groupes = groupes_bandeau();
-  EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 2u);
+  // The start-up time belongs with the startup's other lines.
+  EXPECT_EQ(lignes_du_groupe(controles, groupes[2]).size(), 3u);
+  EXPECT_EQ(detail::_pire_etat(lignes_du_groupe(controles, groupes[2])), "ALERTE");
   // The waiting-time line, which older engines do not write, counts in the system tile.
   EXPECT_EQ(lignes_du_groupe(controles, groupes[3]).size(), 3u);
   EXPECT_TRUE(lignes_du_groupe(controles, groupes[0]).empty());
@@ -156,8 +159,7 @@ TEST_F(Tuiles, LigneDeCompte) {
   douze.push_back(ligne("chaleur", "ALERTE"));
   douze.push_back(ligne("batterie", "SANS OBJET"));
   // The line that does not apply is not one to watch.
-  EXPECT_EQ(ligne_compte_bilan(douze),
-            t("bilan.resume_complet", {{"total", 12}, {"ok", 9}, {"alerte", 2}, {"non_verifies", 1}}));
+  EXPECT_EQ(ligne_compte_bilan(douze), "**12** points examinés — **9** conformes, **2** à surveiller, **1** sans objet");
   EXPECT_EQ(ligne_compte_bilan(lignes({"OK", "OK"})), t("bilan.resume_ok", {{"total", 2}, {"ok", 2}}));
 
   std::unique_ptr<QFrame> bilan(construire_carte_bilan_repliable(douze, {}));
@@ -187,8 +189,8 @@ TEST_F(Verdict, ProgresDeLAnalyse) {
   bloc.avancer(2, 0, "Rien");
   EXPECT_EQ(bloc.progres()->maximum(), 0);
   bloc.avancer(4, 13, "Mémoire <vive>");
-  EXPECT_EQ(bloc.progres()->maximum(), 13);
-  EXPECT_EQ(bloc.progres()->value(), 4);
+  EXPECT_EQ(bloc.progres()->maximum(), 13 * BlocVerdict::ECHELLE_PAS);
+  EXPECT_EQ(bloc.progres()->value(), 4 * BlocVerdict::ECHELLE_PAS);
   EXPECT_EQ(bloc.detail()->text(), "Contrôle 4 sur 13 — Mémoire <vive>");
   EXPECT_EQ(bloc.detail()->textFormat(), Qt::PlainText);
   EXPECT_FALSE(bloc.progres()->isHidden());
@@ -196,6 +198,42 @@ TEST_F(Verdict, ProgresDeLAnalyse) {
   bloc.afficher("serein", "Tout va bien", "rien");
   EXPECT_TRUE(bloc.progres()->isHidden());
   EXPECT_EQ(bloc.image()->pixmap().deviceIndependentSize(), QSizeF(100, 100));
+}
+
+// A long step moves the bar on at the pace it is expected to take, never as
+// far as the next step, and says what is awaited; the next progress line takes
+// the bar on and ends the wait.
+TEST_F(Verdict, UneLongueEtapeAvanceSansDepasserLaSuivante) {
+  constexpr int E = BlocVerdict::ECHELLE_PAS;
+  BlocVerdict bloc;
+  bloc.afficher("analyse", "titre", "detail");
+  bloc.avancer(2, 13, "Programmes actifs");
+  bloc.attendre(1000, "mesure de l'activite pendant 1 secondes");
+  EXPECT_EQ(bloc.detail()->text(), "Contrôle 2 sur 13 — Programmes actifs (mesure de l'activite pendant 1 secondes)");
+  QTest::qWait(500);
+  const int milieu = bloc.progres()->value();
+  EXPECT_GT(milieu, 2 * E + E / 5);
+  EXPECT_LT(milieu, 2 * E + 4 * E / 5);
+  QTest::qWait(900);
+  EXPECT_EQ(bloc.progres()->value(), 3 * E - 1);
+
+  bloc.avancer(3, 13, "Memoire vive");
+  EXPECT_EQ(bloc.progres()->value(), 3 * E);
+  EXPECT_EQ(bloc.detail()->text(), "Contrôle 3 sur 13 — Memoire vive");
+  QTest::qWait(300);
+  EXPECT_EQ(bloc.progres()->value(), 3 * E);
+
+  // The last step, a wait of nothing, and one after the analysis: the bar stays.
+  const std::pair<int, int> immobiles[] = {{13, 5000}, {5, 0}};
+  for (const auto& [etape, ms] : immobiles) {
+    bloc.avancer(etape, 13, "x");
+    bloc.attendre(ms, "y");
+    QTest::qWait(250);
+    EXPECT_EQ(bloc.progres()->value(), etape * E) << etape;
+  }
+  bloc.afficher("serein", "Tout va bien", "rien");
+  bloc.attendre(1000, "trop tard");
+  EXPECT_EQ(bloc.detail()->text(), "rien");
 }
 
 }  // namespace

@@ -130,6 +130,44 @@ TEST_F(Clavier, AnalyserAuClavier) {
   }
 }
 
+// The keys end on the verdict when what held them goes (the last-result
+// button hidden by the result it shows, a control disabled), never on the
+// language switch, where Space would switch the language; the user's own Tab
+// to it stays there.
+TEST_F(Clavier, LesTouchesNeFinissentPasSurLaLangue) {
+  ecrire(rapports() + "/dernier.json", QByteArray::fromStdString(RESULTATS.dump()));
+  FenetrePrincipale& f = fenetre();
+  f.bouton_dernier_scan()->setFocus();
+  presser(f.bouton_dernier_scan(), Qt::Key_Space);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::focusWidget(), f.verdict());
+  presser(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(langue_courante(), "fr");
+
+  // The control just before the switch disabled: Qt hands the keys on.
+  f.bouton_parametres_pro()->setFocus(Qt::TabFocusReason);
+  f.bouton_parametres_pro()->setEnabled(false);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::focusWidget(), f.verdict());
+
+  f.bouton_parametres_pro()->setEnabled(true);
+  f.bouton_parametres_pro()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(f.bouton_parametres_pro(), Qt::Key_Tab);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::focusWidget(), f.bouton_langue());
+}
+
+// An analysis started from the keyboard leaves the keys on the verdict while
+// the button is disabled, and there again when the analysis fails.
+TEST_F(Clavier, LAnalyseGardeLesTouchesSurLeVerdict) {
+  FenetrePrincipale& f = fenetre();
+  f.bouton()->setFocus();
+  presser(f.bouton(), Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), f.verdict());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !f.analyse_en_cours(); }, 20000));
+  EXPECT_EQ(QApplication::focusWidget(), f.verdict());
+}
+
 TEST_F(Clavier, ReparerAuClavierCommeAuClic) {
   std::vector<QString> questions;
   repondre_aux_boites_carte([&](const BoiteCarte& boite) {
@@ -193,6 +231,8 @@ TEST_F(Clavier, TuilesAuClavierEtParLeLecteurDEcran) {
       dialogue->close();
     });
     geste();
+    // A screen reader's press runs once the bus has had its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titre.isEmpty(); }, 5000));
     return titre;
   };
   for (Qt::Key touche : TOUCHES) {

@@ -4,6 +4,7 @@
 #include "interface/bloc_verdict.h"
 #include "interface/carte_constat.h"
 #include "interface/carte_surveillance.h"
+#include "interface/ecran.h"
 #include "interface/fenetre_principale.h"
 #include "interface/tuile_bandeau.h"
 
@@ -31,7 +32,8 @@ struct C {
   const char* titre;
 };
 
-ordered_json document(std::initializer_list<C> constats, std::initializer_list<std::pair<const char*, const char*>> controles) {
+ordered_json document(const std::vector<C>& constats,
+                      std::initializer_list<std::pair<const char*, const char*>> controles) {
   ordered_json d;
   d["Machine"] = {{"NomPC", "faux"}, {"DateAnalyse", {{"DateTime", "Tuesday 15 December 2026 10:00:00"}}}};
   d["Mesures"] = ordered_json::array();
@@ -148,7 +150,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_TRUE(f.elements().empty());
   EXPECT_TRUE(f.rassurance()->isVisible());
   EXPECT_TRUE(f.carte_surveillance()->isVisible());
-  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4; }));
+  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4 * BlocVerdict::ECHELLE_PAS; }));
   EXPECT_EQ(f.verdict()->detail()->text(), "Contrôle 4 sur 13 — Memoire vive");
   f.bouton()->click();  // disabled: no second analysis
   EXPECT_EQ(travaux_en_cours(), 1u);
@@ -159,7 +161,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->phrase()->text(), "Looking at your computer");
   EXPECT_EQ(f.verdict()->detail()->text(), "Check 4 of 13 — Memoire vive");
   EXPECT_TRUE(f.verdict()->progres()->isVisible());
-  EXPECT_EQ(f.verdict()->progres()->value(), 4);
+  EXPECT_EQ(f.verdict()->progres()->value(), 4 * BlocVerdict::ECHELLE_PAS);
   EXPECT_EQ(f.bouton_langue()->text(), "Français");
   f.bouton_langue()->click();
 
@@ -187,7 +189,13 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(c[0]->constat().titre, "Disque plein");
   EXPECT_EQ(c[1]->constat().titre, "Mémoire juste");
   EXPECT_EQ(c[2]->constat().titre, "Démarrage");
-  ASSERT_TRUE(attendre([&] { return f.size() == QSize(720, 820); }));
+  // The full height where the screen holds it, else what the screen leaves
+  // (the offscreen screen is 800 pixels high), wholly inside it.
+  const QRect ecran = place_disponible(&f);
+  const QMargins cadre = cadre_fenetre(&f);
+  const int hauteur = std::min(820, ecran.height() - cadre.top() - cadre.bottom());
+  ASSERT_TRUE(attendre([&] { return f.size() == QSize(720, hauteur); })) << f.height() << " " << hauteur;
+  EXPECT_TRUE(ecran.contains(f.frameGeometry())) << f.frameGeometry().y();
 
   // Failure after a success.
   moteur(UN_PROBLEME_DEUX_VIGILANCES, "exit 2\n");
@@ -363,11 +371,45 @@ TEST_F(Fenetre, LesClesDesDeuxMoteursMenentAuxCartes) {
   }
 }
 
+// A line leads to its own finding. The wait's line borrows the card that
+// accounts for it only while it is in alert: a wait that is fine is no detail of
+// the processor's problem, and has no link at all.
+TEST_F(Fenetre, UneLigneMeneASonPropreConstat) {
+  struct Cas {
+    std::vector<C> constats;
+    const char* etat;
+    const char* carte;
+  };
+  const Cas cas[] = {
+      {{{3, "R1-gros-consommateur", "Processeur"}}, "OK", nullptr},
+      {{{3, "R1-gros-consommateur", "Processeur"}}, "ALERTE", "R1-gros-consommateur"},
+      {{{3, "R1-gros-consommateur", "Processeur"}, {2, "R12-disque-attente", "Disque"}}, "ALERTE",
+       "R12-disque-attente"},
+      {{{2, "R12-processeur-sature", "Attente"}}, "OK", "R12-processeur-sature"},
+      {{{2, "R2-memoire-saturee", "Mémoire"}}, "NON EVALUE", nullptr},
+  };
+  for (const Cas& c : cas) {
+    fenetre_.reset();
+    FenetrePrincipale& f = avec_rapport(document(c.constats, {{"attente", c.etat}}));
+    const auto lignes = f.elements().back()->findChildren<QWidget*>("ligneBilan");
+    ASSERT_EQ(lignes.size(), 1);
+    CarteConstat* carte = f._carte_pour_point("attente", c.etat);
+    if (!c.carte) {
+      EXPECT_EQ(carte, nullptr) << c.etat;
+      EXPECT_EQ(lignes[0]->findChild<QLabel*>("lienDetail"), nullptr) << c.etat;
+      continue;
+    }
+    ASSERT_NE(carte, nullptr) << c.carte;
+    EXPECT_EQ(carte->constat().regle, c.carte);
+    EXPECT_NE(lignes[0]->findChild<QLabel*>("lienDetail"), nullptr) << c.carte;
+  }
+}
+
 TEST_F(Fenetre, FermerPendantLAnalyseNeLivreRien) {
   moteur(UN_PROBLEME_DEUX_VIGILANCES);
   FenetrePrincipale& f = fenetre();
   f.bouton()->click();
-  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4; }));
+  ASSERT_TRUE(attendre([&] { return f.verdict()->progres()->value() == 4 * BlocVerdict::ECHELLE_PAS; }));
   EXPECT_TRUE(f.close());
   continuer();
   ASSERT_TRUE(attendre([] { return travaux_en_cours() == 0; }));

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     fenetre.show();
     fenetre.bouton()->click();
     QTimer::singleShot(0, [&] {
-      if (!QTest::qWaitFor([&] { return fenetre.verdict()->progres()->value() == 1; }, 10000)) {
+      if (!QTest::qWaitFor([&] { return fenetre.verdict()->progres()->value() == BlocVerdict::ECHELLE_PAS; }, 10000)) {
         std::fputs("l'analyse n'a pas commence\n", stderr);
         code = 1;
       }

@@ -51,6 +51,13 @@ ETIQUETTES = {
            "Assembling the report"],
 }
 
+ATTENTES = {
+    "fr": {1: "ATTENTE|0|mesure de l'activite pendant 0 secondes",
+           11: "ATTENTE|20000|verification des fichiers installes, jusqu'a une minute"},
+    "en": {1: "ATTENTE|0|measuring activity for 0 seconds",
+           11: "ATTENTE|20000|checking the installed files, up to a minute"},
+}
+
 ETAPES = ["Identification de la machine", "Mesure de l'activite des programmes",
           "Verification de la memoire", "Verification des navigateurs Internet",
           "Verification du besoin de redemarrage", "Recherche de signes de surchauffe",
@@ -361,6 +368,10 @@ def verifier_entrelacement(moteur, banc, langue, laptop):
             attendues += [progres] + ([f"  ... {etape}"] if laptop else [])
         else:
             attendues += ([f"  ... {etape}"] if etape else []) + [progres]
+        # The two long steps say, right after their progress line, how long they
+        # take and what for (a measure of 0 seconds here).
+        if i in ATTENTES[langue]:
+            attendues.append(ATTENTES[langue][i])
     obtenues = r.stdout.decode().splitlines()[:-1]
     verifier(obtenues == attendues, f"ordre des lignes :\n{obtenues}\nattendu :\n{attendues}")
 
@@ -386,7 +397,7 @@ def rapport_ecrit(resultat, dossier, debut, fin):
     derniere = resultat.stdout.decode().splitlines()[-1]
     verifier(derniere == "Rapport enregistre : " + chemin_txt, f"derniere ligne : {derniere!r}")
     autres = resultat.stdout.decode().splitlines()[:-1]
-    verifier(all(l.startswith("PROGRES|") for l in autres), f"sortie standard : {autres}")
+    verifier(all(l.startswith(("PROGRES|", "ATTENTE|")) for l in autres), f"sortie standard : {autres}")
     octets = {}
     for ext in ("json", "txt"):
         with open(os.path.join(dossier, f"{base}.{ext}"), "rb") as f:

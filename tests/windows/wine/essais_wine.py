@@ -216,9 +216,10 @@ class Essai:
         with self.ordinateur("export") as o:
             self.garder_constats(o, "R4-bridage-thermique", "R8-demarrage-charge")
             self.analyser(o)
-            # The export button is the last but one stop of the window's round,
-            # reached backwards from the analyse button.
-            o.touches("shift+Tab", "shift+Tab")
+            # The keys are on the verdict after a result; backwards from there
+            # come the language switch, the professional settings, then the
+            # export button.
+            o.touches("shift+Tab", "shift+Tab", "shift+Tab")
             o.touches("space")
             o.attendre_fenetre("Informations client")
             time.sleep(0.5)
@@ -256,6 +257,26 @@ class Essai:
             time.sleep(6)
             assert o.application.poll() is None, o.sortie()
             self.capturer(o, "place")
+
+    def surveillance(self):
+        """Switching monitoring on where the scheduler shows no task (Wine's
+        schtasks says it made one, then knows none): the card says it could not,
+        with the scheduler's own reason, and stays off."""
+        with self.ordinateur("surveillance") as o:
+            o.lancer()
+            fenetre = o.attendre_fenetre("Sorvane")
+            session.subprocess.run(["xdotool", "windowmove", fenetre, "0", "0"],
+                                   env={**session.os.environ, "DISPLAY": o.ecran})
+            time.sleep(2)
+            self.capturer(o, "surveillance")
+            # The card's switch is the only solid button of the home screen.
+            self.ouvrir(o, ACTION, "Indisponible")
+            time.sleep(1)
+            self.capturer(o, "surveillance-indisponible")
+            journal = o.profil() / "AppData" / "Local" / "Sorvane" / "surveillance-diagnostic.log"
+            lignes = journal.read_text(encoding="utf-8").splitlines()
+            assert any("cmd=schtasks /Create" in l or "cmd=schtasks /Query" in l for l in lignes), lignes
+            assert (o.profil() / "AppData" / "Local" / "Sorvane" / "Lancer-Surveillance.vbs").exists()
 
 
 def main() -> int:
