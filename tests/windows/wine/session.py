@@ -45,9 +45,15 @@ class Ordinateur:
         self.journal = self.racine / "application.log"
         self.compte = pwd.getpwnam(COMPTE) if os.geteuid() == 0 else None
         self.xvfb = None
+        self.ecran = ""
         self.application = None
-        self._demarrer_ecran()
-        self._preparer_prefixe(substitut)
+        try:
+            self._demarrer_ecran()
+            self._preparer_prefixe(substitut)
+        except BaseException:
+            # No with-block will close what was half made.
+            self.fermer()
+            raise
 
     # -- the machine -------------------------------------------------------
 
@@ -270,6 +276,7 @@ class Ordinateur:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
+            self.xvfb = None
         shutil.rmtree(self.racine, ignore_errors=True)
 
     def __enter__(self):
