@@ -35,12 +35,21 @@ mkdir -p "$HOME"
 
 # Prints "<milliseconds to the window> <VmRSS kB>" for one run.
 mesurer() {
-  local programme=$1 titre=$2 debut fin pid rss
+  local programme=$1 titre=$2 debut fin pid rss rc
   shift 2
   debut=$(date +%s%N)
   "$programme" "$@" >/dev/null 2>&1 &
   pid=$!
   until xdotool search --onlyvisible --name "^${titre}\$" >/dev/null 2>&1; do
+    # A program that left before showing its window (something on this
+    # machine ended it) would otherwise be waited for forever: the run is
+    # taken again.
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" 2>/dev/null && rc=0 || rc=$?
+      echo "$programme sorti ($rc) avant sa fenetre, essai repris" >&2
+      mesurer "$programme" "$titre" "$@"
+      return
+    fi
     sleep 0.005
   done
   fin=$(date +%s%N)

@@ -97,8 +97,10 @@ void CarteSurveillance::annoncer_fermeture(QWidget* fenetre) {
 }
 
 void CarteSurveillance::_rafraichir_surveillance() {
-  // The switch on its way will show the state of now.
-  if (!basculement_) _demander(DemandeSurveillance::Geste::lire);
+  // The answer on its way, a switch's or a question's, will show the state of
+  // now: asking again would only start one more systemctl, as the main window
+  // did at start-up by giving the card its texts right after building it.
+  if (demandes_en_cours_ == 0) _demander(DemandeSurveillance::Geste::lire);
 }
 
 void CarteSurveillance::_basculer_surveillance() {

@@ -103,7 +103,6 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   setWindowTitle(NOM_APPLICATION);
   setStyleSheet(QStringLiteral("QWidget { background: %1; }").arg(theme::FOND));
   barre_titre_sombre(this);
-  if (!icone_application().isNull()) setWindowIcon(icone_application());
 
   auto* colonne = new QVBoxLayout(this);
   colonne->setContentsMargins(24, 24, 24, 16);

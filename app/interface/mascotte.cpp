@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace sorvane {
 
@@ -85,7 +86,14 @@ QImage dessiner_mascotte(const QString& etat, int taille, qreal ratio, const QIm
 QPixmap pixmap(const QString& etat, int taille) {
   const QScreen* ecran = QGuiApplication::primaryScreen();
   const qreal ratio = ecran ? ecran->devicePixelRatio() : 1.0;
-  return QPixmap::fromImage(dessiner_mascotte(etat, taille, ratio, image_mascotte()));
+  // The window asks for the same one twice while it builds (its block, then
+  // its texts): the last one drawn is kept. An image, not a pixmap, which
+  // could not outlive the application object.
+  static std::optional<std::tuple<QString, int, qreal, QImage>> derniere;
+  if (!derniere || std::get<0>(*derniere) != etat || std::get<1>(*derniere) != taille ||
+      std::get<2>(*derniere) != ratio)
+    derniere.emplace(etat, taille, ratio, dessiner_mascotte(etat, taille, ratio, image_mascotte()));
+  return QPixmap::fromImage(std::get<3>(*derniere));
 }
 
 }  // namespace sorvane

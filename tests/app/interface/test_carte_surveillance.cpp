@@ -264,6 +264,9 @@ TEST_F(CarteSurveillanceEssai, LaPremiereFenetreNAttendPasLeGestionnaireDeServic
   systeme_.retenir = false;
   ASSERT_TRUE(repondue(*f.carte_surveillance()));
   attendu(*f.carte_surveillance(), true);
+  // Its texts given while the question waited asked nothing more: each
+  // question is one more systemctl run beside the first frame.
+  EXPECT_EQ(systeme_.questions, 1);
 }
 
 TEST_F(CarteSurveillanceEssai, LAvisDeFermetureSeulementQuandLaSurveillanceResteActive) {
