@@ -4,6 +4,7 @@
 #include "interface/confirmation.h"
 #include "interface/ecran.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/theme.h"
 
 #include <QHBoxLayout>
@@ -26,12 +27,12 @@ QWidget* _ligne(const ElementCorbeille& element) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   const bool sensible = element.sensible();
-  QString nom = (element.est_dossier ? QStringLiteral("📁") : QStringLiteral("📄")) + QStringLiteral("  ") +
-                element.nom_affiche();
-  if (sensible) nom += QStringLiteral("  ⚠️");
-  QLabel* libelle = texte(nom, theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
+  // The signs as the other lists of the window give them: drawn where the
+  // fonts cannot be trusted with them.
+  QLabel* libelle = texte(QString(), theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
   libelle->setObjectName(QStringLiteral("nom"));
-  textes->addWidget(libelle);
+  textes->addWidget(signer(libelle, element.est_dossier ? Signe::dossier : Signe::document, element.nom_affiche(),
+                           sensible ? std::optional(Signe::attention) : std::nullopt));
   // Where it came from tells a photo folder from a download better than its
   // name does.
   const QString depuis = element.origine.isEmpty() ? t("nettoyage.vider_origine_inconnue")
