@@ -3,6 +3,7 @@
 #include "bridge/i18n.h"
 #include "cleaning/nettoyage.h"
 #include "interface/interface.h"
+#include "interface/signes.h"
 #include "interface/theme.h"
 
 #include <QDialog>
@@ -14,12 +15,30 @@
 
 namespace sorvane {
 
-QLabel* taille_recapitulee(qint64 octets) {
+LigneRecapitulee ligne_recapitulee(const QString& nom_objet, qint64 octets, bool est_dossier, const QString& nom,
+                                   bool sensible) {
+  LigneRecapitulee r;
+  r.ligne = new QWidget;
+  r.ligne->setObjectName(nom_objet);
+  auto* rangee = new QHBoxLayout(r.ligne);
+  rangee->setContentsMargins(4, 6, 4, 6);
+  rangee->setSpacing(10);
+
   QLabel* taille = texte(formater_octets(octets), theme::T_PETIT, theme::TEXTE);
   taille->setWordWrap(false);
   taille->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(theme::TEXTE));
   taille->setFixedWidth(65);
-  return taille;
+  rangee->addWidget(taille, 0, Qt::AlignTop);
+
+  r.textes = new QVBoxLayout;
+  r.textes->setSpacing(2);
+  // Drawn where the fonts cannot be trusted with the signs.
+  r.nom = texte(QString(), theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
+  r.nom->setObjectName(QStringLiteral("nom"));
+  r.textes->addWidget(signer(r.nom, est_dossier ? Signe::dossier : Signe::document, nom,
+                             sensible ? std::optional(Signe::attention) : std::nullopt));
+  rangee->addLayout(r.textes, 1);
+  return r;
 }
 
 QVBoxLayout* liste_de_confirmation(QVBoxLayout* colonne, const QString& nom_objet, const QString& nom_accessible) {

@@ -6,14 +6,24 @@
 class QDialog;
 class QLabel;
 class QVBoxLayout;
+class QWidget;
 
 namespace sorvane {
 
 // What the confirmations before a move or an emptying share, so that both
 // look and answer alike.
 
-// A size in bold at the head of a recap line, in a column of its own.
-QLabel* taille_recapitulee(qint64 octets);
+// A recap line, named `nom_objet`: the item's size in bold in a column of its
+// own, then its name after the sign of a folder or a document, in orange with
+// the warning sign when it looks personal. What the line adds under the name
+// goes into `textes`.
+struct LigneRecapitulee {
+  QWidget* ligne = nullptr;
+  QLabel* nom = nullptr;
+  QVBoxLayout* textes = nullptr;
+};
+LigneRecapitulee ligne_recapitulee(const QString& nom_objet, qint64 octets, bool est_dossier, const QString& nom,
+                                   bool sensible);
 
 // The list of what is confirmed, in a frameless area that takes the free
 // height and scrolls from the keyboard too, a stop of its own named by the

@@ -4,10 +4,8 @@
 #include "interface/confirmation.h"
 #include "interface/ecran.h"
 #include "interface/interface.h"
-#include "interface/signes.h"
 #include "interface/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,22 +15,10 @@ namespace sorvane {
 namespace {
 
 QWidget* _ligne_recapitulatif(const ElementVolumineux& element) {
-  auto* ligne = new QWidget;
-  ligne->setObjectName(QStringLiteral("recapitulatif"));
-  auto* rangee = new QHBoxLayout(ligne);
-  rangee->setContentsMargins(4, 6, 4, 6);
-  rangee->setSpacing(10);
-
-  rangee->addWidget(taille_recapitulee(element.octets), 0, Qt::AlignTop);
-
-  const bool sensible = element.sensible();
-  QLabel* libelle = texte(QString(), theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
-  libelle->setObjectName(QStringLiteral("nom"));
-  libelle->setToolTip(infobulle(element.chemin));
-  rangee->addWidget(signer(libelle, element.est_dossier ? Signe::dossier : Signe::document, element.nom_affiche(),
-                           sensible ? std::optional(Signe::attention) : std::nullopt),
-                    1);
-  return ligne;
+  const LigneRecapitulee r = ligne_recapitulee(QStringLiteral("recapitulatif"), element.octets, element.est_dossier,
+                                               element.nom_affiche(), element.sensible());
+  r.nom->setToolTip(infobulle(element.chemin));
+  return r.ligne;
 }
 
 }  // namespace

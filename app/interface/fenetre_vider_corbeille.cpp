@@ -4,10 +4,8 @@
 #include "interface/confirmation.h"
 #include "interface/ecran.h"
 #include "interface/interface.h"
-#include "interface/signes.h"
 #include "interface/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,23 +14,8 @@ namespace sorvane {
 namespace {
 
 QWidget* _ligne(const ElementCorbeille& element) {
-  auto* ligne = new QWidget;
-  ligne->setObjectName(QStringLiteral("elementCorbeille"));
-  auto* rangee = new QHBoxLayout(ligne);
-  rangee->setContentsMargins(4, 6, 4, 6);
-  rangee->setSpacing(10);
-
-  rangee->addWidget(taille_recapitulee(element.octets), 0, Qt::AlignTop);
-
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(2);
-  const bool sensible = element.sensible();
-  // The signs as the other lists of the window give them: drawn where the
-  // fonts cannot be trusted with them.
-  QLabel* libelle = texte(QString(), theme::T_PETIT, sensible ? theme::ORANGE : theme::TEXTE);
-  libelle->setObjectName(QStringLiteral("nom"));
-  textes->addWidget(signer(libelle, element.est_dossier ? Signe::dossier : Signe::document, element.nom_affiche(),
-                           sensible ? std::optional(Signe::attention) : std::nullopt));
+  const LigneRecapitulee r = ligne_recapitulee(QStringLiteral("elementCorbeille"), element.octets, element.est_dossier,
+                                               element.nom_affiche(), element.sensible());
   // Where it came from tells a photo folder from a download better than its
   // name does.
   const QString depuis = element.origine.isEmpty() ? t("nettoyage.vider_origine_inconnue")
@@ -45,9 +28,8 @@ QWidget* _ligne(const ElementCorbeille& element) {
   origine->setObjectName(QStringLiteral("origine"));
   origine->setAccessibleName(depuis);
   if (!element.origine.isEmpty()) origine->setToolTip(infobulle(element.origine));
-  textes->addWidget(origine);
-  rangee->addLayout(textes, 1);
-  return ligne;
+  r.textes->addWidget(origine);
+  return r.ligne;
 }
 
 }  // namespace
