@@ -50,8 +50,8 @@ TableTextes construire_table() {
                 "mesure de l'activite pendant {0} secondes",
                 "measuring activity for {0} seconds");
   ajouter_texte(table, "attente.paquets",
-                "verification des fichiers installes, jusqu'a une minute",
-                "checking the installed files, up to a minute");
+                "verification des fichiers installes par les paquets",
+                "checking the files the packages installed");
   ajouter_texte(table, "R1.bloque.titre",
                 "Un composant du systeme tourne en boucle",
                 "A system component is stuck in a loop");

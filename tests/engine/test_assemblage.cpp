@@ -564,7 +564,7 @@ TEST_F(Rapport, DocumentDUnOrdinateurFixeSansOutils) {
             "PROGRES|10|13|Startup programs\n"
             "PROGRES|11|13|Cooling\n"
             "PROGRES|12|13|Package integrity\n"
-            "ATTENTE|20000|checking the installed files, up to a minute\n"
+            "ATTENTE|20000|checking the files the packages installed\n"
             "PROGRES|13|13|Assembling the report\n");
   EXPECT_EQ(etapes,
             "  ... Identification de la machine\n"

@@ -53,9 +53,9 @@ ETIQUETTES = {
 
 ATTENTES = {
     "fr": {1: "ATTENTE|0|mesure de l'activite pendant 0 secondes",
-           11: "ATTENTE|20000|verification des fichiers installes, jusqu'a une minute"},
+           11: "ATTENTE|20000|verification des fichiers installes par les paquets"},
     "en": {1: "ATTENTE|0|measuring activity for 0 seconds",
-           11: "ATTENTE|20000|checking the installed files, up to a minute"},
+           11: "ATTENTE|20000|checking the files the packages installed"},
 }
 
 ETAPES = ["Identification de la machine", "Mesure de l'activite des programmes",
