@@ -243,10 +243,16 @@ const std::map<std::string, EntreeApplication>& index_programmes() {
 
 }  // namespace
 
-EntreeApplication entree_application(const std::string& id) {
-  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return {};
+std::optional<EntreeApplication> entree_du_menu(const std::string& id) {
+  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return std::nullopt;
   for (const auto& dossier : dossiers_applications())
-    if (auto entree = lire_entree(dossier + "/" + id + ".desktop")) return *entree;
+    if (auto entree = lire_entree(dossier + "/" + id + ".desktop")) return entree;
+  return std::nullopt;
+}
+
+EntreeApplication entree_application(const std::string& id) {
+  if (auto entree = entree_du_menu(id)) return *entree;
+  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return {};
   const auto& index = index_programmes();
   if (const auto trouve = index.find(id); trouve != index.end()) return trouve->second;
   return {};

@@ -75,8 +75,10 @@ std::vector<MesureApplication> regrouper_applications(
 std::vector<Constat> juger_applications(const std::vector<MesureApplication>& applications,
                                         double ram_totale, const std::vector<Constat>& anterieurs);
 
-// The desktop entry of an application id in the user's, then the system's,
-// then flatpak's folders.
+// The menu's own entry for an id (<id>.desktop) in the user's, then the
+// system's, then flatpak's folders; nothing for an id that is not a plain name.
+std::optional<EntreeApplication> entree_du_menu(const std::string& id);
+// The same, else the entry whose program is the file `id` names.
 EntreeApplication entree_application(const std::string& id);
 
 // The probes: the account's processes (every human account's for the
