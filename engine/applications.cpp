@@ -363,7 +363,8 @@ ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesu
   // The list keeps what is worth a look: an application that did something.
   std::vector<MesureApplication> gardees;
   for (auto& a : r.applications)
-    if ((a.pct_un_coeur > 0.5 || a.memoire_go >= 0.01) && gardees.size() < NB_APPLICATIONS_MAX)
+    if ((a.pct_un_coeur > PCT_APPLICATION_LISTEE || a.memoire_go >= GO_APPLICATION_LISTEE) &&
+        gardees.size() < NB_APPLICATIONS_MAX)
       gardees.push_back(std::move(a));
   r.applications = std::move(gardees);
   return r;

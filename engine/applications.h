@@ -22,8 +22,11 @@ inline constexpr double SEUIL_APPLICATION_PCT = 45.0;
 inline constexpr double SEUIL_APPLICATION_MEMOIRE_PCT = 30.0;
 // Where one process is an application, R1 already speaks of it.
 inline constexpr int NB_PROCESSUS_MIN = 2;
-// The per-application list of the report.
+// The per-application list of the report: what did something during the
+// analysis, processor above this share or memory from this size on.
 inline constexpr std::size_t NB_APPLICATIONS_MAX = 10;
+inline constexpr double PCT_APPLICATION_LISTEE = 0.5;
+inline constexpr double GO_APPLICATION_LISTEE = 0.01;
 
 // One process of the account, as the grouping needs it.
 struct ProcessusCompte {
