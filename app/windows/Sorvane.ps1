@@ -296,6 +296,7 @@ function Lire-MesureDemarrage {
     catch [System.UnauthorizedAccessException] { return @{ Lisible = $false } }
     catch {
         if ($_.FullyQualifiedErrorId -like 'NoMatchingEventsFound*') { return @{ Lisible = $true; Evenement = $null } }
+        if ($_.FullyQualifiedErrorId -like 'System.UnauthorizedAccessException*') { return @{ Lisible = $false } }
         if ($_.Exception -is [System.UnauthorizedAccessException] -or $_.Exception.InnerException -is [System.UnauthorizedAccessException]) { return @{ Lisible = $false } }
         throw
     }
@@ -899,7 +900,10 @@ function Juger-Applications {
         if ($processeur) { $cle = 'R14.explication' }
         # The application reads the main process back from the line, as for R1.
         $technique = '{0} (PID {1}) : {2}% d''un coeur, {3} Go, {4} processus' -f $application.NomProcessus, $application.PID, (Ecrire-Decimal $application.PctUnCoeur), (Ecrire-Decimal $application.MemoireGo), $application.NbProcessus
-        $constats.Add((Nouveau-Constat 2 'R14-application-gourmande' (T 'R14.titre') (T $cle @($application.Nom, $application.PctUnCoeur, $application.MemoireGo, $application.NbProcessus)) (T 'R14.action' @($application.Nom)) $technique))
+        $c = Nouveau-Constat 2 'R14-application-gourmande' (T 'R14.titre') (T $cle @($application.Nom, $application.PctUnCoeur, $application.MemoireGo, $application.NbProcessus)) (T 'R14.action' @($application.Nom)) $technique
+        # Where a person sees it on Windows, rather than a Linux system monitor.
+        $c.Ou = T 'windows.R14.ou'
+        $constats.Add($c)
     }
     return , $constats
 }

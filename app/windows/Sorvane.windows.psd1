@@ -94,6 +94,7 @@
         'windows.R13.cause.programme' = @{ fr = 'un programme lancé avec Windows'; en = 'a program started with Windows' }
         'windows.R13.cause.pilote'    = @{ fr = 'un pilote de périphérique'; en = 'a device driver' }
         'windows.R13.cause.service'   = @{ fr = 'un service de Windows'; en = 'a Windows service' }
+        'windows.R14.ou'          = @{ fr = "Gestionnaire des tâches, onglet Processus, ou depuis l'application."; en = 'Task Manager, Processes tab, or from the app.' }
         'windows.R13.ou'          = @{ fr = "Gestionnaire des tâches > Démarrage, ou depuis l'application."; en = 'Task Manager > Startup, or from the app.' }
     }
 

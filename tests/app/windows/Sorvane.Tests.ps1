@@ -50,6 +50,7 @@ BeforeAll {
         'R6-disque-sante' = @('Explication')  # the drive's own status word, not SMART FAILED
         # Windows times its start to the desktop in its own records, and is acted on in its own tools.
         'R13-demarrage-lent' = @('Explication', 'Action', 'Ou')
+        'R14-application-gourmande' = @('Ou')   # the Task Manager, not a Linux system monitor
     }
     # R1 judges Windows' own components and temporary activities, which Linux does not know.
     $script:PROPRES_WINDOWS = @('R1-processus-bloque', 'R1-activite-normale')
@@ -168,6 +169,7 @@ Describe 'La machine usee' {
         @($r14 | ForEach-Object { ($_.Technique -split ' ')[0] }) | Should -Be @('Discord', 'chrome')
         $r14[0].Technique | Should -BeExactly 'Discord (PID 8100) : 45.0% d''un coeur, 0.78 Go, 6 processus'
         $r14[0].Explication | Should -BeExactly (T 'R14.explication' @('Discord', 45.0, 0.78, 6))
+        $r14[0].Ou | Should -BeExactly (T 'windows.R14.ou')
         $chrome = @($D.Applications | Where-Object { $_.Id -eq 'chrome.exe' })[0]
         $chrome.Nom | Should -Be 'Google Chrome'
         $chrome.Onglets | Should -Be 3
