@@ -136,7 +136,8 @@ void CarteSurveillance::_recevoir(int numero, DemandeSurveillance::Geste geste, 
   if (reponse.echec_activation) {
     // Saying the file is missing when the scheduler refused would send the
     // user looking for a file that is there.
-    QString message = t(reponse.veilleur_absent ? "surveillance.indisponible_message" : "surveillance.echec_message");
+    QString message =
+        reponse.veilleur_absent ? t("surveillance.indisponible_message") : t("surveillance.echec_message");
     if (!reponse.detail.isEmpty()) message += QStringLiteral("\n\n") + reponse.detail;
     informer(window(), t("surveillance.indisponible_titre"), message);
   }
