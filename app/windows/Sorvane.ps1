@@ -823,7 +823,10 @@ function Regrouper-Applications {
         $groupes[$cle].Add($p)
     }
     $applications = New-Object System.Collections.Generic.List[object]
-    foreach ($cle in ($groupes.Keys | Sort-Object -Culture ([System.Globalization.CultureInfo]::InvariantCulture) -CaseSensitive)) {
+    # In the order of their keys, byte for byte, whatever the language of Windows.
+    $cles = [string[]]@($groupes.Keys)
+    [Array]::Sort($cles, [StringComparer]::Ordinal)
+    foreach ($cle in $cles) {
         $membres = $groupes[$cle]
         $pids = @($membres | ForEach-Object { [int]$_.PID })
         # The main process: the first whose parent is outside the application.
