@@ -4,7 +4,8 @@
 #   usage: windows.sh DOSSIER CATALOGUE
 # DOSSIER receives construction/ (the cross build), Sorvane/ (the delivered
 # folder: the program, Qt's DLLs, the mingw runtime, the scripts, the catalogue
-# and the icon) and substitut/ (the tests' stand-in for powershell.exe).
+# and the icon) and substitut/ (the tests' stand-in for powershell.exe, and
+# attente.exe, a program for the application to close).
 # CATALOGUE is Sorvane.catalogue.json as a Linux build of the same sources wrote it.
 # Qt for Windows comes from ../shared/windows/ beside the project when its
 # archive is there and sound, else it is built once from Debian's source into
@@ -97,8 +98,11 @@ for f in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$gcc_mingw/$f" "$livre/"; do
 cp "/usr/$CIBLE/lib/libwinpthread-1.dll" "$livre/"
 "$CIBLE-strip" --strip-debug "$livre"/*.dll "$livre"/platforms/*.dll
 
-# The stand-in for the shell: one static program, no DLL of its own.
+# The stand-in for the shell, and a program that waits to be closed: static
+# programs, no DLL of their own.
 mkdir -p "$dossier/substitut"
-"$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
-  -o "$dossier/substitut/powershell.exe" "$racine/tests/windows/wine/powershell_substitut.cpp"
+for programme in powershell_substitut:powershell attente:attente; do
+  "$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
+    -o "$dossier/substitut/${programme#*:}.exe" "$racine/tests/windows/wine/${programme%%:*}.cpp"
+done
 echo "$livre"

@@ -49,7 +49,7 @@ std::vector<ProcessusGourmand> lister_processus_gourmands(int limite = 5);
 struct ProcessusAFermer {
   qint64 pid = 0;
   QString nom;
-  quint64 demarrage = 0;  // clock ticks since boot
+  quint64 demarrage = 0;  // Linux: clock ticks since boot; Windows: its creation FILETIME
 
   friend bool operator==(const ProcessusAFermer&, const ProcessusAFermer&) = default;
 };
@@ -66,7 +66,7 @@ struct ResultatFermeture {
 // What a close of the program `nom` under number `pid`, named by a report made
 // at `date_analyse` (seconds since the epoch; none: named just now), would do
 // now. The card asks it before it offers a close, and the close itself again
-// before any signal. Windows closes what it is asked to.
+// before any signal.
 enum class VerdictFermeture {
   fermer,
   deja_ferme,         // ended, or its number now names a later program
@@ -76,16 +76,19 @@ enum class VerdictFermeture {
 VerdictFermeture examiner_fermeture(const QString& nom, std::optional<qint64> pid,
                                     std::optional<qint64> date_analyse = std::nullopt);
 
-// Closes one program by its number. On Linux the number is taken only while it
-// still names the same program: still running, of that name, started before
-// the analysis that reported it (a report reloaded days later may name a
-// number the system has since given to another program), belonging to the
-// user, and no part of what holds the session together. A program that has
-// ended, or whose number is reused, counts as closed; another user's or a
-// piece of the session is refused without a signal. Linux asks the program to
-// end (SIGTERM) so that it can save its work, and leaves it `en_attente`.
-// Windows ends it at once, by name when no number is given; without a number
-// nothing is done on Linux.
+// Closes one program by its number. The number is taken only while it still
+// names the same program: still running, of that name, started before the
+// analysis that reported it (a report reloaded days later may name a number
+// the system has since given to another program), belonging to the user, in
+// the user's session, and no part of what holds the session together. A
+// program that has ended, or whose number is reused, counts as closed; another
+// user's or a piece of the session is refused without a signal. Linux asks the
+// program to end (SIGTERM) so that it can save its work, and leaves it
+// `en_attente`. Windows ends it through the very handle it checked, so that no
+// other program can take the number in between, and leaves it `en_attente`
+// only when it has not gone within a moment. Without a number nothing is done
+// on Linux; Windows closes by name only the one process of that program in the
+// session, and refuses when there are several.
 ResultatFermeture fermer_programme(const QString& nom, std::optional<qint64> pid = std::nullopt,
                                    std::optional<qint64> date_analyse = std::nullopt);
 

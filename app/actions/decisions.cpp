@@ -29,6 +29,22 @@ constexpr std::string_view EXCLUS_FERMETURE[] = {
     "startmenuexperiencehost",
 };
 
+// The pieces of a Windows session, in lower case: what the user's desktop is
+// drawn and run by (the shell, its hosts and brokers, input and fonts), and
+// the system's own processes, which run under its accounts in every session.
+// The components the Windows engine names in its rule R1
+// (Sorvane.windows.psd1) are among them. The Settings window, though never
+// proposed above, is an ordinary window to close.
+constexpr std::string_view COMPOSANTS_SESSION_WINDOWS[] = {
+    // The desktop the user sees and its hosts.
+    "explorer", "dwm", "sihost", "ctfmon", "fontdrvhost", "taskhostw", "runtimebroker", "shellexperiencehost",
+    "startmenuexperiencehost", "searchhost", "searchapp", "searchindexer", "textinputhost", "applicationframehost",
+    "lockapp", "shellhost", "userinit",
+    // The system's processes: the session's manager, logon, security, services.
+    "system", "registry", "smss", "csrss", "wininit", "winlogon", "lsass", "lsaiso", "services", "svchost",
+    "logonui", "audiodg", "wudfhost", "memory compression",
+};
+
 QString _texte(std::string_view texte) { return QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())); }
 
 bool _exclu_windows(const QString& nom) {
@@ -173,7 +189,7 @@ std::vector<ProcessusGourmand> lire_liste_windows(const QByteArray& sortie, int 
     const auto nom = element.find("ProcessName");
     const QString texte_nom =
         nom != element.end() && nom->is_string() ? QString::fromStdString(nom->get<std::string>()) : QString{};
-    if (_exclu_windows(texte_nom)) continue;
+    if (_exclu_windows(texte_nom) || composant_session_windows(texte_nom)) continue;
     gourmands.push_back({texte_nom, _entier_ou_zero(element, "Id"), _entier_ou_zero(element, "Mo")});
     if (gourmands.size() == static_cast<std::size_t>(limite)) break;
   }
@@ -182,9 +198,37 @@ std::vector<ProcessusGourmand> lire_liste_windows(const QByteArray& sortie, int 
 
 bool pid_signalable(qint64 pid) { return pid > 0 && pid <= static_cast<qint64>(std::numeric_limits<std::int32_t>::max()); }
 
-QStringList arguments_taskkill(const QString& nom, std::optional<qint64> pid) {
-  if (pid && *pid > 0) return {QStringLiteral("/PID"), QString::number(*pid), QStringLiteral("/F")};
-  return {QStringLiteral("/IM"), nom + QStringLiteral(".exe"), QStringLiteral("/F")};
+
+bool composant_session_windows(const QString& nom) {
+  const QString minuscule = nom.toLower();
+  return std::any_of(std::begin(COMPOSANTS_SESSION_WINDOWS), std::end(COMPOSANTS_SESSION_WINDOWS),
+                     [&](std::string_view composant) { return minuscule == _texte(composant); });
+}
+
+QString nom_programme_windows(const QString& image) {
+  QString fichier = image.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+  if (fichier.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) fichier.chop(4);
+  return fichier;
+}
+
+qint64 secondes_depuis_filetime(quint64 intervalles) {
+  // 1601-01-01 to 1970-01-01, in 100-nanosecond intervals.
+  constexpr quint64 EPOQUE_UNIX = 116444736000000000ULL;
+  if (intervalles <= EPOQUE_UNIX) return 0;
+  return static_cast<qint64>((intervalles - EPOQUE_UNIX) / 10000000ULL);
+}
+
+VerdictFermeture juger_fermeture_windows(const QString& nom, const ProcessusWindowsObserve& observe,
+                                         std::optional<qint64> date_analyse) {
+  if (!observe.existe) return VerdictFermeture::deja_ferme;
+  const QString programme = nom_programme_windows(observe.image);
+  if (programme.isEmpty() || programme.compare(nom, Qt::CaseInsensitive) != 0) return VerdictFermeture::deja_ferme;
+  if (date_analyse && (!observe.demarre_a || *observe.demarre_a > *date_analyse + MARGE_DEMARRAGE_S))
+    return VerdictFermeture::deja_ferme;
+  if (observe.meme_session != true) return VerdictFermeture::autre_utilisateur;
+  if (composant_session_windows(programme)) return VerdictFermeture::tient_la_session;
+  if (observe.meme_compte != true) return VerdictFermeture::autre_utilisateur;
+  return VerdictFermeture::fermer;
 }
 
 bool porte_la_session(const QString& nom, const QString& type_session) {
@@ -295,15 +339,6 @@ QStringList arguments_plan_equilibre_windows() {
 QStringList arguments_profil_equilibre_linux() { return {QStringLiteral("set"), QStringLiteral("balanced")}; }
 
 QStringList arguments_hibernation_windows() { return {QStringLiteral("/hibernate"), QStringLiteral("off")}; }
-
-QString programme_systeme_windows(const QString& dossier_systeme, const QString& nom) {
-  QString dossier = dossier_systeme;
-  while (dossier.endsWith(QLatin1Char('\\'))) dossier.chop(1);
-  const bool lecteur = dossier.size() >= 3 && dossier.at(0).isLetter() && dossier.at(1) == QLatin1Char(':') &&
-                       dossier.at(2) == QLatin1Char('\\');
-  if (!lecteur || nom.isEmpty() || nom.contains(QLatin1Char('\\')) || nom.contains(QLatin1Char('/'))) return {};
-  return dossier + QLatin1Char('\\') + nom;
-}
 
 QStringList arguments_hibernation_linux(const QString& systemctl) {
   return {systemctl, QStringLiteral("mask"), QStringLiteral("hibernate.target"),

@@ -7,6 +7,7 @@
 // backends only run what these functions settle.
 
 #include "actions/actions_systeme.h"
+#include "bridge/programmes_windows.h"
 #include "common/composants_bureau.h"
 
 #include <QByteArray>
@@ -134,8 +135,42 @@ std::vector<ProcessusGourmand> lire_liste_windows(const QByteArray& sortie, int 
 // Whether a process number may be given to kill(): 0 and negative numbers
 // address process groups, and a number beyond pid_t would wrap into one.
 bool pid_signalable(qint64 pid);
-// taskkill by number when there is one: by name it would end every instance.
-QStringList arguments_taskkill(const QString& nom, std::optional<qint64> pid);
+
+// Closing on Windows.
+
+// Whether a Windows program of that name (as Get-Process gives it, without
+// ".exe"; letter case aside, as Windows compares file names) is a piece of the
+// session: the shell, its hosts and the system's own processes. Closing one
+// ends, blanks or breaks the desktop; Windows restarts some of them, but a
+// restart of the computer is what this application offers instead.
+bool composant_session_windows(const QString& nom);
+
+// The program name of a full image path ("C:\\Windows\\notepad.exe" gives
+// "notepad"), as Get-Process names it; empty for an empty path.
+QString nom_programme_windows(const QString& image);
+
+// Seconds since the epoch of a FILETIME (100-nanosecond intervals since 1601).
+qint64 secondes_depuis_filetime(quint64 intervalles);
+
+// What Windows says now of the process under a number, all read through the
+// one handle that a close would then use.
+struct ProcessusWindowsObserve {
+  bool existe = false;               // a process has that number and has not ended
+  QString image;                     // its program file's full path; empty: unreadable
+  std::optional<bool> meme_compte;   // its token's user is the user's; none: unreadable
+  std::optional<bool> meme_session;  // it runs in the user's session; none: unreadable
+  std::optional<qint64> demarre_a;   // seconds since the epoch
+};
+
+// The verdict on closing the Windows process `observe`, shown as `nom`, named
+// by a report made at `date_analyse` (none: a listing made just now): the same
+// judgement as juger_fermeture's. A process of another name, or started after
+// the analysis, is a later one under a reused number; another session's is
+// not the user's to close, whoever owns it; a piece of the session is refused
+// before its owner is looked at, since several of them run under the system's
+// accounts (dwm, csrss) yet are this session's.
+VerdictFermeture juger_fermeture_windows(const QString& nom, const ProcessusWindowsObserve& observe,
+                                         std::optional<qint64> date_analyse);
 
 // Whether closing this desktop component would end the whole graphical
 // session; `type_session` is the value of XDG_SESSION_TYPE.
@@ -216,11 +251,6 @@ QStringList arguments_plan_equilibre_windows();
 // powerprofilesctl's arguments (power-profiles-daemon).
 QStringList arguments_profil_equilibre_linux();
 QStringList arguments_hibernation_windows();
-// What runs with the administrator's consent on Windows: `nom` in the system
-// folder (GetSystemDirectory, "C:\\Windows\\System32"), by its full path, never
-// found through the current folder or PATH. Empty when the folder is not a
-// full path of a drive.
-QString programme_systeme_windows(const QString& dossier_systeme, const QString& nom);
 // pkexec's arguments: the system's systemctl, by its full path, masking every
 // target that hibernates. pkexec would look a bare name up on the user's
 // search path.

@@ -1,5 +1,6 @@
 #include "actions/execution.h"
 
+#include "bridge/programmes_windows.h"
 #include "common/composants_bureau.h"
 #include "common/lecture.h"
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -53,6 +56,26 @@ Execution executer_programme(const QString& programme, const QStringList& argume
   execution.sortie = processus.readAllStandardOutput();
   execution.erreurs = processus.readAllStandardError();
   if (execution.termine) execution.code = processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+  return execution;
+}
+
+Execution executer_programme_windows(const QString& relatif, const QStringList& arguments,
+                                     std::chrono::milliseconds delai) {
+  const QString court = QFileInfo(QString(relatif).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+  const QString chemin = programme_windows(relatif);
+  Execution execution;
+  if (!chemin.isEmpty()) {
+    execution = executer_programme(chemin, arguments, delai, [](QProcess& processus) {
+#ifdef Q_OS_WIN
+      processus.setCreateProcessArgumentsModifier(
+          [](QProcess::CreateProcessArguments* creation) { creation->flags |= CREATE_NO_WINDOW; });
+#else
+      Q_UNUSED(processus);
+#endif
+    });
+    if (execution.demarre) return execution;
+  }
+  execution.erreur_demarrage = message_demarrage_impossible(court, chemin.isEmpty() || !QFileInfo::exists(chemin));
   return execution;
 }
 

@@ -25,6 +25,14 @@ namespace sorvane {
 Execution executer_programme(const QString& programme, const QStringList& arguments, std::chrono::milliseconds delai,
                              const std::function<void(QProcess&)>& preparer = {});
 
+// Runs a program of Windows' own, `relatif` in the system folder
+// (bridge/programmes_windows.h), by its full path and with no console window,
+// as executer_programme does; a failure to start is told under the program's
+// short name (`powercfg : programme introuvable`). Where there is no system
+// folder, it does not start.
+Execution executer_programme_windows(const QString& relatif, const QStringList& arguments,
+                                     std::chrono::milliseconds delai);
+
 // The short name of a process, as its stat file under `racine_proc` gives it;
 // none when it cannot be read (the process has ended, or never was).
 std::optional<QString> nom_processus(const QString& racine_proc, qint64 pid);

@@ -1,6 +1,7 @@
 #include "bridge/moteur.h"
 
 #include "bridge/i18n.h"
+#include "bridge/programmes_windows.h"
 #include "bridge/stockage.h"
 #include "common/lecture.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,9 +75,9 @@ QString _message_interrompu(const QString& raison) {
 QString chemin_moteur() { return QDir(dossier_application()).filePath(_nom_moteur()); }
 
 CommandeMoteur commande_moteur(const QString& moteur, const QString& dossier_sortie, const QString& langue,
-                               bool pour_windows) {
+                               bool pour_windows, const QString& dossier_systeme) {
   if (pour_windows)
-    return {QStringLiteral("powershell"),
+    return {programme_systeme_windows(dossier_systeme, QString::fromLatin1(POWERSHELL_WINDOWS)),
             {QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"), QStringLiteral("-NoProfile"),
              QStringLiteral("-File"), moteur, QStringLiteral("-SansPause"), QStringLiteral("-DossierSortie"),
              dossier_sortie, QStringLiteral("-Langue"), langue}};
@@ -138,7 +138,8 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
 #else
   const bool pour_windows = false;
 #endif
-  const CommandeMoteur commande = commande_moteur(moteur, dossier_rapports(), langue_courante(), pour_windows);
+  const CommandeMoteur commande =
+      commande_moteur(moteur, dossier_rapports(), langue_courante(), pour_windows, dossier_systeme_windows());
 
   QProcess processus;
   processus.setProgram(commande.programme);
@@ -148,7 +149,7 @@ Rapport analyser(const RapporterProgres& rapporter_progres, std::chrono::millise
 #ifdef Q_OS_WIN
   processus.setCreateProcessArgumentsModifier(
       [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
-  if (QStandardPaths::findExecutable(commande.programme).isEmpty())
+  if (commande.programme.isEmpty() || !QFileInfo(commande.programme).isFile())
     throw ErreurAnalyse(QStringLiteral(
         "PowerShell est introuvable sur cet ordinateur.\nL'analyse ne peut pas fonctionner sans lui."));
 #endif

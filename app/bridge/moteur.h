@@ -33,9 +33,12 @@ struct CommandeMoteur {
 };
 
 // The command line of one run; the Windows form starts the script through
-// powershell. Kept apart so that both forms can be checked anywhere.
+// the system's own Windows PowerShell, by its full path under
+// `dossier_systeme` (GetSystemDirectory), never one that PATH or the current
+// folder would give; its program is empty when the folder is no full path.
+// Kept apart so that both forms can be checked anywhere.
 CommandeMoteur commande_moteur(const QString& moteur, const QString& dossier_sortie, const QString& langue,
-                               bool pour_windows);
+                               bool pour_windows, const QString& dossier_systeme = {});
 
 struct LigneProgres {
   int etape = 0;

@@ -3,22 +3,13 @@
 #include "cleaning/limite_cpu_decisions.h"
 #include "cleaning/limite_cpu_fichier.h"
 
-#include <QProcess>
-
 #include <chrono>
-
-#include <windows.h>
 
 namespace sorvane {
 
 namespace {
 
 constexpr std::chrono::milliseconds DELAI_COMMANDE{10000};
-
-void _sans_console(QProcess& processus) {
-  processus.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
-}
 
 }  // namespace
 
@@ -32,8 +23,8 @@ ResultatLimiteCpu definir_limite_cpu(int pourcentage) {
   // system's own settings do; the first run that fails stops there and
   // nothing is recorded.
   for (const QStringList& arguments : commandes_limite_cpu_windows(borne)) {
-    const ResultatLimiteCpu issue = issue_limite_windows(
-        executer_programme(QStringLiteral("powercfg"), arguments, DELAI_COMMANDE, _sans_console));
+    const ResultatLimiteCpu issue =
+        issue_limite_windows(executer_programme_windows(QStringLiteral("powercfg.exe"), arguments, DELAI_COMMANDE));
     if (!issue.ok()) return issue;
   }
   enregistrer_limite_cpu(chemin_limite_cpu(), borne);

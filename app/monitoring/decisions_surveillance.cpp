@@ -122,12 +122,13 @@ QByteArray texte_minuterie(int intervalle_minutes) {
       .toUtf8();
 }
 
-QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& vers_page) {
+QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& vers_page, const QString& powershell) {
   const QString texte =
       QStringLiteral("' Genere par Sorvane. Lance la surveillance sans jamais afficher") + FIN_CRLF +
       QStringLiteral("' de fenetre, meme le flash bref d'une tache planifiee.") + FIN_CRLF +
       QStringLiteral("Set objShell = CreateObject(\"WScript.Shell\")") + FIN_CRLF +
-      QStringLiteral("commande = \"powershell.exe -ExecutionPolicy Bypass -NoProfile -WindowStyle Hidden -File \"\"") +
+      QStringLiteral("commande = \"\"\"") + powershell +
+      QStringLiteral("\"\" -ExecutionPolicy Bypass -NoProfile -WindowStyle Hidden -File \"\"") +
       chemin_veilleur + QStringLiteral("\"\"\"") + FIN_CRLF + QStringLiteral("objShell.Run commande, 0, False") +
       FIN_CRLF;
   QByteArray octets;
@@ -144,12 +145,12 @@ bool tache_dans_requete(bool reussie, const QString& sortie) {
   return reussie && sortie.contains(NOM_TACHE, Qt::CaseInsensitive);
 }
 
-QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes) {
+QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes, const QString& wscript) {
   return {QStringLiteral("/Create"),
           QStringLiteral("/TN"),
           NOM_TACHE,
           QStringLiteral("/TR"),
-          QStringLiteral("wscript.exe //B \"") + chemin_lanceur + u'"',
+          u'"' + wscript + QStringLiteral("\" //B \"") + chemin_lanceur + u'"',
           QStringLiteral("/SC"),
           QStringLiteral("MINUTE"),
           QStringLiteral("/MO"),

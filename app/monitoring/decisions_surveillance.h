@@ -55,15 +55,18 @@ using VersPageAnsi = std::function<std::optional<QByteArray>(char32_t)>;
 
 // The hidden launcher's five lines, ended by a carriage return and a line
 // feed, in the ANSI code page that Windows Script Host reads; a character the
-// page cannot hold becomes a question mark.
-QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& vers_page);
+// page cannot hold becomes a question mark. `powershell` is the system's own,
+// by its full path: Windows Script Host would otherwise look the name up in
+// the task's folder and along PATH.
+QByteArray texte_lanceur(const QString& chemin_veilleur, const VersPageAnsi& vers_page, const QString& powershell);
 
 QStringList arguments_requete_tache();
 // Whether the query shows the task: it exited 0 and its report names the
 // task. An exit code alone is not enough: a schtasks that prints an error and
 // still exits 0 would have the card say « Activée » with no task at all.
 bool tache_dans_requete(bool reussie, const QString& sortie);
-QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes);
+// The task runs the system's own `wscript`, by its full path.
+QStringList arguments_creation_tache(const QString& chemin_lanceur, int intervalle_minutes, const QString& wscript);
 QStringList arguments_suppression_tache();
 
 // A text as a quoted literal that keeps every character visible and the line

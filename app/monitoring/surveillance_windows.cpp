@@ -1,6 +1,7 @@
 #include "monitoring/surveillance.h"
 
 #include "actions/execution.h"
+#include "bridge/programmes_windows.h"
 #include "bridge/stockage.h"
 #include "monitoring/decisions_surveillance.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <mutex>
@@ -35,11 +35,6 @@ QString _derniere_erreur;
 void _fixer_erreur(const QString& erreur) {
   std::lock_guard verrou(_verrou);
   _derniere_erreur = erreur;
-}
-
-void _sans_console(QProcess& processus) {
-  processus.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
 }
 
 // AppData\Local\Sorvane under the home folder: the launcher and the log.
@@ -88,7 +83,7 @@ std::optional<QByteArray> _vers_page_ansi(char32_t c) {
 }
 
 Execution _schtasks(const QStringList& arguments) {
-  return executer_programme(QStringLiteral("schtasks"), arguments, DELAI_COMMANDE_SURVEILLANCE, _sans_console);
+  return executer_programme_windows(QStringLiteral("schtasks.exe"), arguments, DELAI_COMMANDE_SURVEILLANCE);
 }
 
 // The error output, else the standard output, becomes the last error; one
@@ -127,11 +122,11 @@ bool activer(int intervalle_minutes) {
   }
   const QString lanceur = QDir::toNativeSeparators(QDir(_dossier_surveillance()).filePath(NOM_LANCEUR));
   // The query that found monitoring off left its own error: it is not this one's.
-  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi))) {
+  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi, programme_windows(QString::fromLatin1(POWERSHELL_WINDOWS))))) {
     _fixer_erreur(LANCEUR_NON_ECRIT + lanceur);
     return false;
   }
-  const QStringList arguments = arguments_creation_tache(lanceur, intervalle_minutes);
+  const QStringList arguments = arguments_creation_tache(lanceur, intervalle_minutes, programme_windows(QStringLiteral("wscript.exe")));
   const Execution creation = _schtasks(arguments);
   if (!_reussie(creation)) {
     _journaliser_echec(arguments, creation);

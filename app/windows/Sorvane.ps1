@@ -1424,6 +1424,8 @@ function Document-Constat {
     param($C)
     $t = Traitement-De $C.Regle
     $ou = [string]$C.Ou
+    # Windows' own place to act before the catalogue's, which names Linux tools.
+    if ([string]::IsNullOrEmpty($ou) -and $script:WINDOWS.OuWindows.ContainsKey([string]$C.Regle)) { $ou = T $script:WINDOWS.OuWindows[[string]$C.Regle] }
     if ([string]::IsNullOrEmpty($ou) -and $null -ne $t) { $ou = Selon-Langue $t.Ou }
     $reparation = 'NON DEFINIE'
     $cible = ''

@@ -95,7 +95,20 @@
         'windows.R13.cause.pilote'    = @{ fr = 'un pilote de périphérique'; en = 'a device driver' }
         'windows.R13.cause.service'   = @{ fr = 'un service de Windows'; en = 'a Windows service' }
         'windows.R14.ou'          = @{ fr = "Gestionnaire des tâches, onglet Processus, ou depuis l'application."; en = 'Task Manager, Processes tab, or from the app.' }
+        'windows.R1.ou'           = @{ fr = "Ouvrez le Gestionnaire des tâches pour voir ce qui consomme."; en = 'Open the Task Manager to see what is using resources.' }
+        'windows.R2.ou'           = @{ fr = 'Gestionnaire des tâches, colonne Mémoire.'; en = 'Task Manager, Memory column.' }
         'windows.R13.ou'          = @{ fr = "Gestionnaire des tâches > Démarrage, ou depuis l'application."; en = 'Task Manager > Startup, or from the app.' }
+    }
+
+    # Where a person acts on Windows, for the findings whose catalogue text
+    # names a Linux tool (the system monitor): the Task Manager.
+    OuWindows = @{
+        'R1-processus-bloque'    = 'windows.R14.ou'
+        'R1-gros-consommateur'   = 'windows.R1.ou'
+        'R2-memoire-saturee'     = 'windows.R2.ou'
+        'R2-swap-actif'          = 'windows.R2.ou'
+        'R2-compression-memoire' = 'windows.R2.ou'
+        'R2-memoire-recuperee'   = 'windows.R2.ou'
     }
 
     # Windows shows the notifications of a registered program only: the one

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -127,17 +128,16 @@ TEST(ListeWindows, LectureDeLaSortie) {
        3,
        {{QString::fromUtf8("caf\xef\xbf\xbd"), 1, 2}}},
       {"limite nulle", trois, 0, {}},
+      {"une pièce de la session avec une fenêtre n'est pas proposée",
+       R"([{"ProcessName":"LockApp","Id":20,"Mo":900},{"ProcessName":"Code","Id":12,"Mo":700}])",
+       3,
+       {{"Code", 12, 700}}},
   };
   for (const auto& c : cas) EXPECT_EQ(lire_liste_windows(c.sortie, c.limite), c.attendu) << c.nom;
 }
 
 TEST(CommandesWindows, ArgumentsDesCommandes) {
   const QMap<QString, std::pair<QStringList, QStringList>> cas = {
-      {"taskkill par numéro, jamais par nom quand il est connu",
-       {arguments_taskkill("chrome", 4242), {"/PID", "4242", "/F"}}},
-      {"taskkill par nom sans numéro",
-       {arguments_taskkill("SearchHost", std::nullopt), {"/IM", "SearchHost.exe", "/F"}}},
-      {"taskkill numéro 0 vaut absence", {arguments_taskkill("dwm", 0), {"/IM", "dwm.exe", "/F"}}},
       {"redémarrage en secondes", {arguments_redemarrage_windows(60), {"/r", "/t", "60"}}},
       {"annulation", {arguments_annulation_windows(), {"/a"}}},
       {"plan équilibré", {arguments_plan_equilibre_windows(), {"/setactive", "SCHEME_BALANCED"}}},
@@ -174,7 +174,20 @@ TEST(CommandesWindows, ProgrammeEleveParSonCheminComplet) {
   };
   for (const auto& [dossier, chemin] : cas)
     EXPECT_EQ(programme_systeme_windows(dossier, "powercfg.exe"), chemin) << dossier.toStdString();
-  EXPECT_EQ(programme_systeme_windows("C:\\Windows\\System32", "..\\powercfg.exe"), "");
+  // A path below the folder, never one that leaves it or stands on its own.
+  const std::pair<const char*, const char*> relatifs[] = {
+      {"WindowsPowerShell\\v1.0\\powershell.exe", "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"},
+      {"..\\powercfg.exe", ""},
+      {"WindowsPowerShell\\..\\..\\cmd.exe", ""},
+      {".\\powercfg.exe", ""},
+      {"\\powercfg.exe", ""},
+      {"D:\\outils\\powercfg.exe", ""},
+      {"sous/powercfg.exe", ""},
+      {"dossier\\\\powercfg.exe", ""},
+      {"", ""},
+  };
+  for (const auto& [relatif, chemin] : relatifs)
+    EXPECT_EQ(programme_systeme_windows("C:\\Windows\\System32", relatif), chemin) << relatif;
 }
 
 TEST(DecisionsFermeture, NumerosQueKillPeutRecevoir) {
@@ -303,6 +316,91 @@ TEST(DecisionsFermeture, VerdictSurLeProcessusDuNumero) {
   };
   for (const Cas& c : cas)
     EXPECT_EQ(juger_fermeture(QString::fromUtf8(c.nom_montre), c.observe, moi, c.date, c.wayland), c.attendu) << c.quoi;
+}
+
+// The same judgement on what Windows gives through the process's handle.
+TEST(DecisionsFermetureWindows, VerdictSurLeProcessusDuNumero) {
+  using V = VerdictFermeture;
+  constexpr qint64 analyse = 1'765'700'000;
+  const auto vu = [](const char* image, std::optional<bool> compte, std::optional<bool> session,
+                     std::optional<qint64> debut) {
+    return ProcessusWindowsObserve{true, QString::fromUtf8(image), compte, session, debut};
+  };
+  const char* bloc = R"(C:\Program Files\Bloc\bloc.exe)";
+  struct Cas {
+    const char* quoi;
+    const char* nom_montre;
+    ProcessusWindowsObserve observe;
+    std::optional<qint64> date;
+    V attendu;
+  };
+  const Cas cas[] = {
+      {"le meme", "bloc", vu(bloc, true, true, analyse - 60), analyse, V::fermer},
+      {"casse du nom de fichier", "Bloc", vu(R"(C:\Bloc\BLOC.EXE)", true, true, analyse - 60), analyse, V::fermer},
+      {"au bord de la marge", "bloc", vu(bloc, true, true, analyse + MARGE_DEMARRAGE_S), analyse, V::fermer},
+      {"liste a l'instant", "bloc", vu(bloc, true, true, std::nullopt), std::nullopt, V::fermer},
+      {"plus la", "bloc", ProcessusWindowsObserve{}, analyse, V::deja_ferme},
+      {"numero repris par un autre programme", "bloc", vu(R"(C:\Jeux\jeu.exe)", true, true, analyse - 60), analyse,
+       V::deja_ferme},
+      {"nom contenu dans un autre", "bloc", vu(R"(C:\bloc-notes.exe)", true, true, analyse - 60), analyse,
+       V::deja_ferme},
+      {"image illisible", "bloc", vu("", true, true, analyse - 60), analyse, V::deja_ferme},
+      {"numero repris apres l'analyse", "bloc", vu(bloc, true, true, analyse + MARGE_DEMARRAGE_S + 1), analyse,
+       V::deja_ferme},
+      {"demarrage illisible", "bloc", vu(bloc, true, true, std::nullopt), analyse, V::deja_ferme},
+      {"autre compte", "bloc", vu(bloc, false, true, analyse - 60), analyse, V::autre_utilisateur},
+      {"compte illisible", "bloc", vu(bloc, std::nullopt, true, analyse - 60), analyse, V::autre_utilisateur},
+      {"autre session du meme compte", "bloc", vu(bloc, true, false, analyse - 60), analyse, V::autre_utilisateur},
+      {"session illisible", "bloc", vu(bloc, true, std::nullopt, analyse - 60), analyse, V::autre_utilisateur},
+      {"le bureau", "explorer", vu(R"(C:\Windows\explorer.exe)", true, true, analyse - 60), analyse,
+       V::tient_la_session},
+      {"l'affichage sous son propre compte", "dwm", vu(R"(C:\Windows\System32\dwm.exe)", false, true, analyse - 60),
+       analyse, V::tient_la_session},
+      {"un service", "svchost", vu(R"(C:\Windows\System32\svchost.exe)", false, true, analyse - 60), analyse,
+       V::tient_la_session},
+      {"le bureau d'une autre session", "explorer", vu(R"(C:\Windows\explorer.exe)", false, false, analyse - 60),
+       analyse, V::autre_utilisateur},
+      {"un composant ne dispense pas du numero repris", "explorer",
+       vu(R"(C:\Windows\explorer.exe)", true, true, analyse + 600), analyse, V::deja_ferme},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(juger_fermeture_windows(QString::fromUtf8(c.nom_montre), c.observe, c.date), c.attendu) << c.quoi;
+}
+
+TEST(DecisionsFermetureWindows, NomEtHeureDuProcessus) {
+  const QMap<QString, QString> noms = {
+      {R"(C:\Windows\System32\notepad.exe)", "notepad"},
+      {R"(\\?\C:\Program Files\Mozilla Firefox\firefox.EXE)", "firefox"},
+      {"C:/Outils/ping.exe", "ping"},
+      {R"(C:\Outils\lanceur.exe.bak)", "lanceur.exe.bak"},
+      {"", ""},
+  };
+  for (auto it = noms.begin(); it != noms.end(); ++it)
+    EXPECT_EQ(nom_programme_windows(it.key()), it.value()) << it.key().toStdString();
+  // 2027-01-03 21:00:00 UTC, as GetProcessTimes would give it.
+  EXPECT_EQ(secondes_depuis_filetime(116444736000000000ULL + 1'799'010'000ULL * 10'000'000ULL + 9'999'999ULL),
+            1'799'010'000);
+  EXPECT_EQ(secondes_depuis_filetime(0), 0);
+}
+
+// The components the Windows engine names in its rule R1 are refused a close,
+// so that the card never offers to end what the engine called Windows' own.
+TEST(DecisionsFermetureWindows, LesComposantsDuMoteurWindowsTiennentLaSession) {
+  QFile donnees(QStringLiteral(SORVANE_SOURCES "/app/windows/Sorvane.windows.psd1"));
+  ASSERT_TRUE(donnees.open(QIODevice::ReadOnly));
+  const QString texte = QString::fromUtf8(donnees.readAll());
+  const QString composants = texte.section(QStringLiteral("Composants = @("), 1).section(QStringLiteral("\n    )"), 0, 0);
+  const QRegularExpression nom(QStringLiteral("Nom = '([^']+)'"));
+  int vus = 0;
+  for (auto it = nom.globalMatch(composants); it.hasNext(); ++vus) {
+    const QString composant = it.next().captured(1);
+    EXPECT_TRUE(composant_session_windows(composant)) << composant.toStdString();
+  }
+  EXPECT_GE(vus, 10);
+  for (const char* ordinaire : {"notepad", "chrome", "SystemSettings", "Teams", "explorer2"})
+    EXPECT_FALSE(composant_session_windows(ordinaire)) << ordinaire;
+  for (const char* session : {"Explorer", "CSRSS", "winlogon", "lsass", "sihost", "fontdrvhost", "taskhostw"})
+    EXPECT_TRUE(composant_session_windows(session)) << session;
 }
 
 TEST(DecisionsFermeture, DemarrageDepuisLHeureDuDemarrageDuSysteme) {

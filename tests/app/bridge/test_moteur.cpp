@@ -247,8 +247,10 @@ TEST(CommandeMoteur, FormesLinuxEtWindows) {
   const CommandeMoteur linux_ = commande_moteur("/app/sorvane_linux", "/d/Rapports", "en", false);
   EXPECT_EQ(linux_.programme, "/app/sorvane_linux");
   EXPECT_EQ(linux_.arguments, (QStringList{"--sans-pause", "--dossier-sortie", "/d/Rapports", "--langue", "en"}));
-  const CommandeMoteur windows = commande_moteur("C:/app/Sorvane.ps1", "C:/d/Rapports", "fr", true);
-  EXPECT_EQ(windows.programme, "powershell");
+  const CommandeMoteur windows = commande_moteur("C:/app/Sorvane.ps1", "C:/d/Rapports", "fr", true, "C:\\Windows\\System32");
+  // The system's own Windows PowerShell, never one found on PATH or in the current folder.
+  EXPECT_EQ(windows.programme, "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(commande_moteur("C:/app/Sorvane.ps1", "C:/d/Rapports", "fr", true, "").programme, "");
   EXPECT_EQ(windows.arguments, (QStringList{"-ExecutionPolicy", "Bypass", "-NoProfile", "-File", "C:/app/Sorvane.ps1",
                                             "-SansPause", "-DossierSortie", "C:/d/Rapports", "-Langue", "fr"}));
 }

@@ -37,8 +37,8 @@ TEST_F(MoteurWindows, LeModeleLitLeDocumentDuScript) {
   const QString script = QDir(SORVANE_DOSSIER_SCRIPTS).filePath(QStringLiteral("Sorvane.ps1"));
   const QString essais = QStringLiteral(SORVANE_ESSAIS_WINDOWS);
 
-  CommandeMoteur commande = commande_moteur(script, dossier_rapports(), QStringLiteral("fr"), true);
-  ASSERT_EQ(commande.programme, "powershell");
+  CommandeMoteur commande = commande_moteur(script, dossier_rapports(), QStringLiteral("fr"), true, "C:\\Windows\\System32");
+  ASSERT_TRUE(commande.programme.endsWith("\\powershell.exe"));
   // The same arguments, the script run through the simulation.
   const qsizetype fichier = commande.arguments.indexOf(QStringLiteral("-File"));
   ASSERT_GE(fichier, 0);

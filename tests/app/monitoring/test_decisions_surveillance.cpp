@@ -79,12 +79,15 @@ std::optional<QByteArray> cp1252(char32_t c) {
   return std::nullopt;
 }
 
+const QString POWERSHELL = QStringLiteral("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
+
 TEST(LanceurWindows, CinqLignesEnPageAnsiAvecCrLf) {
-  const QByteArray lanceur = texte_lanceur(u8("C:\\Users\\Zoé\\Outils œ €\\Surveillance.ps1"), cp1252);
+  const QByteArray lanceur = texte_lanceur(u8("C:\\Users\\Zoé\\Outils œ €\\Surveillance.ps1"), cp1252, POWERSHELL);
   EXPECT_EQ(lanceur, QByteArray("' Genere par Sorvane. Lance la surveillance sans jamais afficher\r\n"
                                 "' de fenetre, meme le flash bref d'une tache planifiee.\r\n"
                                 "Set objShell = CreateObject(\"WScript.Shell\")\r\n"
-                                "commande = \"powershell.exe -ExecutionPolicy Bypass -NoProfile -WindowStyle Hidden "
+                                "commande = \"\"\"C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe\"\" "
+                                "-ExecutionPolicy Bypass -NoProfile -WindowStyle Hidden "
                                 "-File \"\"C:\\Users\\Zo\xE9\\Outils \x9C \x80\\Surveillance.ps1\"\"\"\r\n"
                                 "objShell.Run commande, 0, False\r\n"));
   EXPECT_EQ(lanceur.count("\r\n"), 5);
@@ -94,14 +97,15 @@ TEST(LanceurWindows, CinqLignesEnPageAnsiAvecCrLf) {
 TEST(LanceurWindows, UnCaractereHorsDeLaPageDevientUnPointDInterrogation) {
   // One question mark per character, a character outside the basic plane
   // (two UTF-16 units) included.
-  const QByteArray lanceur = texte_lanceur(u8("C:\\Łódź 😀\\Surveillance.ps1"), cp1252);
+  const QByteArray lanceur = texte_lanceur(u8("C:\\Łódź 😀\\Surveillance.ps1"), cp1252, POWERSHELL);
   EXPECT_TRUE(lanceur.contains("\"\"C:\\?\xF3" "d? ?\\Surveillance.ps1\"\"\"\r\n")) << lanceur.toStdString();
 }
 
 TEST(TacheWindows, ArgumentsDeSchtasks) {
-  EXPECT_EQ(arguments_creation_tache(u8("C:\\Users\\Zoé\\AppData\\Local\\Sorvane\\Lancer-Surveillance.vbs"), 15),
+  EXPECT_EQ(arguments_creation_tache(u8("C:\\Users\\Zoé\\AppData\\Local\\Sorvane\\Lancer-Surveillance.vbs"), 15,
+                                     "C:\\Windows\\System32\\wscript.exe"),
             (QStringList{"/Create", "/TN", "Sorvane - Surveillance continue", "/TR",
-                         u8("wscript.exe //B \"C:\\Users\\Zoé\\AppData\\Local\\Sorvane\\Lancer-Surveillance.vbs\""),
+                         u8("\"C:\\Windows\\System32\\wscript.exe\" //B \"C:\\Users\\Zoé\\AppData\\Local\\Sorvane\\Lancer-Surveillance.vbs\""),
                          "/SC", "MINUTE", "/MO", "15", "/F"}));
   EXPECT_EQ(arguments_requete_tache(), (QStringList{"/Query", "/TN", "Sorvane - Surveillance continue"}));
   EXPECT_EQ(arguments_suppression_tache(), (QStringList{"/Delete", "/TN", "Sorvane - Surveillance continue", "/F"}));

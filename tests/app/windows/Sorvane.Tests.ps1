@@ -51,6 +51,11 @@ BeforeAll {
         # Windows times its start to the desktop in its own records, and is acted on in its own tools.
         'R13-demarrage-lent' = @('Explication', 'Action', 'Ou')
         'R14-application-gourmande' = @('Ou')   # the Task Manager, not a Linux system monitor
+        'R1-gros-consommateur' = @('Ou')
+        'R2-memoire-saturee' = @('Ou')
+        'R2-swap-actif' = @('Ou')
+        'R2-compression-memoire' = @('Ou')
+        'R2-memoire-recuperee' = @('Ou')
     }
     # R1 judges Windows' own components and temporary activities, which Linux does not know.
     $script:PROPRES_WINDOWS = @('R1-processus-bloque', 'R1-activite-normale')
@@ -178,6 +183,20 @@ Describe 'La machine usee' {
         @($D.Applications | Where-Object { $_.Id -eq 'firefox.exe' })[0].Onglets | Should -BeNullOrEmpty
     }
 
+    It 'dit ou agir avec les outils de Windows, jamais ceux de Linux' {
+        $attendus = @{
+            'R1-gros-consommateur' = 'Ouvrez le Gestionnaire des tâches pour voir ce qui consomme.'
+            'R2-memoire-saturee'   = 'Gestionnaire des tâches, colonne Mémoire.'
+            'R2-swap-actif'        = 'Gestionnaire des tâches, colonne Mémoire.'
+        }
+        foreach ($regle in $attendus.Keys) {
+            $c = @($D.Constats | Where-Object { $_.Regle -eq $regle })
+            $c.Count | Should -BeGreaterThan 0 -Because $regle
+            foreach ($constat in $c) { $constat.Ou | Should -BeExactly $attendus[$regle] -Because $regle }
+        }
+        foreach ($constat in $D.Constats) { $constat.Ou | Should -Not -Match 'moniteur' -Because $constat.Regle }
+    }
+
     It 'juge le dernier demarrage sur le temps jusqu''au bureau' {
         $r13 = @($D.Constats | Where-Object { $_.Regle -eq 'R13-demarrage-lent' })
         $r13.Count | Should -Be 1
@@ -216,6 +235,18 @@ Describe 'Les programmes juges par R1' {
         $constats = Juger-Processus $Mesures
         @($constats | ForEach-Object { $_.Regle }) | Should -Be $Regles
         if ($Regles.Count -gt 0) { $constats[0].Technique | Should -Match ('^{0} \(PID {1}\) : ' -f $Mesures[0].Nom, $Mesures[0].PID) }
+    }
+
+    It 'dit ou agir dans le Gestionnaire des taches, en <Langue>' -ForEach @(
+        @{ Langue = 'fr'; Bloque = "Gestionnaire des tâches, onglet Processus, ou depuis l'application."; Gros = 'Ouvrez le Gestionnaire des tâches pour voir ce qui consomme.' }
+        @{ Langue = 'en'; Bloque = 'Task Manager, Processes tab, or from the app.'; Gros = 'Open the Task Manager to see what is using resources.' }
+    ) {
+        $script:LANGUE = $Langue
+        $c = Juger-Processus @(@{ Nom = 'dwm'; PID = 1; PctUnCoeur = 30.0; PctMachine = 3.8 }, @{ Nom = 'x'; PID = 3; PctUnCoeur = 45.0; PctMachine = 5.6 })
+        @($c | ForEach-Object { $_.Regle }) | Should -Be @('R1-processus-bloque', 'R1-gros-consommateur')
+        (Document-Constat $c[0]).Ou | Should -BeExactly $Bloque
+        (Document-Constat $c[1]).Ou | Should -BeExactly $Gros
+        $script:LANGUE = 'fr'
     }
 
     It 'nomme le composant de Windows dans la langue de l''analyse' {

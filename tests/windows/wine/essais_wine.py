@@ -315,6 +315,88 @@ class Essai:
             o.defiler(ZONE_CARTES, 8)
             self.capturer(o, "applications-cartes")
 
+    @staticmethod
+    def boutons_guides(o: session.Ordinateur) -> list:
+        """The outlined buttons that guide, on screen, the one with the keyboard
+        focus (outlined in the text's colour) included: those a card sets at
+        its right, away from the frames as wide as the window."""
+        boutons = []
+        for couleur in (GUIDE, couleur_du_theme("TEXTE")):
+            bords = o.zones_de_couleur(couleur, 100, 1)
+            boutons += [(g, h, d, b2) for (g, h, d, _), (g2, _h, _d, b2) in zip(bords, bords[1:])
+                        if abs(g - g2) < 6 and 16 <= b2 - h <= 70 and g > 300]
+        return boutons
+
+    @staticmethod
+    def lancer_attente(o: session.Ordinateur, nom: str):
+        """Starts C:\\Outils\\attente.exe under Wine; its Wine process and its
+        Windows process number, once it has written it."""
+        fichier = o.chemin("C:\\Outils\\" + nom + ".pid")
+        processus = o.wine("C:\\Outils\\attente.exe", "C:\\Outils\\" + nom + ".pid", attendre=False)
+        fin = time.monotonic() + 60
+        while not fichier.exists():
+            assert processus.poll() is None, f"attente.exe s'est arrêté (code {processus.returncode})"
+            assert time.monotonic() < fin, "attente.exe n'a pas écrit son numéro"
+            time.sleep(0.2)
+        return processus, int(fichier.read_text(encoding="ascii").strip())
+
+    def fermeture(self):
+        """Closing a program through its card, on real Windows processes: the
+        one the analysis saw is closed; a number that now names a program of
+        another name, or one started after the analysis, is left alone and
+        read as already closed."""
+        with self.ordinateur("fermeture") as o:
+            vu, pid_vu = self.lancer_attente(o, "vu")
+            time.sleep(3)
+            analyse = time.localtime()
+            # Past the two seconds a whole-second date leaves as margin.
+            time.sleep(4)
+            tard, pid_tard = self.lancer_attente(o, "tard")
+            catalogue = json.loads((self.dossier / "Sorvane" / "Sorvane.catalogue.json").read_text(encoding="utf-8-sig"))
+            textes, traitement = catalogue["textes"], catalogue["traitements"]["R1-gros-consommateur"]
+
+            def constat(nom: str, pid: int) -> dict:
+                return {"Gravite": 2, "Regle": "R1-gros-consommateur", "Titre": textes["R1.inconnu.titre"]["fr"],
+                        "Explication": textes["R1.inconnu.explication"]["fr"].replace("{0}", nom).replace("{1}", "55.0"),
+                        "Action": textes["R1.inconnu.action"]["fr"], "Ou": traitement["Ou"]["fr"],
+                        "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
+                        "Confirmation": traitement["Confirmation"],
+                        "Technique": f"{nom} (PID {pid}) : 55.0% d'un coeur, 13.8% machine"}
+
+            rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+            document = json.loads(rapport.read_text(encoding="utf-8"))
+            # The form the Windows engine writes the date in, in the computer's own time.
+            mois = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+                    "October", "November", "December"]
+            jours = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
+            document["Machine"]["DateAnalyse"] = {"DateTime": f"{jours[analyse.tm_wday]} {analyse.tm_mday} "
+                                                              f"{mois[analyse.tm_mon - 1]} {analyse.tm_year} "
+                                                              + time.strftime("%H:%M:%S", analyse)}
+            document["Constats"] = [constat("attente", pid_vu), constat("bloc-notes", pid_vu),
+                                    constat("attente", pid_tard)]
+            rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+
+            self.analyser(o)
+            assert vu.poll() is None and tard.poll() is None, "un programme a été fermé sans qu'on le demande"
+            # The finding's fix guides (ASSISTEE): an outlined button.
+            self.ouvrir(o, GUIDE, "Confirmer", contour=True)
+            self.capturer(o, "fermeture")
+            o.touches("Return")
+            fin = time.monotonic() + 20
+            while vu.poll() is None:
+                assert time.monotonic() < fin, f"le programme vu par l'analyse est toujours là :\n{o.sortie()}"
+                time.sleep(0.3)
+            time.sleep(2)
+            self.capturer(o, "fermeture-faite")
+            assert tard.poll() is None, "le programme démarré après l'analyse a été fermé"
+            # No card offers a close any more: the two others read as already
+            # closed from the start, the first is done.
+            o.defiler(ZONE_CARTES, -20)
+            for _ in range(16):
+                assert not self.boutons_guides(o), "une carte propose encore de fermer un programme"
+                o.defiler(ZONE_CARTES, 2)
+            assert tard.poll() is None, "le programme démarré après l'analyse a été fermé"
+
     def surveillance(self):
         """Switching monitoring on where the scheduler shows no task (Wine's
         schtasks says it made one, then knows none): the card says it could not,

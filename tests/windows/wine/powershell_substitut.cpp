@@ -2,8 +2,9 @@
 // script's part (its thirteen progress lines, then a report document taken
 // from beside this program, written where the application asked) and answers
 // the other commands the application sends to the shell with an empty list.
-// Every call is appended to appels.txt beside it, so that a test can see what
-// the application asked for.
+// Every call is appended to appels.txt in the system folder, so that a test
+// can see what the application asked for. It stands where Windows keeps
+// Windows PowerShell, and reads and writes its files in the system folder.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,11 +16,10 @@
 
 namespace {
 
-std::wstring dossier_du_programme() {
+std::wstring dossier_systeme() {
   wchar_t chemin[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, chemin, MAX_PATH);
-  std::wstring texte(chemin, n);
-  return texte.substr(0, texte.find_last_of(L"\\/"));
+  const UINT n = GetSystemDirectoryW(chemin, MAX_PATH);
+  return std::wstring(chemin, n);
 }
 
 std::string utf8(const std::wstring& texte) {
@@ -49,7 +49,7 @@ bool copier(const std::wstring& source, const std::wstring& destination) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::vector<std::wstring> arguments(argv + 1, argv + argc);
-  const std::wstring ici = dossier_du_programme();
+  const std::wstring ici = dossier_systeme();
   {
     std::ofstream appels((ici + L"\\appels.txt").c_str(), std::ios::app | std::ios::binary);
     for (const auto& a : arguments) appels << utf8(a) << '\x1f';

@@ -1,8 +1,8 @@
 """One Windows computer under Wine for the tests: a private prefix with its own
 home, no drive reaching the machine's folders, the application installed in
 C:\\Program Files\\Sorvane, the tests' stand-in for powershell.exe in place of
-Wine's, a private Xvfb screen, and an ordinary account to run it all when the
-tests run as root.
+Wine's, a program to close in C:\\Outils, a private Xvfb screen, and an
+ordinary account to run it all when the tests run as root.
 """
 
 import json
@@ -119,7 +119,13 @@ class Ordinateur:
         programmes = self.prefixe / "drive_c" / "Program Files" / "Sorvane"
         shutil.copytree(self.livre, programmes)
         systeme = self.prefixe / "drive_c" / "windows" / "system32"
-        shutil.copy(substitut / "powershell.exe", systeme / "powershell.exe")
+        # Where Windows keeps Windows PowerShell, the one place the application
+        # starts it from.
+        (systeme / "WindowsPowerShell" / "v1.0").mkdir(parents=True, exist_ok=True)
+        shutil.copy(substitut / "powershell.exe", systeme / "WindowsPowerShell" / "v1.0" / "powershell.exe")
+        outils = self.prefixe / "drive_c" / "Outils"
+        outils.mkdir()
+        shutil.copy(substitut / "attente.exe", outils / "attente.exe")
         texte = FIXTURE.read_text(encoding="utf-8")
         for marque, valeur in VALEURS_FIXTURE.items():
             texte = texte.replace(marque, valeur)
@@ -242,8 +248,10 @@ class Ordinateur:
         time.sleep(0.3)
 
     def defiler(self, point: tuple, crans: int):
-        for _ in range(crans):
-            subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "5"], check=True,
+        """Turns the wheel down that many notches, or up when `crans` is negative."""
+        for _ in range(abs(crans)):
+            subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "5" if crans > 0 else "4"],
+                           check=True,
                            env={**os.environ, "DISPLAY": self.ecran})
             time.sleep(0.2)
         time.sleep(0.5)
