@@ -386,8 +386,16 @@ ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesu
                                         const std::vector<MesureNavigateur>& navigateurs,
                                         const Instantane* vus) {
   ResultatApplications r;
+  // Several instances of one program, or its helpers, ask for the same entry:
+  // each is looked for once.
+  std::map<std::string, EntreeApplication> entrees;
+  const auto entree = [&entrees](const std::string& id) {
+    auto [place, nouvelle] = entrees.try_emplace(id);
+    if (nouvelle) place->second = entree_application(id);
+    return place->second;
+  };
   r.applications = regrouper_applications(vus != nullptr ? lire_processus_compte(*vus) : lire_processus_compte(),
-                                          mesures, memoire_du_groupe, entree_application);
+                                          mesures, memoire_du_groupe, entree);
   compter_onglets(r.applications, navigateurs);
   r.constats = juger_applications(r.applications, ram_totale, anterieurs);
   // The list keeps what is worth a look: an application that did something.

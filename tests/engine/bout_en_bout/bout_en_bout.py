@@ -1780,7 +1780,10 @@ def groupe_application_douze(moteur):
     if somme_top < 60:
         print("machine trop chargee : l'application n'a pas atteint le seuil, constat non evalue")
         return 0
-    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande"]
+    # Run by the administrator, the engine also judges the other accounts'
+    # applications that run on the machine meanwhile: only this one's count.
+    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande" and
+                ("sorvane-appli" in c["Technique"] or f"(PID {appli.pid})" in c["Technique"])]
     verifier(len(constats) == 1 and constats[0]["Technique"].startswith(f"sorvane-appli (PID {appli.pid}) : "),
              f"constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
     verifier("across 12 processes" in constats[0]["Explication"], constats[0]["Explication"])
