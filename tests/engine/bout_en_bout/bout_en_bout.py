@@ -752,7 +752,12 @@ def groupe_comptes_partages(moteur):
             verifier(not [c for c in constats if c["Regle"] == "R10-navigateur-gourmand" and
                           c["Technique"].startswith("chrome :")], f"{qui} : le Chrome de l'autre compte compté")
             siens = [c for c in constats if f"(PID {indexeur.pid})" in c["Technique"]]
-            if parts[indexeur.pid] >= 10 * 1.2:
+            # R1 judges the busiest process of each name: another run of this
+            # test on the machine may hold a busier indexer of the same name.
+            homonyme = not siens and any(c["Technique"].startswith("tracker-miner-f (PID ") for c in constats)
+            if homonyme:
+                print(f"{qui} : un autre indexeur du meme nom plus actif sur la machine, non evalue")
+            elif parts[indexeur.pid] >= 10 * 1.2:
                 evalues += 1
                 verifier([c["Regle"] for c in siens] == ["R1-processus-bloque"]
                          and "« File indexing (GNOME) »" in siens[0]["Explication"]
