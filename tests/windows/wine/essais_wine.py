@@ -194,8 +194,8 @@ class Essai:
 
     def limite(self):
         """The processor-limit window with no powercfg to run: the failure is
-        told in French with Qt's text as the technical line, and nothing is
-        recorded."""
+        told in French with Qt's text as the technical line, in French too (Qt's
+        own translations travel with the program), and nothing is recorded."""
         with self.ordinateur("limite") as o:
             self.garder_constats(o, "R4-bridage-thermique")
             self.analyser(o)
@@ -206,6 +206,9 @@ class Essai:
             o.attendre_fenetre("Vitesse inchangée")
             time.sleep(0.5)
             self.capturer(o, "limite-echec")
+            texte = o.texte_boite("Vitesse inchangée")
+            assert "Le démarrage du processus a échoué" in texte, texte
+            assert "Process failed to start" not in texte, texte
             enregistrements = [p for p in (o.prefixe / "drive_c").rglob("limite_cpu.json")]
             assert not enregistrements, enregistrements
 
@@ -315,7 +318,8 @@ class Essai:
     def surveillance(self):
         """Switching monitoring on where the scheduler shows no task (Wine's
         schtasks says it made one, then knows none): the card says it could not,
-        with the scheduler's own reason, and stays off."""
+        with the scheduler's own reason, never that the watcher is missing, and
+        stays off. With the watcher gone, it says so, and names where it looked."""
         with self.ordinateur("surveillance") as o:
             o.lancer()
             fenetre = o.attendre_fenetre("Sorvane")
@@ -327,10 +331,23 @@ class Essai:
             self.ouvrir(o, ACTION, "Indisponible")
             time.sleep(1)
             self.capturer(o, "surveillance-indisponible")
+            texte = o.texte_boite("Planificateur de tâches de Windows")
+            assert "Planificateur de tâches de Windows" in texte, texte
+            assert "Surveillance.ps1" not in texte, texte
             journal = o.profil() / "AppData" / "Local" / "Sorvane" / "surveillance-diagnostic.log"
             lignes = journal.read_text(encoding="utf-8").splitlines()
             assert any("cmd=schtasks /Create" in l or "cmd=schtasks /Query" in l for l in lignes), lignes
             assert (o.profil() / "AppData" / "Local" / "Sorvane" / "Lancer-Surveillance.vbs").exists()
+
+            o.touches("Return")
+            o.attendre_disparition("Indisponible")
+            o.chemin(r"C:\Program Files\Sorvane\Surveillance.ps1").unlink()
+            self.ouvrir(o, ACTION, "Indisponible")
+            time.sleep(1)
+            self.capturer(o, "surveillance-sans-veilleur")
+            texte = o.texte_boite("Le fichier Surveillance.ps1 est introuvable.")
+            assert "Le fichier Surveillance.ps1 est introuvable." in texte, texte
+            assert r"Script veilleur introuvable : C:\Program Files\Sorvane\Surveillance.ps1" in texte, texte
 
 
 def main() -> int:
