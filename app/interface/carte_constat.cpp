@@ -37,21 +37,19 @@ const QString CONFIRMER = QStringLiteral("Confirmer");
 
 QString _entre_guillemets(const QString& nom) { return QStringLiteral("« ") + nom + QStringLiteral(" »"); }
 
-QString _nombre_de(int n, std::string_view un, std::string_view plusieurs) {
-  return n == 1 ? t(un) : t(plusieurs, {{"n", n}});
-}
-
 // What closes with an application: its processes, its tabs where a browser's
 // were counted, its windows where the screen could tell them. A count of no
 // window says nothing: a program may draw where this cannot see.
 QString _ensemble_application(int processus, std::optional<int> onglets, std::optional<int> fenetres) {
   if (fenetres && *fenetres > 0) {
-    const QString vues = _nombre_de(*fenetres, "carte.application.fenetre_une", "carte.application.fenetres_n");
+    const QString vues = *fenetres == 1 ? t("carte.application.fenetre_une")
+                                        : t("carte.application.fenetres_n", {{"n", *fenetres}});
     if (onglets)
       return t("carte.application.fermeture_fenetres_onglets",
                {{"n", processus},
                 {"fenetres", vues},
-                {"onglets", _nombre_de(*onglets, "carte.application.onglet_un", "carte.application.onglets_n")}});
+                {"onglets", *onglets == 1 ? t("carte.application.onglet_un")
+                                          : t("carte.application.onglets_n", {{"n", *onglets}})}});
     return t("carte.application.fermeture_fenetres", {{"n", processus}, {"fenetres", vues}});
   }
   if (onglets) return t("carte.application.fermeture_onglets", {{"n", processus}, {"onglets", *onglets}});
