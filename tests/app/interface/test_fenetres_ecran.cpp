@@ -5,12 +5,17 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <memory>
 
@@ -53,7 +58,7 @@ class EcranX11 : public EnvironnementCartes {
 
 TEST_F(EcranX11, LaCarteCompteLesFenetresDesProcessusDeLApplication) {
   const qint64 a = essai(2);
-  const qint64 autre = essai(1);
+  essai(1);  // another copy's window, which is not the application's
   Constat c = constat("R14-application-gourmande", "ASSISTEE",
                       QStringLiteral("fenetres_essai (PID %1) : 120.0% d'un coeur, 0.5 Go, 3 processus").arg(a));
   c.processus_application = 3;
@@ -63,7 +68,6 @@ TEST_F(EcranX11, LaCarteCompteLesFenetresDesProcessusDeLApplication) {
   const QString deux = QStringLiteral("Fermer l'application ferme ses 3 processus, et sans doute 2 fenêtres avec eux.");
   // The windows reach the screen a moment after the program starts.
   EXPECT_TRUE(QTest::qWaitFor([&] { return texte(c) == deux; }, 10000)) << texte(c).toStdString();
-  Q_UNUSED(autre);
 
   const QString sans_fenetres =
       QStringLiteral("Fermer l'application ferme ses 3 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
@@ -77,6 +81,22 @@ TEST_F(EcranX11, LaCarteCompteLesFenetresDesProcessusDeLApplication) {
   EXPECT_EQ(texte(c), sans_fenetres);
   qputenv("XDG_SESSION_TYPE", "x11");
   EXPECT_EQ(texte(c), deux);
+
+  // A display another client holds answers no one: the card waits a moment
+  // at most, says nothing of windows, and does not ask again for a while.
+  using Connexion = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  Connexion tenant(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+  ASSERT_EQ(xcb_connection_has_error(tenant.get()), 0);
+  xcb_grab_server(tenant.get());
+  std::free(xcb_get_input_focus_reply(tenant.get(), xcb_get_input_focus(tenant.get()), nullptr));
+  QElapsedTimer horloge;
+  horloge.start();
+  EXPECT_EQ(texte(c), sans_fenetres);
+  EXPECT_EQ(texte(c), sans_fenetres);
+  EXPECT_LT(horloge.elapsed(), 1000);
+  xcb_ungrab_server(tenant.get());
+  xcb_flush(tenant.get());
+  EXPECT_EQ(texte(c), sans_fenetres);
 }
 
 }  // namespace
