@@ -12,6 +12,7 @@ CAPTURES, when given, receives the screenshots.
 import json
 import pathlib
 import re
+import shutil
 import sys
 import time
 
@@ -277,6 +278,20 @@ class Essai:
             lignes = journal.read_text(encoding="utf-8").splitlines()
             assert any("cmd=schtasks /Create" in l or "cmd=schtasks /Query" in l for l in lignes), lignes
             assert (o.profil() / "AppData" / "Local" / "Sorvane" / "Lancer-Surveillance.vbs").exists()
+
+
+    def fenetres(self):
+        """The windows on screen, listed as the application's card counts them: a
+        program of its own, with two windows a person sees and three that are not
+        counted (hidden, a tool palette, an owned helper)."""
+        essais = self.dossier / "essais"
+        with self.ordinateur("fenetres") as o:
+            cible = o.prefixe / "drive_c" / "essais"
+            shutil.copytree(essais, cible)
+            o._donner(cible)
+            fait = o.wine(r"C:\essais\essai_fenetres.exe", delai=120)
+            print(fait.stdout)
+            assert fait.returncode == 0, (fait.returncode, fait.stdout, fait.stderr[-2000:])
 
 
 def main() -> int:
