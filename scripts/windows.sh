@@ -83,6 +83,15 @@ for f in sorvane_app.exe Sorvane.ps1 Surveillance.ps1 Sorvane.windows.psd1 Sorva
 done
 cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$livre/"
 cp "$qt/plugins/platforms/qwindows.dll" "$livre/platforms/"
+# Qt's own texts (its standard buttons, its error messages) in the interface's
+# languages: the application loads them from translations/ beside it. The files
+# hold no code: Debian's, of the same Qt version, serve Windows as well.
+traductions_qt=/usr/share/qt6/translations
+for langue in fr en; do
+  [ -f "$traductions_qt/qtbase_$langue.qm" ] || passer "$traductions_qt/qtbase_$langue.qm absent (paquet qt6-translations-l10n)"
+done
+mkdir -p "$livre/translations"
+cp "$traductions_qt"/qtbase_{fr,en}.qm "$livre/translations/"
 gcc_mingw=$(dirname "$("$CIBLE-g++-posix" -print-libgcc-file-name)")
 for f in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$gcc_mingw/$f" "$livre/"; done
 cp "/usr/$CIBLE/lib/libwinpthread-1.dll" "$livre/"

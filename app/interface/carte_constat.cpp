@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -82,15 +83,17 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   QLabel* titre = texte(constat_.titre, theme::T_TITRE_CARTE, theme::TEXTE, true);
   titre->setObjectName(QStringLiteral("titre"));
   // An application is recognised at a glance by the icon its menu shows.
-  const QIcon icone = constat_.icone_application.isEmpty() ? QIcon()
-                                                           : QIcon::fromTheme(constat_.icone_application);
+  const QIcon icone = icone_programme(constat_.icone_application);
   if (!icone.isNull()) {
     auto* rangee_titre = new QHBoxLayout;
     rangee_titre->setSpacing(10);
     auto* image = new QLabel;
     image->setObjectName(QStringLiteral("iconeApplication"));
     image->setPixmap(icone.pixmap(32, 32));
-    image->setAccessibleName(constat_.icone_application);
+    // A program file's path says less than its name.
+    image->setAccessibleName(QFileInfo(constat_.icone_application).isAbsolute()
+                                 ? QFileInfo(constat_.icone_application).completeBaseName()
+                                 : constat_.icone_application);
     rangee_titre->addWidget(image, 0, Qt::AlignTop);
     rangee_titre->addWidget(titre, 1);
     entete->addLayout(rangee_titre);

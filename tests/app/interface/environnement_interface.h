@@ -93,7 +93,7 @@ inline void tous_atteints_et_nommes(QWidget& fenetre) {
 // own service manager.
 inline OperationsSurveillance surveillance_eteinte() {
   return {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
-          [] { return std::optional<bool>(false); }};
+          [] { return std::optional<bool>(false); }, [] { return true; }};
 }
 
 // The isolated folders, with the interface always starting in French and
