@@ -186,7 +186,7 @@ class EcranReel : public ::testing::Test {
   // a window manager takes them in, a moment after they start.
   std::optional<ReleveFenetres> relever_quand(const std::function<bool(const ReleveFenetres&)>& condition) {
     std::optional<ReleveFenetres> releve;
-    QDeadlineTimer limite(15000);
+    QDeadlineTimer limite(30000);
     do {
       releve = relever_fenetres_x11(connexion_.get(), std::chrono::seconds(5));
       if (releve && condition(*releve)) break;
@@ -229,13 +229,18 @@ TEST_F(EcranReel, AvecUnGestionnaireDeFenetres) {
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   if (openbox.isEmpty()) GTEST_SKIP() << "openbox absent";
   const qint64 gestionnaire = lancer(openbox, {QStringLiteral("--sm-disable")});
-  ASSERT_TRUE(relever_quand([](const ReleveFenetres& r) { return r.source == SourceFenetres::gestionnaire; }));
+  const auto pret = relever_quand([](const ReleveFenetres& r) { return r.source == SourceFenetres::gestionnaire; });
+  ASSERT_TRUE(pret && pret->source == SourceFenetres::gestionnaire) << "openbox never took the display";
   const qint64 a = essai(2);
   essai(1);
   lancer(QStringLiteral("xmessage"), {QStringLiteral("autre programme")});
   const qint64 pids_a[] = {a};
-  auto releve = relever_quand([&](const ReleveFenetres& r) { return compter_fenetres(r, pids_a) == 2; });
+  auto releve = relever_quand([&](const ReleveFenetres& r) {
+    return r.source == SourceFenetres::gestionnaire && compter_fenetres(r, pids_a) == 2;
+  });
   ASSERT_TRUE(releve);
+  ASSERT_EQ(programmes_.front()->state(), QProcess::Running)
+      << "openbox ended: " << programmes_.front()->exitCode() << " " << programmes_.front()->exitStatus();
   EXPECT_EQ(releve->source, SourceFenetres::gestionnaire);
   EXPECT_EQ(compter_fenetres(*releve, pids_a), 2);
   // The manager's list holds only what it manages: no hidden window, no tooltip.
