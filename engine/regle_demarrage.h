@@ -31,8 +31,10 @@ namespace sorvane::moteur {
 // for nothing, and 120 s is where users call the machine broken.
 inline constexpr double SEUIL_DEMARRAGE_LENT_S = 60.0;
 inline constexpr double SEUIL_DEMARRAGE_TRES_LENT_S = 120.0;
-// A unit of the chain is named only when it cost at least this long itself.
+// A unit of the chain is named only when it cost at least this long itself;
+// the finding names this many causes at most.
 inline constexpr double SEUIL_UNITE_NOMMEE_S = 1.0;
+inline constexpr std::size_t NB_CAUSES_MAX = 3;
 // The firmware is named among the causes from this long on.
 inline constexpr double SEUIL_MICROLOGICIEL_NOMME_S = 10.0;
 

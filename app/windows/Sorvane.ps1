@@ -296,16 +296,34 @@ function Lire-MesureDemarrage {
     catch [System.UnauthorizedAccessException] { return @{ Lisible = $false } }
     catch {
         if ($_.FullyQualifiedErrorId -like 'NoMatchingEventsFound*') { return @{ Lisible = $true; Evenement = $null } }
+        if ($_.FullyQualifiedErrorId -like 'System.UnauthorizedAccessException*') { return @{ Lisible = $false } }
         if ($_.Exception -is [System.UnauthorizedAccessException] -or $_.Exception.InnerException -is [System.UnauthorizedAccessException]) { return @{ Lisible = $false } }
         throw
     }
     if ($evenements.Count -eq 0) { return @{ Lisible = $true; Evenement = $null } }
-    $donnees = @{}
-    foreach ($d in ([xml]$evenements[0].ToXml()).Event.EventData.Data) { $donnees[[string]$d.Name] = [string]$d.'#text' }
+    $donnees = Donnees-Evenement $evenements[0]
+    $instant = $evenements[0].TimeCreated
+    # What delayed that start, written in the same pass.
+    $retards = New-Object System.Collections.Generic.List[object]
+    $filtre = @{ LogName = $script:WINDOWS.Demarrage.Journal; Id = @($script:WINDOWS.Demarrage.Retards.Keys | ForEach-Object { [int]$_ }); StartTime = $instant.AddSeconds(-60); EndTime = $instant.AddSeconds([double]$script:WINDOWS.Demarrage.FenetreRetardsS) }
+    try {
+        foreach ($e in @(Get-WinEvent -FilterHashtable $filtre -ErrorAction Stop)) {
+            $d = Donnees-Evenement $e
+            $retards.Add(@{ Id = [int]$e.Id; Nom = [string]$d['Name']; Description = [string]$d['FriendlyName']; TotalMs = [long]$d['TotalTime'] })
+        }
+    }
+    catch { if ($_.FullyQualifiedErrorId -notlike 'NoMatchingEventsFound*') { throw } }
     return @{
         Lisible   = $true
-        Evenement = @{ Instant = $evenements[0].TimeCreated; BootTimeMs = [long]$donnees['BootTime']; MainPathMs = [long]$donnees['MainPathBootTime']; PostBootMs = [long]$donnees['BootPostBootTime'] }
+        Evenement = @{ Instant = $instant; BootTimeMs = [long]$donnees['BootTime']; MainPathMs = [long]$donnees['MainPathBootTime']; PostBootMs = [long]$donnees['BootPostBootTime']; Retards = $retards }
     }
+}
+
+function Donnees-Evenement {
+    param($Evenement)
+    $donnees = @{}
+    foreach ($d in ([xml]$Evenement.ToXml()).Event.EventData.Data) { $donnees[[string]$d.Name] = [string]$d.'#text' }
+    return $donnees
 }
 
 # The text of a browser's settings file: the newest of its copies, bounded in
@@ -805,7 +823,10 @@ function Regrouper-Applications {
         $groupes[$cle].Add($p)
     }
     $applications = New-Object System.Collections.Generic.List[object]
-    foreach ($cle in ($groupes.Keys | Sort-Object -Culture ([System.Globalization.CultureInfo]::InvariantCulture) -CaseSensitive)) {
+    # In the order of their keys, byte for byte, whatever the language of Windows.
+    $cles = [string[]]@($groupes.Keys)
+    [Array]::Sort($cles, [StringComparer]::Ordinal)
+    foreach ($cle in $cles) {
         $membres = $groupes[$cle]
         $pids = @($membres | ForEach-Object { [int]$_.PID })
         # The main process: the first whose parent is outside the application.
@@ -882,7 +903,10 @@ function Juger-Applications {
         if ($processeur) { $cle = 'R14.explication' }
         # The application reads the main process back from the line, as for R1.
         $technique = '{0} (PID {1}) : {2}% d''un coeur, {3} Go, {4} processus' -f $application.NomProcessus, $application.PID, (Ecrire-Decimal $application.PctUnCoeur), (Ecrire-Decimal $application.MemoireGo), $application.NbProcessus
-        $constats.Add((Nouveau-Constat 2 'R14-application-gourmande' (T 'R14.titre') (T $cle @($application.Nom, $application.PctUnCoeur, $application.MemoireGo, $application.NbProcessus)) (T 'R14.action' @($application.Nom)) $technique))
+        $c = Nouveau-Constat 2 'R14-application-gourmande' (T 'R14.titre') (T $cle @($application.Nom, $application.PctUnCoeur, $application.MemoireGo, $application.NbProcessus)) (T 'R14.action' @($application.Nom)) $technique
+        # Where a person sees it on Windows, rather than a Linux system monitor.
+        $c.Ou = T 'windows.R14.ou'
+        $constats.Add($c)
     }
     return , $constats
 }
@@ -896,6 +920,23 @@ function Garder-Applications {
         if ($application.PctUnCoeur -gt $script:SEUILS.application_listee_pct -or $application.MemoireGo -ge $script:SEUILS.application_listee_go) { $gardees.Add($application) }
     }
     return , $gardees
+}
+
+# What made the start wait, longest first, in words: what it is rather than
+# its file.
+function Causes-Demarrage {
+    param($Retards)
+    $causes = @($Retards | Where-Object { $_.TotalMs / 1000.0 -ge $script:SEUILS.cause_nommee_s -and $null -ne $script:WINDOWS.Demarrage.Retards[[int]$_.Id] })
+    $i = 0
+    $triees = @($causes | ForEach-Object { @{ R = $_; I = ($i++) } } | Sort-Object -Property @{ Expression = { $_.R.TotalMs }; Descending = $true }, @{ Expression = { $_.I }; Ascending = $true } | ForEach-Object { $_.R })
+    $textes = New-Object System.Collections.Generic.List[string]
+    foreach ($r in $triees) {
+        if ($textes.Count -ge $script:SEUILS.causes_max) { break }
+        $nom = ([string]$r.Description).Trim()
+        if ($nom -eq '') { $nom = [string]$r.Nom }
+        $textes.Add((T 'windows.R13.cause' @($nom, (Arrondir ($r.TotalMs / 1000.0) 1), (T $script:WINDOWS.Demarrage.Retards[[int]$r.Id]))))
+    }
+    return ($textes -join ' ; ')
 }
 
 function Secondes-Entieres {
@@ -933,7 +974,12 @@ function Juger-DureeDemarrage {
         $gravite = 2
         if ($attendu -ge $script:SEUILS.demarrage_tres_lent_s) { $gravite = 3 }
         $technique = '{0} {1} : BootTime {2} ms, MainPathBootTime {3} ms, BootPostBootTime {4} ms' -f $script:WINDOWS.Demarrage.Journal, $script:WINDOWS.Demarrage.Id, $e.BootTimeMs, $e.MainPathMs, $e.PostBootMs
-        $c = Nouveau-Constat $gravite 'R13-demarrage-lent' (T 'R13.titre') (T 'windows.R13.explication' @($bureau)) (T 'windows.R13.action') $technique
+        $retards = @($e.Retards | Where-Object { $null -ne $_ })
+        if ($retards.Count -gt 0) { $technique += ' ; retards : ' + (@($retards | ForEach-Object { '{0} {1} {2} ms' -f $_.Id, $_.Nom, $_.TotalMs }) -join ', ') }
+        $explication = T 'windows.R13.explication' @($bureau)
+        $causes = Causes-Demarrage $retards
+        if ($causes -ne '') { $explication += T 'R13.explication.causes' @($causes) }
+        $c = Nouveau-Constat $gravite 'R13-demarrage-lent' (T 'R13.titre') $explication (T 'windows.R13.action') $technique
         $c.Ou = T 'windows.R13.ou'
         $r.Constats.Add($c)
     }

@@ -139,6 +139,8 @@ Document seuils() {
   s["application_listee_go"] = GO_APPLICATION_LISTEE;
   s["demarrage_lent_s"] = SEUIL_DEMARRAGE_LENT_S;
   s["demarrage_tres_lent_s"] = SEUIL_DEMARRAGE_TRES_LENT_S;
+  s["cause_nommee_s"] = SEUIL_UNITE_NOMMEE_S;
+  s["causes_max"] = NB_CAUSES_MAX;
   return s;
 }
 

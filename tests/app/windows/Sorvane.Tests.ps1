@@ -50,6 +50,7 @@ BeforeAll {
         'R6-disque-sante' = @('Explication')  # the drive's own status word, not SMART FAILED
         # Windows times its start to the desktop in its own records, and is acted on in its own tools.
         'R13-demarrage-lent' = @('Explication', 'Action', 'Ou')
+        'R14-application-gourmande' = @('Ou')   # the Task Manager, not a Linux system monitor
     }
     # R1 judges Windows' own components and temporary activities, which Linux does not know.
     $script:PROPRES_WINDOWS = @('R1-processus-bloque', 'R1-activite-normale')
@@ -168,6 +169,7 @@ Describe 'La machine usee' {
         @($r14 | ForEach-Object { ($_.Technique -split ' ')[0] }) | Should -Be @('Discord', 'chrome')
         $r14[0].Technique | Should -BeExactly 'Discord (PID 8100) : 45.0% d''un coeur, 0.78 Go, 6 processus'
         $r14[0].Explication | Should -BeExactly (T 'R14.explication' @('Discord', 45.0, 0.78, 6))
+        $r14[0].Ou | Should -BeExactly (T 'windows.R14.ou')
         $chrome = @($D.Applications | Where-Object { $_.Id -eq 'chrome.exe' })[0]
         $chrome.Nom | Should -Be 'Google Chrome'
         $chrome.Onglets | Should -Be 3
@@ -183,7 +185,10 @@ Describe 'La machine usee' {
         $r13 = @($D.Constats | Where-Object { $_.Regle -eq 'R13-demarrage-lent' })
         $r13.Count | Should -Be 1
         $r13[0].Gravite | Should -Be 3
-        $r13[0].Explication | Should -BeExactly (T 'windows.R13.explication' @(131))
+        # The three longest delays of that start, what each one is, the driver by its file.
+        $causes = "« Microsoft OneDrive » (24.8 s), un programme lancé avec Windows ; « Microsoft Teams » (14.5 s), un programme lancé avec Windows ; « iaStorA.sys » (6.1 s), un pilote de périphérique"
+        $r13[0].Explication | Should -BeExactly ((T 'windows.R13.explication' @(131)) + (T 'R13.explication.causes' @($causes)))
+        $r13[0].Technique | Should -Match ' ; retards : 101 OneDrive\.exe 24800 ms, 103 wuauserv 900 ms, '
         $r13[0].Ou | Should -BeExactly (T 'windows.R13.ou')
         $ligne = @($D.Controles | Where-Object { $_.Cle -eq 'duree_demarrage' })[0]
         $ligne.Etat | Should -Be 'ALERTE'
@@ -341,6 +346,12 @@ Describe 'La duree du demarrage' {
         $r.Etat | Should -Be 'NON EVALUE'
         $r.Mesure | Should -BeExactly $Mesure
         $r.Constats.Count | Should -Be 0
+    }
+
+    It 'ne nomme que les retards d''au moins une seconde, et d''une sorte connue' {
+        $retards = @(@{ Id = 103; Nom = 'Spooler'; Description = 'Spouleur d''impression'; TotalMs = 1000 }, @{ Id = 101; Nom = 'a.exe'; Description = ''; TotalMs = 999 }, @{ Id = 110; Nom = 'x'; Description = 'inconnu'; TotalMs = 50000 })
+        Causes-Demarrage $retards | Should -BeExactly '« Spouleur d''impression » (1.0 s), un service de Windows'
+        Causes-Demarrage @() | Should -BeExactly ''
     }
 
     It 'juge <Bureau> s jusqu''au bureau' -ForEach @(

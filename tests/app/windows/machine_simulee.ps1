@@ -111,9 +111,13 @@ function Simule-MesureDemarrage {
     $d = $script:MACHINE_SIMULEE.demarrage_mesure
     if ($null -eq $d -or -not $d.Lisible) { return @{ Lisible = $false } }
     if ($null -eq $d.BootTime) { return @{ Lisible = $true; Evenement = $null } }
+    $retards = New-Object System.Collections.Generic.List[object]
+    foreach ($r in @($d.Retards)) {
+        if ($null -ne $r) { $retards.Add(@{ Id = [int]$r.Id; Nom = [string]$r.Nom; Description = [string]$r.Description; TotalMs = [long]$r.TotalMs }) }
+    }
     return @{
         Lisible   = $true
-        Evenement = @{ Instant = (Get-Date).AddSeconds(-[double]$d.IlYAS); BootTimeMs = [long]$d.BootTime; MainPathMs = [long]$d.MainPathBootTime; PostBootMs = [long]$d.BootPostBootTime }
+        Evenement = @{ Instant = (Get-Date).AddSeconds(-[double]$d.IlYAS); BootTimeMs = [long]$d.BootTime; MainPathMs = [long]$d.MainPathBootTime; PostBootMs = [long]$d.BootPostBootTime; Retards = $retards }
     }
 }
 
