@@ -101,4 +101,13 @@ cp "/usr/$CIBLE/lib/libwinpthread-1.dll" "$livre/"
 mkdir -p "$dossier/substitut"
 "$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
   -o "$dossier/substitut/powershell.exe" "$racine/tests/windows/wine/powershell_substitut.cpp"
+# The windows' listing against real windows of a program of its own, beside
+# the delivered folder: built from the application's sources.
+mkdir -p "$dossier/essais"
+"$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
+  -I"$racine/app" -I"$racine" -I"$qt/include" -I"$qt/include/QtCore" \
+  -o "$dossier/essais/essai_fenetres.exe" "$racine/tests/windows/wine/essai_fenetres.cpp" \
+  "$racine/app/actions/fenetres.cpp" "$racine/app/actions/fenetres_windows.cpp" \
+  -L"$qt/lib" -lQt6Core -luser32
+cp "$qt/bin/Qt6Core.dll" "$livre"/{libstdc++-6.dll,libgcc_s_seh-1.dll,libwinpthread-1.dll} "$dossier/essais/"
 echo "$livre"
