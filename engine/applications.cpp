@@ -1,9 +1,11 @@
 #include "applications.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -269,14 +271,37 @@ long long taille_page_ko() {
 // administrator every person's, are kept before anything is read of them.
 bool du_compte(uid_t proprietaire, uid_t uid) { return uid == 0 ? proprietaire >= 1000 : proprietaire == uid; }
 
-void lire_groupe_et_programme(ProcessusCompte& p, const std::string& dossier) {
-  if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS_PROCESSUS))
+// A process's cgroup file, read for every process of the account: the kernel
+// writes it whole at the first read, so one read does; a file that fills the
+// buffer is read again whole, within the bound.
+std::optional<std::string> lire_cgroup(const std::string& chemin) {
+  std::array<char, 4096> tampon{};
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
+  ::close(fd);
+  if (lu < 0) return std::nullopt;
+  if (static_cast<std::size_t>(lu) == tampon.size()) return lire_fichier(chemin, TAILLE_MAX_STATUS_PROCESSUS);
+  std::string texte(tampon.data(), static_cast<std::size_t>(lu));
+  rendre_utf8_propre(texte);
+  rogner_en_place(texte);
+  return texte;
+}
+
+// `lien`: the exe link's target as a snapshot read it, instead of reading it.
+void lire_groupe_et_programme(ProcessusCompte& p, const std::string& dossier,
+                              const std::optional<std::string>* lien = nullptr) {
+  if (const auto cgroup = lire_cgroup(dossier + "/cgroup"))
     p.groupe = detail::_groupe_unifie(*cgroup);
-  if (unite_application(p.groupe).empty()) {
-    char cible[4096];
-    const auto n = ::readlink((dossier + "/exe").c_str(), cible, sizeof cible - 1);
-    if (n > 0) p.programme.assign(cible, static_cast<std::size_t>(n));
+  if (!unite_application(p.groupe).empty()) return;
+  constexpr std::size_t TAILLE_LIEN = 4095;
+  if (lien != nullptr) {
+    if (*lien) p.programme = (*lien)->substr(0, TAILLE_LIEN);
+    return;
   }
+  char cible[TAILLE_LIEN];
+  const auto n = ::readlink((dossier + "/exe").c_str(), cible, sizeof cible);
+  if (n > 0) p.programme.assign(cible, static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -326,7 +351,7 @@ std::vector<ProcessusCompte> lire_processus_compte(const Instantane& vus) {
     p.nom = vu.nom;
     p.ppid = std::clamp(vu.parent, 0, 1 << 30);
     p.rss_ko = vu.pages_residentes * std::clamp(page_ko, 1LL, 1LL << 20);
-    lire_groupe_et_programme(p, proc + "/" + std::to_string(vu.pid));
+    lire_groupe_et_programme(p, proc + "/" + std::to_string(vu.pid), &vu.programme);
     liste.push_back(std::move(p));
   }
   return liste;

@@ -172,6 +172,7 @@ Instantane _echantillon_cpu(const std::string& dossier_proc, const OptionsInstan
   std::size_t deja_ouvert = 0;  // walks the kept files beside the pids, both increasing
   std::array<char, 1024> tampon{};
   std::array<char, 32> chemin{};
+  std::array<char, 4096> cible{};
   for (const int pid : pids) {
     ssize_t lu = -1;
     if (options.relire != nullptr) {
@@ -200,6 +201,9 @@ Instantane _echantillon_cpu(const std::string& dossier_proc, const OptionsInstan
       std::snprintf(chemin.data(), chemin.size(), "%d", pid);
       struct stat infos {};
       if (::fstatat(dossier_fd, chemin.data(), &infos, 0) == 0) analyse->proprietaire = infos.st_uid;
+      std::snprintf(chemin.data(), chemin.size(), "%d/exe", pid);
+      const ssize_t n = analyse->noyau ? -1 : ::readlinkat(dossier_fd, chemin.data(), cible.data(), cible.size());
+      if (n > 0) analyse->programme.emplace(cible.data(), static_cast<std::size_t>(n));
     }
     instantane.push_back(std::move(*analyse));
   }

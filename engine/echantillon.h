@@ -21,9 +21,12 @@ struct TempsProcessus {
   long long ticks_enfants = 0;
   bool noyau = false;  // a kernel thread, never a program
   long long pages_residentes = -1;  // field 24; -1 when the line does not say
-  // The owner of the process's folder, as stat(2) gives it; read only where a
-  // snapshot is asked for it, -1 otherwise.
+  // Read only where a snapshot is asked for them: the owner of the process's
+  // folder, as stat(2) gives it (-1 otherwise), and the target of its exe
+  // link, as readlink(2) gives it (a kernel thread has none; another
+  // account's may be refused).
   long long proprietaire = -1;
+  std::optional<std::string> programme{};
 };
 
 // Ordered by increasing process identifier, as /proc lists them.

@@ -43,7 +43,7 @@ struct FichiersStat {
 struct OptionsInstantane {
   FichiersStat* garder = nullptr;        // keeps this snapshot's files open, as many as allowed
   const FichiersStat* relire = nullptr;  // the files an earlier snapshot kept
-  bool details = false;                  // the owners and resident pages too
+  bool details = false;                  // the owners and program links too
 };
 
 // Every process of a procfs folder, ordered by identifier.

@@ -269,6 +269,11 @@ TEST_F(SessionsReelles, GnomeKdeEtXfce) {
 
 TEST_F(SessionsReelles, LesProcessusDAutresComptesNeComptentPas) {
   processus(4567, 1800, "firefox-esr", FIREFOX);
+  // A machine of many controller hierarchies lists them all before the unified one.
+  std::string hierarchies;
+  for (int n = 1; hierarchies.size() < 6000; ++n)
+    hierarchies += std::to_string(n) + ":controleur" + std::to_string(n) + ":" + FIREFOX + "\n";
+  arbre.ecrire("proc/4567/cgroup", hierarchies + "0::" + FIREFOX + "\n");
   if (::geteuid() == 0) {
     // The administrator sees every person's, never the system's own.
     processus(4600, 1, "firefox-esr", FIREFOX, {}, 100, 1001);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -329,19 +330,27 @@ TEST_F(Echantillon, SansProcNiAttente) {
 }
 
 // What the probes after the wait read from the second snapshot: each folder's
-// owner and the resident pages.
+// owner, the resident pages, the program link.
 TEST_F(Echantillon, LeSecondInstantaneLitLesProprietaires) {
   arbre.ecrire("proc/9/stat", ligne_stat("9", "bash", 1, 2));
+  std::filesystem::create_symlink("/usr/bin/bash (deleted)", arbre.chemin() / "proc/9/exe");
   arbre.ecrire("proc/10/stat", "10 (court) S 1 1 1 0 -1 0 0 0 0 0 3 4\n");
+  // A kernel thread (PF_KTHREAD in field 9) runs no program file.
+  arbre.ecrire("proc/11/stat", "11 (kworker/0:1) I 2 0 0 0 -1 69238880 0 0 0 0 5 6\n");
+  std::filesystem::create_symlink("/usr/bin/bash", arbre.chemin() / "proc/11/exe");
   const auto sans = _echantillon_cpu(arbre.texte() + "/proc");
-  ASSERT_EQ(sans.size(), 2u);
+  ASSERT_EQ(sans.size(), 3u);
   EXPECT_EQ(sans[0].proprietaire, -1);
+  EXPECT_EQ(sans[0].programme, std::nullopt);
   EXPECT_EQ(sans[0].pages_residentes, 10);
   EXPECT_EQ(sans[1].pages_residentes, -1);  // a line that stops before field 24
   const auto avec = _echantillon_cpu(arbre.texte() + "/proc", {.details = true});
-  ASSERT_EQ(avec.size(), 2u);
-  EXPECT_EQ(avec[0].proprietaire, static_cast<long long>(::geteuid()));
-  EXPECT_EQ(avec[1].proprietaire, static_cast<long long>(::geteuid()));
+  ASSERT_EQ(avec.size(), 3u);
+  for (const auto& p : avec) EXPECT_EQ(p.proprietaire, static_cast<long long>(::geteuid()));
+  EXPECT_EQ(avec[0].programme, "/usr/bin/bash (deleted)");  // as the link reads
+  EXPECT_EQ(avec[1].programme, std::nullopt);
+  EXPECT_TRUE(avec[2].noyau);
+  EXPECT_EQ(avec[2].programme, std::nullopt);
 }
 
 // The first snapshot keeps its files open for the second only as far as the
