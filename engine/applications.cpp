@@ -243,10 +243,16 @@ const std::map<std::string, EntreeApplication>& index_programmes() {
 
 }  // namespace
 
-EntreeApplication entree_application(const std::string& id) {
-  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return {};
+std::optional<EntreeApplication> entree_du_menu(const std::string& id) {
+  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return std::nullopt;
   for (const auto& dossier : dossiers_applications())
-    if (auto entree = lire_entree(dossier + "/" + id + ".desktop")) return *entree;
+    if (auto entree = lire_entree(dossier + "/" + id + ".desktop")) return entree;
+  return std::nullopt;
+}
+
+EntreeApplication entree_application(const std::string& id) {
+  if (auto entree = entree_du_menu(id)) return *entree;
+  if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') return {};
   const auto& index = index_programmes();
   if (const auto trouve = index.find(id); trouve != index.end()) return trouve->second;
   return {};
@@ -357,7 +363,8 @@ ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesu
   // The list keeps what is worth a look: an application that did something.
   std::vector<MesureApplication> gardees;
   for (auto& a : r.applications)
-    if ((a.pct_un_coeur > 0.5 || a.memoire_go >= 0.01) && gardees.size() < NB_APPLICATIONS_MAX)
+    if ((a.pct_un_coeur > PCT_APPLICATION_LISTEE || a.memoire_go >= GO_APPLICATION_LISTEE) &&
+        gardees.size() < NB_APPLICATIONS_MAX)
       gardees.push_back(std::move(a));
   r.applications = std::move(gardees);
   return r;

@@ -22,8 +22,11 @@ inline constexpr double SEUIL_APPLICATION_PCT = 45.0;
 inline constexpr double SEUIL_APPLICATION_MEMOIRE_PCT = 30.0;
 // Where one process is an application, R1 already speaks of it.
 inline constexpr int NB_PROCESSUS_MIN = 2;
-// The per-application list of the report.
+// The per-application list of the report: what did something during the
+// analysis, processor above this share or memory from this size on.
 inline constexpr std::size_t NB_APPLICATIONS_MAX = 10;
+inline constexpr double PCT_APPLICATION_LISTEE = 0.5;
+inline constexpr double GO_APPLICATION_LISTEE = 0.01;
 
 // One process of the account, as the grouping needs it.
 struct ProcessusCompte {
@@ -75,8 +78,10 @@ std::vector<MesureApplication> regrouper_applications(
 std::vector<Constat> juger_applications(const std::vector<MesureApplication>& applications,
                                         double ram_totale, const std::vector<Constat>& anterieurs);
 
-// The desktop entry of an application id in the user's, then the system's,
-// then flatpak's folders.
+// The menu's own entry for an id (<id>.desktop) in the user's, then the
+// system's, then flatpak's folders; nothing for an id that is not a plain name.
+std::optional<EntreeApplication> entree_du_menu(const std::string& id);
+// The same, else the entry whose program is the file `id` names.
 EntreeApplication entree_application(const std::string& id);
 
 // The probes: the account's processes (every human account's for the

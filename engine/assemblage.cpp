@@ -496,6 +496,11 @@ Document document_de(const Analyse& a) {
     d["MemoireGo"] = m.memoire_go;
     d["Icone"] = m.icone;
     d["Onglets"] = m.onglets ? Document(*m.onglets) : Document(nullptr);
+    // Its processes by number: what the application matches the screen's
+    // windows against.
+    Document pids = Document::array();
+    for (const int pid : m.pids) pids.push_back(pid);
+    d["Pids"] = std::move(pids);
     applications.push_back(std::move(d));
   }
   Document systeme;

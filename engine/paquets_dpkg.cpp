@@ -34,6 +34,17 @@ constexpr double DELAI_LISTE = 10;
 // check cut at its limit has most of its work done.
 constexpr std::size_t LOTS_PAR_PROCESSUS = 8;
 constexpr std::size_t PAQUETS_PAR_LOT_MAX = 64;
+// Far beyond any package (a terabyte): a damaged database's size is held there,
+// so that the sizes of all the packages add up without overflowing.
+constexpr long long TAILLE_PAQUET_MAX_KO = 1LL << 30;
+
+// A version or a path as one line of the record holds it and gives it back: no
+// line break, and no carriage return, which the reading of lines drops at the
+// end. A name holds no tab either: the tab ends it.
+bool inscriptible(std::string_view texte) { return texte.find_first_of("\n\r") == std::string_view::npos; }
+bool nom_inscriptible(std::string_view nom) { return inscriptible(nom) && nom.find('\t') == std::string_view::npos; }
+
+long long taille_paquet_bornee(long long taille_ko) { return std::clamp<long long>(taille_ko, 0, TAILLE_PAQUET_MAX_KO); }
 
 std::string_view sans_blancs(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
@@ -226,7 +237,7 @@ std::vector<PaquetInstalle> _paquets_installes(std::string_view liste) {
     PaquetInstalle p;
     p.nom = champs[0];
     p.version = champs[1];
-    p.taille_ko = std::max<long long>(lire_entier(champs[2]).value_or(0), 0);
+    p.taille_ko = taille_paquet_bornee(lire_entier(champs[2]).value_or(0));
     paquets.push_back(std::move(p));
   }
   return paquets;
@@ -282,13 +293,13 @@ std::vector<std::vector<std::size_t>> _lots(const std::vector<PaquetInstalle>& p
                                             const std::vector<std::size_t>& ordre,
                                             std::size_t simultanes) {
   long long total = 0;
-  for (std::size_t i : ordre) total += std::max<long long>(paquets[i].taille_ko, 1);
+  for (std::size_t i : ordre) total += std::max<long long>(taille_paquet_bornee(paquets[i].taille_ko), 1);
   const long long cible = std::max<long long>(
       total / static_cast<long long>(std::max<std::size_t>(simultanes, 1) * LOTS_PAR_PROCESSUS), 1);
   std::vector<std::vector<std::size_t>> lots;
   long long taille = 0;
   for (std::size_t i : ordre) {
-    const long long t = std::max<long long>(paquets[i].taille_ko, 1);
+    const long long t = std::max<long long>(taille_paquet_bornee(paquets[i].taille_ko), 1);
     if (lots.empty() || (taille > 0 && taille + t > cible) ||
         lots.back().size() >= PAQUETS_PAR_LOT_MAX) {
       lots.emplace_back();
@@ -309,6 +320,12 @@ std::string _ecrire_registre(const RegistrePaquets& registre, std::string_view r
   texte += racine;
   texte += '\n';
   for (const auto& [nom, p] : registre) {
+    // What the record could not give back as it was is left out: that package
+    // is simply verified again.
+    if (!nom_inscriptible(nom) || !inscriptible(p.version) ||
+        !std::all_of(p.alteres.begin(), p.alteres.end(), inscriptible) ||
+        !std::all_of(p.illisibles.begin(), p.illisibles.end(), inscriptible))
+      continue;
     texte += "P\t" + std::to_string(p.quand) + '\t' + nom + '\t' + p.version + '\n';
     for (const auto& f : p.alteres) texte += "A\t" + f + '\n';
     for (const auto& f : p.illisibles) texte += "I\t" + f + '\n';
@@ -340,15 +357,23 @@ RegistrePaquets _lire_registre(std::string_view texte, std::string_view racine) 
       if (t2 == std::string_view::npos) continue;
       const auto quand = lire_entier(reste.substr(0, t1));
       const std::string_view nom = reste.substr(t1 + 1, t2 - t1 - 1);
+      const std::string_view version = reste.substr(t2 + 1);
       if (!quand || nom.empty()) continue;
       PaquetVerifie& p = registre[std::string(nom)];
-      p = PaquetVerifie{*quand, std::string(reste.substr(t2 + 1)), {}, {}};
+      p = PaquetVerifie{*quand, std::string(version), {}, {}};
       courant = &p;
     } else if (courant != nullptr && !reste.empty() && reste.front() == '/') {
       if (ligne[0] == 'A') courant->alteres.emplace_back(reste);
       else if (ligne[0] == 'I') courant->illisibles.emplace_back(reste);
     }
   }
+  // A package whose files' list was edited into what this program never writes
+  // is not trusted: it is verified again.
+  std::erase_if(registre, [](const auto& entree) {
+    const PaquetVerifie& p = entree.second;
+    return !std::all_of(p.alteres.begin(), p.alteres.end(), inscriptible) ||
+           !std::all_of(p.illisibles.begin(), p.illisibles.end(), inscriptible);
+  });
   return registre;
 }
 

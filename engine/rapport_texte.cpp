@@ -120,7 +120,7 @@ std::string texte_rapport(const Document& donnees, Instant maintenant, Langue la
   }
 
   // The applications the processes make up, in a document that lists them:
-  // an earlier document, or one of the Windows engine, shows no such block.
+  // an earlier document shows no such block.
   if (const auto applications = donnees.find("Applications");
       applications != donnees.end() && applications->is_array() && !applications->empty()) {
     l.push_back(REGLE_TIRET);

@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
-#include "common/demarrage_xdg.h"
+#include "applications.h"
 #include "common/lecture.h"
 #include "disques.h"
 #include "disques_detail.h"
@@ -21,8 +20,6 @@ namespace {
 
 // Far more than any of these small files holds.
 constexpr std::size_t TAILLE_MAX_COMPTEURS = 64 * 1024;
-// A desktop entry.
-constexpr std::size_t TAILLE_MAX_ENTREE = 256 * 1024;
 // More units than a desktop runs: a tree that holds more is not read further.
 constexpr std::size_t NB_GROUPES_MAX = 1024;
 
@@ -190,25 +187,8 @@ std::string _application_de_unite(std::string_view unite) {
 }
 
 std::string _nom_pour_personne(const std::string& application) {
-  if (application.empty() || application.find('/') != std::string::npos || application[0] == '.')
-    return application;
-  std::vector<std::string> dossiers;
-  const char* donnees = std::getenv("XDG_DATA_HOME");
-  dossiers.push_back(donnees != nullptr && donnees[0] == '/' ? std::string(donnees)
-                                                             : dossier_personnel() + "/.local/share");
-  dossiers.push_back(dossier_personnel() + "/.local/share/flatpak/exports/share");
-  for (const char* systeme : {"/usr/local/share", "/usr/share", "/var/lib/flatpak/exports/share"})
-    dossiers.push_back(chemin_systeme(systeme));
-  for (const auto& dossier : dossiers) {
-    const auto texte = lire_fichier(dossier + "/applications/" + application + ".desktop", TAILLE_MAX_ENTREE);
-    if (!texte) continue;
-    const auto entree = lire_entree_bureau(*texte);
-    const std::string_view traduit =
-        langue_du_run() == Langue::fr ? detail_xdg::valeur(entree.cles, "Name[fr]") : std::string_view{};
-    const std::string_view nom = !traduit.empty() ? traduit : detail_xdg::valeur(entree.cles, "Name");
-    if (!nom.empty()) return std::string(nom);
-  }
-  return application;
+  const auto entree = entree_du_menu(application);
+  return entree ? entree->nom : application;
 }
 
 }  // namespace detail

@@ -21,8 +21,8 @@ std::optional<long long> _octets_io_stat(std::string_view io_stat);
 // "app-…" scope or service ("app-gnome-firefox\x2desr-4567.scope" gives
 // "firefox-esr"), the unit's own name for another service.
 std::string _application_de_unite(std::string_view unite);
-// The name a person knows the application by: its desktop entry's Name in the
-// run's language, else the id itself.
+// The name a person knows the application by: its menu entry's Name in the
+// run's language (entree_du_menu), else the id itself.
 std::string _nom_pour_personne(const std::string& application);
 
 }  // namespace sorvane::moteur::detail

@@ -15,8 +15,6 @@ namespace {
 // a manager answering without end stops here.
 constexpr int PROFONDEUR_CHAINE_MAX = 64;
 constexpr std::size_t MAILLONS_MAX = 256;
-// How many causes the finding names.
-constexpr std::size_t CAUSES_MAX = 3;
 
 double secondes_de_us(std::uint64_t us) { return static_cast<double>(us) / 1e6; }
 
@@ -115,7 +113,7 @@ std::string liste_causes(const ReleveDemarrage& releve, const DureesDemarrage& d
   }
   std::stable_sort(causes.begin(), causes.end(),
                    [](const Cause& a, const Cause& b) { return a.s > b.s; });
-  if (causes.size() > CAUSES_MAX) causes.resize(CAUSES_MAX);
+  if (causes.size() > NB_CAUSES_MAX) causes.resize(NB_CAUSES_MAX);
   std::string texte;
   for (const auto& c : causes) {
     if (!texte.empty()) texte += " ; ";

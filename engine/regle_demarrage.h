@@ -13,14 +13,28 @@
 
 namespace sorvane::moteur {
 
-// Seconds from power-on to the login screen. A stock Debian, Ubuntu or Fedora
-// desktop on an SSD shows it within 15 to 35 s, firmware included; on a spinning
-// disk 45 to 60 s. Past a minute something waits for nothing; past two the
-// machine is plainly in the way of its user.
+// Seconds from power-on to the login screen. Healthy desktops measured by
+// their users with systemd-analyze finish in 15 to 30 s, firmware included:
+// 20.5 s (2.9 s firmware + 3.0 loader + 1.0 kernel + 1.7 initrd + 11.9
+// userspace, egeexyz/distro-delves#95), 16.6 s (systemd/systemd#7738), 14.8 s
+// (systemd/systemd#24575), 28.9 s of which 14.6 s firmware
+// (phoronix-test-suite/test-profiles#215). The starts their owners filed as
+// bugs begin at a minute: Pop!_OS 19.10 at 1 min 0.9 s, 28.5 s of it in
+// plymouth-quit-wait (pop-os/pop#812); 1 min 41.8 s to the login screen on
+// NVMe (pop-os/pop#958); Fedora 23 GNOME at 1 min 57 s, "Two minutes", from a
+// GNOME developer (blogs.gnome.org/mcatanzaro, 2016-01); an Ubuntu desktop
+// with both wait-online services on at "just over two minutes", under 10 s
+// once one was off (canonical/autoinstall-desktop#18). Windows' own boot
+// diagnostics draw the same lines, 60 s for a minor and 120 s for a serious
+// delay (BootMinorThreshold_Sec and BootMajorThreshold_Sec, boot without its
+// post-boot phase). So 60 s is twice a healthy start, where something waits
+// for nothing, and 120 s is where users call the machine broken.
 inline constexpr double SEUIL_DEMARRAGE_LENT_S = 60.0;
 inline constexpr double SEUIL_DEMARRAGE_TRES_LENT_S = 120.0;
-// A unit of the chain is named only when it cost at least this long itself.
+// A unit of the chain is named only when it cost at least this long itself;
+// the finding names this many causes at most.
 inline constexpr double SEUIL_UNITE_NOMMEE_S = 1.0;
+inline constexpr std::size_t NB_CAUSES_MAX = 3;
 // The firmware is named among the causes from this long on.
 inline constexpr double SEUIL_MICROLOGICIEL_NOMME_S = 10.0;
 

@@ -83,6 +83,15 @@ for f in sorvane_app.exe Sorvane.ps1 Surveillance.ps1 Sorvane.windows.psd1 Sorva
 done
 cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$livre/"
 cp "$qt/plugins/platforms/qwindows.dll" "$livre/platforms/"
+# Qt's own texts (its standard buttons, its error messages) in the interface's
+# languages: the application loads them from translations/ beside it. The files
+# hold no code: Debian's, of the same Qt version, serve Windows as well.
+traductions_qt=/usr/share/qt6/translations
+for langue in fr en; do
+  [ -f "$traductions_qt/qtbase_$langue.qm" ] || passer "$traductions_qt/qtbase_$langue.qm absent (paquet qt6-translations-l10n)"
+done
+mkdir -p "$livre/translations"
+cp "$traductions_qt"/qtbase_{fr,en}.qm "$livre/translations/"
 gcc_mingw=$(dirname "$("$CIBLE-g++-posix" -print-libgcc-file-name)")
 for f in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$gcc_mingw/$f" "$livre/"; done
 cp "/usr/$CIBLE/lib/libwinpthread-1.dll" "$livre/"
@@ -92,4 +101,13 @@ cp "/usr/$CIBLE/lib/libwinpthread-1.dll" "$livre/"
 mkdir -p "$dossier/substitut"
 "$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
   -o "$dossier/substitut/powershell.exe" "$racine/tests/windows/wine/powershell_substitut.cpp"
+# The windows' listing against real windows of a program of its own, beside
+# the delivered folder: built from the application's sources.
+mkdir -p "$dossier/essais"
+"$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
+  -I"$racine/app" -I"$racine" -I"$qt/include" -I"$qt/include/QtCore" \
+  -o "$dossier/essais/essai_fenetres.exe" "$racine/tests/windows/wine/essai_fenetres.cpp" \
+  "$racine/app/actions/fenetres.cpp" "$racine/app/actions/fenetres_windows.cpp" \
+  -L"$qt/lib" -lQt6Core -luser32
+cp "$qt/bin/Qt6Core.dll" "$livre"/{libstdc++-6.dll,libgcc_s_seh-1.dll,libwinpthread-1.dll} "$dossier/essais/"
 echo "$livre"

@@ -186,14 +186,22 @@ constexpr Texte TEXTES[] = {
     {"surveillance.indisponible_titre",
      "Indisponible",
      "Unavailable"},
+    // The watcher's file missing, then any other reason: the system's own
+    // words, when it gave some, follow either.
 #ifdef Q_OS_WIN
     {"surveillance.indisponible_message",
      "Le fichier Surveillance.ps1 est introuvable.\nIl doit rester dans le même dossier que l'application.",
      "The Surveillance.ps1 file could not be found.\nIt must stay in the same folder as the application."},
+    {"surveillance.echec_message",
+     "La surveillance continue n'a pas pu être mise en place dans le Planificateur de tâches de Windows.",
+     "Continuous monitoring could not be set up in the Windows Task Scheduler."},
 #else
     {"surveillance.indisponible_message",
-     "La surveillance continue n'a pas pu être activée.\nElle a besoin du fichier Surveillance-Linux, qui doit rester dans le même dossier que l'application, et du gestionnaire de services de votre session (systemd).",
-     "Continuous monitoring could not be turned on.\nIt needs the Surveillance-Linux file, which must stay in the same folder as the application, and your session's service manager (systemd)."},
+     "Le fichier Surveillance-Linux est introuvable.\nIl doit rester dans le même dossier que l'application.",
+     "The Surveillance-Linux file could not be found.\nIt must stay in the same folder as the application."},
+    {"surveillance.echec_message",
+     "La surveillance continue n'a pas pu être activée.\nElle a besoin du gestionnaire de services de votre session (systemd).",
+     "Continuous monitoring could not be turned on.\nIt needs your session's service manager (systemd)."},
 #endif
     {"surveillance.titre",
      "Surveillance continue",
@@ -493,6 +501,24 @@ constexpr Texte TEXTES[] = {
     {"carte.application.fermeture_onglets",
      "Fermer l'application ferme ses {n} processus et ses {onglets} onglets ouverts, avec toutes ses fenêtres.",
      "Closing the application closes its {n} processes and its {onglets} open tabs, with all its windows."},
+    {"carte.application.fermeture_fenetres",
+     "Fermer l'application ferme ses {n} processus, et sans doute {fenetres} avec eux.",
+     "Closing the application closes its {n} processes; {fenetres} may close with them."},
+    {"carte.application.fermeture_fenetres_onglets",
+     "Fermer l'application ferme ses {n} processus, et sans doute {fenetres} et {onglets} avec eux.",
+     "Closing the application closes its {n} processes; {fenetres} and {onglets} may close with them."},
+    {"carte.application.fenetre_une",
+     "1 fenêtre",
+     "1 window"},
+    {"carte.application.fenetres_n",
+     "{n} fenêtres",
+     "{n} windows"},
+    {"carte.application.onglet_un",
+     "1 onglet",
+     "1 tab"},
+    {"carte.application.onglets_n",
+     "{n} onglets",
+     "{n} tabs"},
     {"carte.application.fermeture",
      "Fermer l'application ferme ses {n} processus, avec toutes ses fenêtres et tous ses onglets ouverts.",
      "Closing the application closes its {n} processes, with all its open windows and tabs."},
@@ -902,9 +928,14 @@ bool traduire_qt() {
                                                   : QLocale(QLocale::French, QLocale::France));
   auto* traducteur = new QTranslator(application);
   installe = traducteur;
-  if (!traducteur->load(QStringLiteral("qtbase_") + langue_courante(),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
+  const QString nom = QStringLiteral("qtbase_") + langue_courante();
+#ifdef Q_OS_WIN
+  // The program carries its own Qt, and Qt's translations beside it: the
+  // folder Qt was built for means nothing on the user's computer.
+  if (traducteur->load(nom, QCoreApplication::applicationDirPath() + QStringLiteral("/translations")))
+    return QCoreApplication::installTranslator(traducteur);
+#endif
+  if (!traducteur->load(nom, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
   return QCoreApplication::installTranslator(traducteur);
 }
 

@@ -7,6 +7,7 @@
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
+#include "interface/fenetres_ecran.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -35,6 +37,25 @@ namespace {
 const QString CONFIRMER = QStringLiteral("Confirmer");
 
 QString _entre_guillemets(const QString& nom) { return QStringLiteral("« ") + nom + QStringLiteral(" »"); }
+
+// What closes with an application: its processes, its tabs where a browser's
+// were counted, its windows where the screen could tell them. A count of no
+// window says nothing: a program may draw where this cannot see.
+QString _ensemble_application(int processus, std::optional<int> onglets, std::optional<int> fenetres) {
+  if (fenetres && *fenetres > 0) {
+    const QString vues = *fenetres == 1 ? t("carte.application.fenetre_une")
+                                        : t("carte.application.fenetres_n", {{"n", *fenetres}});
+    if (onglets)
+      return t("carte.application.fermeture_fenetres_onglets",
+               {{"n", processus},
+                {"fenetres", vues},
+                {"onglets", *onglets == 1 ? t("carte.application.onglet_un")
+                                          : t("carte.application.onglets_n", {{"n", *onglets}})}});
+    return t("carte.application.fermeture_fenetres", {{"n", processus}, {"fenetres", vues}});
+  }
+  if (onglets) return t("carte.application.fermeture_onglets", {{"n", processus}, {"onglets", *onglets}});
+  return t("carte.application.fermeture", {{"n", processus}});
+}
 
 }  // namespace
 
@@ -62,15 +83,17 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   QLabel* titre = texte(constat_.titre, theme::T_TITRE_CARTE, theme::TEXTE, true);
   titre->setObjectName(QStringLiteral("titre"));
   // An application is recognised at a glance by the icon its menu shows.
-  const QIcon icone = constat_.icone_application.isEmpty() ? QIcon()
-                                                           : QIcon::fromTheme(constat_.icone_application);
+  const QIcon icone = icone_programme(constat_.icone_application);
   if (!icone.isNull()) {
     auto* rangee_titre = new QHBoxLayout;
     rangee_titre->setSpacing(10);
     auto* image = new QLabel;
     image->setObjectName(QStringLiteral("iconeApplication"));
     image->setPixmap(icone.pixmap(32, 32));
-    image->setAccessibleName(constat_.icone_application);
+    // A program file's path says less than its name.
+    image->setAccessibleName(QFileInfo(constat_.icone_application).isAbsolute()
+                                 ? QFileInfo(constat_.icone_application).completeBaseName()
+                                 : constat_.icone_application);
     rangee_titre->addWidget(image, 0, Qt::AlignTop);
     rangee_titre->addWidget(titre, 1);
     entete->addLayout(rangee_titre);
@@ -90,14 +113,21 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
                              .arg(theme::TEXTE, theme::FOND));
   colonne->addWidget(conseil);
 
+  // A report read back from storage names programs that may have ended since,
+  // or numbers given to others: a close is offered only to the same program.
+  std::optional<VerdictFermeture> verdict;
+  if (action_de_regle(constat_.regle) == u"fermer_programme")
+    verdict = examiner_fermeture_(constat_.nom_processus().value_or(QString{}), constat_.pid_processus(),
+                                 constat_.date_analyse);
+
   // Closing an application's main process takes its other processes along,
   // and every window and tab they hold: said before the button is pressed.
+  // Its windows are counted only while it is still the program measured.
   if (constat_.processus_application > 1) {
+    const std::optional<int> fenetres =
+        verdict == VerdictFermeture::fermer ? compter_fenetres_(constat_) : std::nullopt;
     QLabel* ensemble = texte(
-        constat_.onglets_application
-            ? t("carte.application.fermeture_onglets",
-                {{"n", constat_.processus_application}, {"onglets", *constat_.onglets_application}})
-            : t("carte.application.fermeture", {{"n", constat_.processus_application}}),
+        _ensemble_application(constat_.processus_application, constat_.onglets_application, fenetres),
         theme::T_PETIT, theme::TEXTE_DOUX);
     ensemble->setObjectName(QStringLiteral("fermetureApplication"));
     colonne->addWidget(ensemble);
@@ -116,12 +146,6 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   technique->setObjectName(QStringLiteral("technique"));
   colonne->addWidget(technique);
 
-  // A report read back from storage names programs that may have ended since,
-  // or numbers given to others: a close is offered only to the same program.
-  std::optional<VerdictFermeture> verdict;
-  if (action_de_regle(constat_.regle) == u"fermer_programme")
-    verdict = examiner_fermeture_(constat_.nom_processus().value_or(QString{}), constat_.pid_processus(),
-                                 constat_.date_analyse);
   const ChoixBouton choix = choisir_bouton(constat_, POUR_WINDOWS, verdict);
   QPushButton* bouton = nullptr;
   if (choix.genre == ChoixBouton::Genre::bouton) {
@@ -141,6 +165,10 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
 
 void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
   lister_gourmands_ = lister ? std::move(lister) : ListerGourmands(lister_processus_gourmands);
+}
+
+void CarteConstat::definir_compter_fenetres(CompterFenetres compter) {
+  compter_fenetres_ = compter ? std::move(compter) : CompterFenetres(fenetres_de_l_application);
 }
 
 void CarteConstat::definir_examiner_fermeture(ExaminerFermeture examiner) {

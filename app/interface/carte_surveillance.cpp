@@ -29,7 +29,7 @@ OperationsSurveillance _operations() {
 
 OperationsSurveillance operations_systeme() {
   return {[] { return est_active(); }, [] { return activer(); }, [] { return desactiver(); },
-          [] { return derniere_erreur(); }, [] { return etat_enregistre(); }};
+          [] { return derniere_erreur(); }, [] { return etat_enregistre(); }, [] { return veilleur_present(); }};
 }
 
 DemandeSurveillance::DemandeSurveillance(Geste geste, OperationsSurveillance operations)
@@ -43,6 +43,7 @@ void DemandeSurveillance::run() {
       operations_.desactiver();
     } else if (!operations_.activer()) {
       reponse.echec_activation = true;
+      reponse.veilleur_absent = operations_.veilleur_present && !operations_.veilleur_present();
       reponse.detail = operations_.derniere_erreur();
     }
   }
@@ -133,7 +134,10 @@ void CarteSurveillance::_recevoir(int numero, DemandeSurveillance::Geste geste, 
   _afficher();
   if (!basculement_ && std::exchange(rendre_focus_, false)) bouton_surveillance_->setFocus();
   if (reponse.echec_activation) {
-    QString message = t("surveillance.indisponible_message");
+    // Saying the file is missing when the scheduler refused would send the
+    // user looking for a file that is there.
+    QString message =
+        reponse.veilleur_absent ? t("surveillance.indisponible_message") : t("surveillance.echec_message");
     if (!reponse.detail.isEmpty()) message += QStringLiteral("\n\n") + reponse.detail;
     informer(window(), t("surveillance.indisponible_titre"), message);
   }

@@ -22,6 +22,8 @@ struct OperationsSurveillance {
   // What the files on disk record, read on the interface thread; empty, or
   // answering none, where only the system knows.
   std::function<std::optional<bool>()> etat_enregistre;
+  // Whether the watcher program is in its place; empty where it is not known.
+  std::function<bool()> veilleur_present;
 };
 
 // The scheduler of the platform being built.
@@ -30,6 +32,7 @@ OperationsSurveillance operations_systeme();
 struct ReponseSurveillance {
   bool active = false;
   bool echec_activation = false;
+  bool veilleur_absent = false;  // the failure's cause: the watcher program missing
   QString detail;  // the failure's detail, possibly empty
 };
 

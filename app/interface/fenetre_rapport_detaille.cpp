@@ -322,7 +322,7 @@ QFrame* FenetreRapportDetaille::_carte_applications() {
     auto* rangee = new QHBoxLayout(ligne);
     rangee->setContentsMargins(0, 3, 0, 3);
     const QString icone_nom = _partie(a, "Icone");
-    const QIcon icone = icone_nom.isEmpty() ? QIcon() : QIcon::fromTheme(icone_nom);
+    const QIcon icone = icone_programme(icone_nom);
     if (!icone.isNull()) {
       auto* image = new QLabel;
       image->setPixmap(icone.pixmap(16, 16));

@@ -5,7 +5,10 @@
 #include "interface/theme.h"
 
 #include <QColor>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMessageBox>
@@ -113,6 +116,17 @@ void informer(QWidget* parent, const QString& titre, const QString& message, con
   QPushButton* ok = boite.addButton(t("bouton.jai_compris"), QMessageBox::AcceptRole);
   boite.setDefaultButton(ok);
   boite.exec();
+}
+
+QIcon icone_programme(const QString& nom) {
+  if (nom.isEmpty()) return {};
+  // A program file has no theme name: the shell gives the icon it holds.
+  const QFileInfo fichier(nom);
+  if (fichier.isAbsolute() && fichier.suffix().compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0) {
+    if (!fichier.isFile()) return {};
+    return QFileIconProvider().icon(fichier);
+  }
+  return QIcon::fromTheme(nom);
 }
 
 void barre_titre_sombre([[maybe_unused]] QWidget* widget) {

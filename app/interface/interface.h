@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QIcon;
 class QLabel;
 class QWidget;
 
@@ -40,6 +41,11 @@ void informer(QWidget* parent, const QString& titre, const QString& message, con
 // The technical line of a box, as its informative text: small and discreet,
 // markup in `detail` shown as written.
 QString ligne_technique(const QString& detail);
+
+// An application's icon as the report names it: a theme icon's name or an
+// image file from its desktop entry on Linux; on Windows the program file
+// itself, whose own icon the shell draws. Null where none is found.
+QIcon icone_programme(const QString& nom);
 
 // A dark native title bar on Windows, which style sheets cannot reach.
 // Nothing elsewhere.

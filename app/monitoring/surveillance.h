@@ -24,6 +24,10 @@ inline constexpr std::chrono::milliseconds DELAI_COMMANDE_SURVEILLANCE{5000};
 // Surveillance.ps1 on Windows.
 QString chemin_veilleur();
 
+// Whether the watcher program lies where chemin_veilleur says: an activation
+// that failed without it is told apart from one the system refused.
+bool veilleur_present();
+
 // Installed and active.
 bool est_active();
 

@@ -41,6 +41,8 @@ bool _est_active(const QString& systemctl) {
 
 QString chemin_veilleur() { return QDir(dossier_application()).filePath(NOM_VEILLEUR_LINUX); }
 
+bool veilleur_present() { return QFileInfo(chemin_veilleur()).isFile(); }
+
 bool est_active() {
   const QString systemctl = _systemctl();
   return !systemctl.isEmpty() && _est_active(systemctl);
@@ -56,7 +58,7 @@ bool activer(int intervalle_minutes) {
   const QString systemctl = _systemctl();
   if (systemctl.isEmpty()) return false;
   const QString veilleur = chemin_veilleur();
-  if (!QFileInfo(veilleur).isFile()) return false;
+  if (!veilleur_present()) return false;
 
   const QString dossier =
       dossier_unites_utilisateur(qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());

@@ -23,6 +23,7 @@ namespace {
 
 // Fixed French texts, shown as they are in both languages.
 const QString VEILLEUR_INTROUVABLE = QStringLiteral("Script veilleur introuvable : ");
+const QString LANCEUR_NON_ECRIT = QStringLiteral("Le lanceur n'a pas pu être écrit : ");
 const QString TACHE_PAS_ENCORE_VISIBLE = QStringLiteral(
     "La tâche a été créée (schtasks a répondu succès) mais n'apparaît pas encore en requête. "
     "Réessayez dans quelques secondes.");
@@ -108,6 +109,8 @@ bool _reussie(const Execution& execution) { return execution.termine && executio
 
 QString chemin_veilleur() { return QDir(dossier_application()).filePath(NOM_VEILLEUR_WINDOWS); }
 
+bool veilleur_present() { return QFileInfo(chemin_veilleur()).isFile(); }
+
 bool est_active() {
   const QStringList arguments = arguments_requete_tache();
   const Execution execution = _schtasks(arguments);
@@ -118,12 +121,16 @@ bool est_active() {
 
 bool activer(int intervalle_minutes) {
   const QString veilleur = QDir::toNativeSeparators(chemin_veilleur());
-  if (!QFileInfo(veilleur).isFile()) {
+  if (!veilleur_present()) {
     _fixer_erreur(VEILLEUR_INTROUVABLE + veilleur);
     return false;
   }
   const QString lanceur = QDir::toNativeSeparators(QDir(_dossier_surveillance()).filePath(NOM_LANCEUR));
-  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi))) return false;
+  // The query that found monitoring off left its own error: it is not this one's.
+  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi))) {
+    _fixer_erreur(LANCEUR_NON_ECRIT + lanceur);
+    return false;
+  }
   const QStringList arguments = arguments_creation_tache(lanceur, intervalle_minutes);
   const Execution creation = _schtasks(arguments);
   if (!_reussie(creation)) {

@@ -2,7 +2,7 @@
 .SYNOPSIS
     Moteur de diagnostic Sorvane (Windows).
 .DESCRIPTION
-    Measures the computer for a few seconds, applies the rules R1 to R11 and
+    Measures the computer for a few seconds, applies its rules and
     writes the report document (JSON) and the text report into the output
     folder. It prints one progress line per step on standard output, the way
     the Linux engine does, and changes nothing on the computer.
@@ -152,6 +152,14 @@ function Ecrire-Sortie {
     [Console]::Out.Flush()
 }
 
+# "ATTENTE|<ms>|<what>" right after the progress line of a step that keeps the
+# reader waiting, as the Linux engine writes it: the application's bar moves on
+# meanwhile and says why.
+function Ligne-Attente {
+    param([long]$Millisecondes, [string]$Quoi)
+    return 'ATTENTE|{0}|{1}' -f $Millisecondes, $Quoi
+}
+
 function Ecrire-Erreur {
     param([string]$Ligne)
     [Console]::Error.Write($Ligne + "`n")
@@ -247,6 +255,75 @@ function Lire-ProcessusNavigateurs {
         $liste.Add(@{ Programme = ([string]$p.Name).ToLowerInvariant(); PID = [int]$p.ProcessId; Octets = $octets; LigneCommande = [string]$p.CommandLine })
     }
     return @{ Processus = $liste }
+}
+
+# The processes of the session the analysis runs in, the person's own (the
+# services' session 0 and other accounts' sessions are not theirs), whose
+# program file can be read: parent, start, and the memory of their own.
+function Lire-ProcessusCompte {
+    $session = [System.Diagnostics.Process]::GetCurrentProcess().SessionId
+    $prives = @{}
+    try {
+        foreach ($p in Get-CimInstance -ClassName Win32_PerfRawData_PerfProc_Process -Property IDProcess, WorkingSetPrivate) {
+            $prives[[int]$p.IDProcess] = [long]$p.WorkingSetPrivate
+        }
+    }
+    catch { $prives = @{} }
+    $liste = New-Object System.Collections.Generic.List[object]
+    $filtre = 'SessionId = {0}' -f [int]$session
+    foreach ($p in Get-CimInstance -ClassName Win32_Process -Filter $filtre -Property ProcessId, ParentProcessId, Name, ExecutablePath, CreationDate, WorkingSetSize) {
+        $chemin = [string]$p.ExecutablePath
+        if ([string]::IsNullOrEmpty($chemin)) { continue }
+        $octets = $prives[[int]$p.ProcessId]
+        if ($null -eq $octets) { $octets = [long]$p.WorkingSetSize }
+        $liste.Add(@{ PID = [int]$p.ProcessId; PPID = [int]$p.ParentProcessId; Nom = [string]$p.Name; Chemin = $chemin; Debut = $p.CreationDate; Octets = [long]$octets })
+    }
+    return @{ Processus = $liste }
+}
+
+# What a program file says it is, as the Task Manager shows it.
+function Lire-DescriptionProgramme {
+    param([string]$Chemin)
+    return @{ Description = [string]([System.Diagnostics.FileVersionInfo]::GetVersionInfo($Chemin).FileDescription) }
+}
+
+# The newest boot-performance record: how long the last start took, in ms.
+# Lisible is false where the account may not read the log.
+function Lire-MesureDemarrage {
+    try {
+        $evenements = @(Get-WinEvent -FilterHashtable @{ LogName = $script:WINDOWS.Demarrage.Journal; Id = $script:WINDOWS.Demarrage.Id } -MaxEvents 1 -ErrorAction Stop)
+    }
+    catch [System.UnauthorizedAccessException] { return @{ Lisible = $false } }
+    catch {
+        if ($_.FullyQualifiedErrorId -like 'NoMatchingEventsFound*') { return @{ Lisible = $true; Evenement = $null } }
+        if ($_.FullyQualifiedErrorId -like 'System.UnauthorizedAccessException*') { return @{ Lisible = $false } }
+        if ($_.Exception -is [System.UnauthorizedAccessException] -or $_.Exception.InnerException -is [System.UnauthorizedAccessException]) { return @{ Lisible = $false } }
+        throw
+    }
+    if ($evenements.Count -eq 0) { return @{ Lisible = $true; Evenement = $null } }
+    $donnees = Donnees-Evenement $evenements[0]
+    $instant = $evenements[0].TimeCreated
+    # What delayed that start, written in the same pass.
+    $retards = New-Object System.Collections.Generic.List[object]
+    $filtre = @{ LogName = $script:WINDOWS.Demarrage.Journal; Id = @($script:WINDOWS.Demarrage.Retards.Keys | ForEach-Object { [int]$_ }); StartTime = $instant.AddSeconds(-60); EndTime = $instant.AddSeconds([double]$script:WINDOWS.Demarrage.FenetreRetardsS) }
+    try {
+        foreach ($e in @(Get-WinEvent -FilterHashtable $filtre -ErrorAction Stop)) {
+            $d = Donnees-Evenement $e
+            $retards.Add(@{ Id = [int]$e.Id; Nom = [string]$d['Name']; Description = [string]$d['FriendlyName']; TotalMs = [long]$d['TotalTime'] })
+        }
+    }
+    catch { if ($_.FullyQualifiedErrorId -notlike 'NoMatchingEventsFound*') { throw } }
+    return @{
+        Lisible   = $true
+        Evenement = @{ Instant = $instant; BootTimeMs = [long]$donnees['BootTime']; MainPathMs = [long]$donnees['MainPathBootTime']; PostBootMs = [long]$donnees['BootPostBootTime']; Retards = $retards }
+    }
+}
+
+function Donnees-Evenement {
+    param($Evenement)
+    $donnees = @{}
+    foreach ($d in ([xml]$Evenement.ToXml()).Event.EventData.Data) { $donnees[[string]$d.Name] = [string]$d.'#text' }
+    return $donnees
 }
 
 # The text of a browser's settings file: the newest of its copies, bounded in
@@ -704,6 +781,212 @@ function Juger-Batteries {
     return Juger-Batterie $ensemble
 }
 
+# The last part of a Windows path, whatever system reads it.
+function Nom-DeFichier {
+    param([string]$Chemin)
+    return $Chemin.Substring($Chemin.LastIndexOfAny([char[]]@('\', '/')) + 1)
+}
+
+# The processes of one program file under its topmost ancestor running the
+# same file make one application: two windows started apart stay two. A parent
+# that started after its child is a later process under a reused number.
+function Regrouper-Applications {
+    param($Processus, $Mesures)
+    $par_pid = @{}
+    foreach ($p in $Processus) { $par_pid[[int]$p.PID] = $p }
+    $pct = @{}
+    foreach ($m in $Mesures) { $pct[[int]$m.PID] = [double]$pct[[int]$m.PID] + [double]$m.PctUnCoeur }
+    $groupes = @{}
+    foreach ($p in $Processus) {
+        $programme = ([string]$p.Chemin).ToLowerInvariant()
+        if ($programme -eq '') { continue }
+        $racine = $p
+        $chaine = New-Object System.Collections.Generic.List[object]
+        $chaine.Add($p)
+        for ($n = 0; $n -lt 64; $n++) {
+            $parent = $par_pid[[int]$racine.PPID]
+            if ($null -eq $parent -or ([string]$parent.Chemin).ToLowerInvariant() -ne $programme) { break }
+            if ($null -ne $parent.Debut -and $null -ne $racine.Debut -and $parent.Debut -gt $racine.Debut) { break }
+            # Parents in a loop: its smallest number stands for all of it,
+            # from wherever the walk came in.
+            $deja = $chaine.IndexOf($parent)
+            if ($deja -ge 0) {
+                $racine = $parent
+                for ($k = $deja; $k -lt $chaine.Count; $k++) { if ([int]$chaine[$k].PID -lt [int]$racine.PID) { $racine = $chaine[$k] } }
+                break
+            }
+            $racine = $parent
+            $chaine.Add($parent)
+        }
+        $cle = $programme + ':' + [string]$racine.PID
+        if (-not $groupes.ContainsKey($cle)) { $groupes[$cle] = New-Object System.Collections.Generic.List[object] }
+        $groupes[$cle].Add($p)
+    }
+    $applications = New-Object System.Collections.Generic.List[object]
+    # In the order of their keys, byte for byte, whatever the language of Windows.
+    $cles = [string[]]@($groupes.Keys)
+    [Array]::Sort($cles, [StringComparer]::Ordinal)
+    foreach ($cle in $cles) {
+        $membres = $groupes[$cle]
+        $pids = @($membres | ForEach-Object { [int]$_.PID })
+        # The main process: the first whose parent is outside the application.
+        $principal = $null
+        foreach ($p in $membres) {
+            if ($pids -contains [int]$p.PPID -and [int]$p.PPID -ne [int]$p.PID) { continue }
+            if ($null -eq $principal -or [int]$p.PID -lt [int]$principal.PID) { $principal = $p }
+        }
+        if ($null -eq $principal) { $principal = $membres[0] }
+        $somme = 0.0
+        $octets = 0L
+        foreach ($p in $membres) {
+            $somme += [double]$pct[[int]$p.PID]
+            $octets += [Math]::Max([long]$p.Octets, 0L)
+        }
+        $applications.Add(@{
+                Nom = $null; Id = (Nom-DeFichier ([string]$principal.Chemin)); Chemin = [string]$principal.Chemin
+                PID = [int]$principal.PID; NomProcessus = ([string]$principal.Nom -replace '\.exe$', '')
+                NbProcessus = $membres.Count; Pids = $pids; PctUnCoeur = (Arrondir $somme 1)
+                MemoireGo = (Arrondir ($octets / 1073741824.0) 2); Onglets = $null
+            })
+    }
+    $i = 0
+    $triees = New-Object System.Collections.Generic.List[object]
+    foreach ($e in ($applications | ForEach-Object { @{ A = $_; I = ($i++) } } | Sort-Object -Property @{ Expression = { $_.A.PctUnCoeur }; Descending = $true }, @{ Expression = { $_.A.MemoireGo }; Descending = $true }, @{ Expression = { $_.I }; Ascending = $true })) {
+        $triees.Add($e.A)
+    }
+    return , $triees
+}
+
+# An application is called what its program file says it is, else by the
+# file's name, as the Task Manager does.
+function Nommer-Application {
+    param($Application, [string]$Description)
+    $nom = ([string]$Description).Trim()
+    if ($nom -eq '') { $nom = $Application.Id }
+    $Application.Nom = $nom
+}
+
+# A browser's application carries the pages R10 counted, when it is the only
+# one of that program made of several processes.
+function Compter-Onglets {
+    param($Applications, $Navigateurs)
+    foreach ($n in $Navigateurs) {
+        $siennes = @($Applications | Where-Object { ([string]$_.Id).ToLowerInvariant() -eq $n.Programme -and $_.NbProcessus -gt 1 })
+        if ($siennes.Count -eq 1) { $siennes[0].Onglets = [int]$n.Pages }
+    }
+}
+
+# The processes R1's findings name, so that one program is not told twice.
+function Pids-DeR1 {
+    param($Constats)
+    $pids = @{}
+    foreach ($c in $Constats) {
+        if (-not ([string]$c.Regle).StartsWith('R1-', [System.StringComparison]::Ordinal) -or $c.Gravite -lt 2) { continue }
+        if ([string]$c.Technique -match '\(PID (\d+)\)') { $pids[[int]$Matches[1]] = $true }
+    }
+    return $pids
+}
+
+function Juger-Applications {
+    param($Applications, [double]$RamTotale, $ConstatsAnterieurs)
+    $constats = New-Object System.Collections.Generic.List[object]
+    $deja = Pids-DeR1 $ConstatsAnterieurs
+    foreach ($application in $Applications) {
+        if ($application.NbProcessus -lt $script:SEUILS.application_processus_min) { continue }
+        if (@($application.Pids | Where-Object { $deja.ContainsKey([int]$_) }).Count -gt 0) { continue }
+        # Windows' own parts have R1's finding; closing them is never offered.
+        if ($null -ne (Trouver-Composant $application.NomProcessus)) { continue }
+        $processeur = $application.PctUnCoeur -ge $script:SEUILS.application_pct
+        $memoire = $RamTotale -gt 0 -and 100.0 * $application.MemoireGo / $RamTotale -ge $script:SEUILS.application_memoire_pct
+        if (-not $processeur -and -not $memoire) { continue }
+        $cle = 'R14.explication_memoire'
+        if ($processeur) { $cle = 'R14.explication' }
+        # The application reads the main process back from the line, as for R1.
+        $technique = '{0} (PID {1}) : {2}% d''un coeur, {3} Go, {4} processus' -f $application.NomProcessus, $application.PID, (Ecrire-Decimal $application.PctUnCoeur), (Ecrire-Decimal $application.MemoireGo), $application.NbProcessus
+        $c = Nouveau-Constat 2 'R14-application-gourmande' (T 'R14.titre') (T $cle @($application.Nom, $application.PctUnCoeur, $application.MemoireGo, $application.NbProcessus)) (T 'R14.action' @($application.Nom)) $technique
+        # Where a person sees it on Windows, rather than a Linux system monitor.
+        $c.Ou = T 'windows.R14.ou'
+        $constats.Add($c)
+    }
+    return , $constats
+}
+
+# The list keeps what did something during the analysis.
+function Garder-Applications {
+    param($Applications)
+    $gardees = New-Object System.Collections.Generic.List[object]
+    foreach ($application in $Applications) {
+        if ($gardees.Count -ge $script:SEUILS.applications_max) { break }
+        if ($application.PctUnCoeur -gt $script:SEUILS.application_listee_pct -or $application.MemoireGo -ge $script:SEUILS.application_listee_go) { $gardees.Add($application) }
+    }
+    return , $gardees
+}
+
+# What made the start wait, longest first, in words: what it is rather than
+# its file.
+function Causes-Demarrage {
+    param($Retards)
+    $causes = @($Retards | Where-Object { $_.TotalMs / 1000.0 -ge $script:SEUILS.cause_nommee_s -and $null -ne $script:WINDOWS.Demarrage.Retards[[int]$_.Id] })
+    $i = 0
+    $triees = @($causes | ForEach-Object { @{ R = $_; I = ($i++) } } | Sort-Object -Property @{ Expression = { $_.R.TotalMs }; Descending = $true }, @{ Expression = { $_.I }; Ascending = $true } | ForEach-Object { $_.R })
+    $textes = New-Object System.Collections.Generic.List[string]
+    foreach ($r in $triees) {
+        if ($textes.Count -ge $script:SEUILS.causes_max) { break }
+        $nom = ([string]$r.Description).Trim()
+        if ($nom -eq '') { $nom = [string]$r.Nom }
+        $textes.Add((T 'windows.R13.cause' @($nom, (Arrondir ($r.TotalMs / 1000.0) 1), (T $script:WINDOWS.Demarrage.Retards[[int]$r.Id]))))
+    }
+    return ($textes -join ' ; ')
+}
+
+function Secondes-Entieres {
+    param([double]$Millisecondes)
+    return [long](Arrondir ($Millisecondes / 1000.0) 0)
+}
+
+# The start-up line and rule R13 from the last start's record; without one,
+# what can be said of the last start. Judged on the time to the desktop, the
+# wait a person sees; the settling that follows is only told.
+function Juger-DureeDemarrage {
+    param($Lecture, $DernierBoot, [datetime]$Maintenant)
+    $r = @{ Etat = 'NON EVALUE'; Mesure = ''; Constats = (New-Object System.Collections.Generic.List[object]) }
+    $date = $null
+    if ($DernierBoot -is [datetime]) { $date = @($DernierBoot.ToString('dd/MM/yyyy', $script:INVARIANT), $DernierBoot.ToString('HH:mm', $script:INVARIANT)) }
+    $e = $null
+    if ($Lecture.Ok -and $Lecture.Valeur.Lisible) { $e = $Lecture.Valeur.Evenement }
+    # A record older than the last start is of an earlier one.
+    if ($null -ne $e -and $null -ne $date -and $e.Instant -lt $DernierBoot) { $e = $null }
+    if ($null -eq $e) {
+        if ($Lecture.Ok -and $Lecture.Valeur.Lisible -and $null -ne $date -and ($Maintenant - $DernierBoot).TotalSeconds -lt $script:WINDOWS.Demarrage.DelaiMesureS) {
+            $r.Mesure = T 'bilan.duree_demarrage.en_cours'
+        }
+        elseif ($null -eq $date) { $r.Mesure = T 'windows.duree_demarrage.inconnue' }
+        elseif ($Lecture.Ok -and -not $Lecture.Valeur.Lisible) { $r.Mesure = T 'windows.duree_demarrage.reservee' $date }
+        else { $r.Mesure = T 'windows.duree_demarrage.non_mesure' $date }
+        return $r
+    }
+    $bureau = Secondes-Entieres $e.MainPathMs
+    $total = Secondes-Entieres ([Math]::Max($e.BootTimeMs, $e.MainPathMs))
+    if ($total -eq $bureau) { $r.Mesure = T 'windows.duree_demarrage.jusqu_bureau' @($bureau) }
+    else { $r.Mesure = T 'windows.duree_demarrage.mesure' @($total, $bureau) }
+    $attendu = $e.MainPathMs / 1000.0
+    if ($attendu -ge $script:SEUILS.demarrage_lent_s) {
+        $gravite = 2
+        if ($attendu -ge $script:SEUILS.demarrage_tres_lent_s) { $gravite = 3 }
+        $technique = '{0} {1} : BootTime {2} ms, MainPathBootTime {3} ms, BootPostBootTime {4} ms' -f $script:WINDOWS.Demarrage.Journal, $script:WINDOWS.Demarrage.Id, $e.BootTimeMs, $e.MainPathMs, $e.PostBootMs
+        $retards = @($e.Retards | Where-Object { $null -ne $_ })
+        if ($retards.Count -gt 0) { $technique += ' ; retards : ' + (@($retards | ForEach-Object { '{0} {1} {2} ms' -f $_.Id, $_.Nom, $_.TotalMs }) -join ', ') }
+        $explication = T 'windows.R13.explication' @($bureau)
+        $causes = Causes-Demarrage $retards
+        if ($causes -ne '') { $explication += T 'R13.explication.causes' @($causes) }
+        $c = Nouveau-Constat $gravite 'R13-demarrage-lent' (T 'R13.titre') $explication (T 'windows.R13.action') $technique
+        $c.Ou = T 'windows.R13.ou'
+        $r.Constats.Add($c)
+    }
+    $r.Etat = Etat-Pour @('R13-') $r.Constats
+    return $r
+}
+
 # Off only by binary data whose first byte says so; no value at all is on.
 function Approbation-Active {
     param($Approbation)
@@ -789,7 +1072,7 @@ function Etape-Identification {
     $A.Age = $null
     if ($m.DateFirmware -is [datetime]) { $A.Age = Arrondir (($A.Debut - $m.DateFirmware).TotalDays / 365.25) 1 }
     $boot = $A.Debut
-    if ($m.DernierBoot -is [datetime]) { $boot = $m.DernierBoot }
+    if ($m.DernierBoot -is [datetime]) { $boot = $m.DernierBoot; $A.DernierBoot = $m.DernierBoot }
     $A.JoursUptime = Arrondir (($A.Debut - $boot).TotalSeconds / 86400.0) 2
     $A.NomPC = [string]$m.NomPC
     if ([string]::IsNullOrEmpty($A.NomPC)) { $A.NomPC = [Environment]::MachineName }
@@ -819,6 +1102,7 @@ function Etape-Programmes {
     $A.Mesures = New-Object System.Collections.Generic.List[object]
     $avant = Essayer { Lire-InstantaneProcessus }
     if ($avant.Ok) {
+        Ecrire-Sortie (Ligne-Attente ([long]$A.DureeEchantillon * 1000) (T 'attente.programmes' @([int]$A.DureeEchantillon)))
         Attendre-Echantillon $A.DureeEchantillon
         $apres = Essayer { Lire-InstantaneProcessus }
     }
@@ -829,6 +1113,7 @@ function Etape-Programmes {
         return
     }
     $toutes = Calculer-Mesures $avant.Valeur $apres.Valeur $A.Coeurs
+    $A.ToutesMesures = $toutes
     # Every measure is judged; the document keeps the most active.
     Ajouter-Constats $A (Juger-Processus $toutes)
     for ($i = 0; $i -lt [Math]::Min($toutes.Count, [int]$script:SEUILS.mesures_max); $i++) { $A.Mesures.Add($toutes[$i]) }
@@ -865,6 +1150,28 @@ function Etape-Navigateur {
     $pct_libre = [double]$A.PctRamLibre
     if ($A.Erreurs.ContainsKey('memoire')) { $pct_libre = 100.0 }
     Ajouter-Constats $A (Juger-Navigateurs $A.Navigateurs $pct_libre)
+    Etape-Applications $A
+}
+
+# Applications are judged once R1 has spoken of single processes.
+function Etape-Applications {
+    param($A)
+    $lecture = Essayer { Lire-ProcessusCompte }
+    if (-not $lecture.Ok) { return }
+    $applications = Regrouper-Applications $lecture.Valeur.Processus $A.ToutesMesures
+    $descriptions = @{}
+    foreach ($application in $applications) {
+        $chemin = $application.Chemin.ToLowerInvariant()
+        if (-not $descriptions.ContainsKey($chemin)) {
+            $programme = $application.Chemin
+            $description = Essayer { Lire-DescriptionProgramme -Chemin $programme }
+            $descriptions[$chemin] = $(if ($description.Ok) { [string]$description.Valeur.Description } else { '' })
+        }
+        Nommer-Application $application $descriptions[$chemin]
+    }
+    Compter-Onglets $applications $A.Navigateurs
+    Ajouter-Constats $A (Juger-Applications $applications $A.RamTotale $A.Constats)
+    $A.Applications = Garder-Applications $applications
 }
 
 function Etape-Redemarrage {
@@ -950,6 +1257,14 @@ function Etape-Demarrage {
     $r = Juger-Demarrage $lecture.Valeur.Entrees
     $A.NbDemarrage = $r.Nb
     Ajouter-Constats $A $r.Constats
+}
+
+# What is started at login and what made the computer itself slow to start
+# are one question for the person asking it.
+function Etape-DureeDemarrage {
+    param($A)
+    $A.DureeDemarrage = Juger-DureeDemarrage (Essayer { Lire-MesureDemarrage }) $A.DernierBoot (Get-Date)
+    Ajouter-Constats $A $A.DureeDemarrage.Constats
 }
 
 function Etape-Refroidissement {
@@ -1042,6 +1357,9 @@ function Construire-Controles {
         & $ajouter 'demarrage_auto' 'bilan.demarrage.point' 'NON EVALUE' (& $impossible $A.Erreurs.demarrage_auto)
     }
     else { & $ajouter 'demarrage_auto' 'bilan.demarrage.point' (& $selon 'demarrage_auto') (T 'bilan.demarrage.mesure' @([int]$A.NbDemarrage)) }
+    $etat = 'NON EVALUE'
+    if ($A.DureeDemarrage.Etat -ne 'NON EVALUE') { $etat = & $selon 'duree_demarrage' }
+    & $ajouter 'duree_demarrage' 'bilan.duree_demarrage.point' $etat $A.DureeDemarrage.Mesure
     & $ajouter 'fichiers' 'bilan.paquets.point' 'NON EVALUE' (T 'windows.fichiers')
     if ($A.Erreurs.ContainsKey('programmes')) {
         & $ajouter 'charge_globale' 'bilan.charge_globale.point' 'NON EVALUE' (& $impossible $A.Erreurs.programmes)
@@ -1062,7 +1380,7 @@ $script:TRAVAUX = @{
     'progres.arrets'          = 'Etape-Arrets'
     'progres.disque'          = 'Etape-Disque'
     'progres.batterie'        = 'Etape-Batterie'
-    'progres.autodemarrage'   = 'Etape-Demarrage'
+    'progres.autodemarrage'   = @('Etape-Demarrage', 'Etape-DureeDemarrage')
     'progres.refroidissement' = 'Etape-Refroidissement'
     'progres.paquets'         = 'Etape-Fichiers'
     'progres.bilan'           = 'Etape-Bilan'
@@ -1075,12 +1393,12 @@ function Derouler-Etapes {
     $etapes = @($script:CATALOGUE.etapes)
     $numero = 0
     foreach ($e in $etapes) {
-        $travail = $script:TRAVAUX[[string]$e.cle_progres]
-        if ($null -eq $travail) { throw ('etape inconnue : {0}' -f $e.cle_progres) }
+        $travaux = $script:TRAVAUX[[string]$e.cle_progres]
+        if ($null -eq $travaux) { throw ('etape inconnue : {0}' -f $e.cle_progres) }
         if (-not [string]::IsNullOrEmpty($e.ligne_etape)) { Ecrire-Erreur ('  ... ' + $e.ligne_etape) }
         $numero++
         Ecrire-Sortie ('PROGRES|{0}|{1}|{2}' -f $numero, $etapes.Count, (T $e.cle_progres))
-        & $travail $A
+        foreach ($travail in @($travaux)) { & $travail $A }
     }
 }
 
@@ -1089,6 +1407,8 @@ function Nouvelle-Analyse {
     return @{
         DureeEchantillon = $script:DUREE_ECHANTILLON; Constats = $liste; Erreurs = @{}
         Mesures = (New-Object System.Collections.Generic.List[object]); Navigateurs = (New-Object System.Collections.Generic.List[object])
+        ToutesMesures = (New-Object System.Collections.Generic.List[object]); Applications = (New-Object System.Collections.Generic.List[object])
+        DernierBoot = $null; DureeDemarrage = @{ Etat = 'NON EVALUE'; Mesure = ''; Constats = @() }
         BridagesErreur = $false; PlantagesErreur = $false; NbBridages = 0; NbPlantages = $null; EtatSante = 'non_evalue'
         Usure = $null; NbDemarrage = 0; EtatPaquets = 'non_evalue'; ChargeTotale = 0.0; Portable = $false
         Batteries = @{ Ok = $true; Valeur = @{ Batteries = @() } }; Journal = @{ Ok = $false; Raison = '' }
@@ -1124,6 +1444,24 @@ function Construire-Document {
     $mesures = New-Object System.Collections.Generic.List[object]
     foreach ($m in $A.Mesures) {
         $mesures.Add([ordered]@{ Nom = $m.Nom; PID = [int]$m.PID; PctUnCoeur = [double]$m.PctUnCoeur; PctMachine = [double]$m.PctMachine })
+    }
+    # Beside the processes, the applications they make up: a key of its own, so
+    # that readers of the earlier documents keep working.
+    $applications = New-Object System.Collections.Generic.List[object]
+    foreach ($application in $A.Applications) {
+        $onglets = $null
+        if ($null -ne $application.Onglets) { $onglets = [int]$application.Onglets }
+        # Its processes by number: what the application matches the windows on
+        # screen against.
+        $pids = New-Object System.Collections.Generic.List[object]
+        foreach ($p in @($application.Pids)) { if ($null -ne $p) { $pids.Add([int]$p) } }
+        # No menu entry names the icon on Windows: the program file holds it.
+        $applications.Add([ordered]@{
+                Nom = [string]$application.Nom; Id = [string]$application.Id; Unite = ''; PID = [int]$application.PID
+                Processus = [string]$application.NomProcessus; NbProcessus = [int]$application.NbProcessus
+                PctUnCoeur = [double]$application.PctUnCoeur; MemoireGo = [double]$application.MemoireGo
+                Icone = [string]$application.Chemin; Onglets = $onglets; Pids = $pids
+            })
     }
     $redemarrage = Essayer { Lire-RedemarrageEnAttente }
     $systeme = [ordered]@{
@@ -1162,6 +1500,7 @@ function Construire-Document {
     return [ordered]@{
         Machine    = $A.Machine
         Mesures    = $mesures
+        Applications = $applications
         Systeme    = $systeme
         Constats   = $constats
         Controles  = $A.Controles
@@ -1284,6 +1623,16 @@ function Texte-Rapport {
             $l.Add('  Technique   : ' + $c.Technique)
             $l.Add('')
         }
+    }
+    if ($null -ne $D.Applications -and $D.Applications.Count -gt 0) {
+        $l.Add($tiret)
+        $l.Add('  APPLICATIONS PENDANT LA MESURE')
+        $l.Add($tiret)
+        $l.Add('')
+        foreach ($a in $D.Applications) {
+            $l.Add((Completer $a.Nom 34) + ' ' + (Valeur-Rapport $a.PctUnCoeur) + '% d''un coeur, ' + (Valeur-Rapport $a.MemoireGo) + ' Go, ' + (Valeur-Rapport $a.NbProcessus) + ' processus')
+        }
+        $l.Add('')
     }
     $l.Add($tiret)
     $l.Add('  CE QUI A ETE CONTROLE')

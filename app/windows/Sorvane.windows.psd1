@@ -65,12 +65,37 @@
         @{ Source = 'EventLog'; Id = 6008 }
     )
 
+    # How long the last start took: Windows writes event 100 of this log once
+    # the start has settled, often minutes after the desktop appeared; until
+    # then the start is still under way. Most computers let only the
+    # administrators and the Event Log Readers group read the log.
+    # The same pass writes what delayed that start: a program started with
+    # Windows (101), a driver (102), a service (103), each with how long it took.
+    Demarrage = @{
+        Journal = 'Microsoft-Windows-Diagnostics-Performance/Operational'; Id = 100; DelaiMesureS = 600
+        Retards = @{ 101 = 'windows.R13.cause.programme'; 102 = 'windows.R13.cause.pilote'; 103 = 'windows.R13.cause.service' }
+        FenetreRetardsS = 600
+    }
+
     # Texts of what the Linux engine does not measure, or measures without a
     # way to fail.
     Textes = @{
         'windows.impossible'  = @{ fr = 'mesure impossible : {0}'; en = 'could not be measured: {0}' }
         'windows.fichiers'    = @{ fr = 'verification sans droits administrateur impossible'; en = 'cannot be checked without administrator rights' }
         'windows.cache'       = @{ fr = 'Nettoyage de disque'; en = 'Disk Cleanup' }
+        'windows.duree_demarrage.mesure'       = @{ fr = "{0} s, dont {1} s avant l'affichage du bureau"; en = '{0} s, of which {1} s before the desktop appeared' }
+        'windows.duree_demarrage.jusqu_bureau' = @{ fr = "{0} s jusqu'à l'affichage du bureau"; en = '{0} s to the desktop' }
+        'windows.duree_demarrage.reservee'     = @{ fr = "dernier démarrage le {0} à {1} ; sa durée n'est lisible qu'avec les droits d'administrateur"; en = 'last started on {0} at {1}; how long it took can only be read with administrator rights' }
+        'windows.duree_demarrage.non_mesure'   = @{ fr = "dernier démarrage le {0} à {1} ; Windows n'en a pas mesuré la durée"; en = 'last started on {0} at {1}; Windows did not measure how long it took' }
+        'windows.duree_demarrage.inconnue'     = @{ fr = 'Windows ne donne pas la durée du démarrage sur cet ordinateur'; en = 'Windows does not give the start-up time on this computer' }
+        'windows.R13.explication' = @{ fr = "Au dernier démarrage, Windows a mis {0} s à afficher le bureau, sans compter l'écran du fabricant de l'ordinateur."; en = "At the last start, Windows took {0} s to show the desktop, not counting the computer maker's screen." }
+        'windows.R13.action'      = @{ fr = "Sorvane ne change rien au démarrage. Moins de programmes lancés avec Windows, c'est un démarrage plus court : désactivez ceux dont vous n'avez pas besoin dans le <<Gestionnaire des tâches>>, onglet « Démarrage », ou depuis l'application. Si le démarrage reste lent, l'Observateur d'événements (journal Diagnostics-Performance) nomme les pilotes et services qui l'ont retardé."; en = "Sorvane changes nothing in the start-up. Fewer programs started with Windows make a shorter start: switch off those you do not need in the <<Task Manager>>, « Startup » tab, or from the app. If the start stays slow, the Event Viewer (Diagnostics-Performance log) names the drivers and services that delayed it." }
+        'windows.R13.cause'           = @{ fr = '« {0} » ({1} s), {2}'; en = '« {0} » ({1} s), {2}' }
+        'windows.R13.cause.programme' = @{ fr = 'un programme lancé avec Windows'; en = 'a program started with Windows' }
+        'windows.R13.cause.pilote'    = @{ fr = 'un pilote de périphérique'; en = 'a device driver' }
+        'windows.R13.cause.service'   = @{ fr = 'un service de Windows'; en = 'a Windows service' }
+        'windows.R14.ou'          = @{ fr = "Gestionnaire des tâches, onglet Processus, ou depuis l'application."; en = 'Task Manager, Processes tab, or from the app.' }
+        'windows.R13.ou'          = @{ fr = "Gestionnaire des tâches > Démarrage, ou depuis l'application."; en = 'Task Manager > Startup, or from the app.' }
     }
 
     # Windows shows the notifications of a registered program only: the one

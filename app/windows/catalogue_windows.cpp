@@ -19,8 +19,10 @@
 
 #include "common/controles.h"
 #include "common/navigateurs.h"
+#include "engine/applications.h"
 #include "engine/assemblage.h"
 #include "engine/constats.h"
+#include "engine/regle_demarrage.h"
 #include "engine/regle_navigateur.h"
 #include "engine/regle_navigateur_detail.h"
 #include "engine/regles_journal.h"
@@ -128,6 +130,17 @@ Document seuils() {
     proportions.push_back(Document{{"depuis_pct", depuis}, {"cle", cle}});
   }
   s["proportions"] = std::move(proportions);
+
+  s["application_pct"] = SEUIL_APPLICATION_PCT;
+  s["application_memoire_pct"] = SEUIL_APPLICATION_MEMOIRE_PCT;
+  s["application_processus_min"] = NB_PROCESSUS_MIN;
+  s["applications_max"] = NB_APPLICATIONS_MAX;
+  s["application_listee_pct"] = PCT_APPLICATION_LISTEE;
+  s["application_listee_go"] = GO_APPLICATION_LISTEE;
+  s["demarrage_lent_s"] = SEUIL_DEMARRAGE_LENT_S;
+  s["demarrage_tres_lent_s"] = SEUIL_DEMARRAGE_TRES_LENT_S;
+  s["cause_nommee_s"] = SEUIL_UNITE_NOMMEE_S;
+  s["causes_max"] = NB_CAUSES_MAX;
   return s;
 }
 

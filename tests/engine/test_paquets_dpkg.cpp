@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -58,9 +59,14 @@ TEST(PaquetsInstalles, CommeDpkgQueryLesListe) {
       "jamais\t\t\tun \n"
       "dpkg\t1.21.22\tx\tii \n /usr/bin/dpkg\n"
       "moitie\t3\t1\tiF \n /usr/bin/moitie\n"
-      "pas une ligne\n";
+      "pas une ligne\n"
+      // A damaged database: sizes no disk holds, held at a terabyte.
+      "enorme\t1\t9223372036854775807\tii \n"
+      "negatif\t1\t-5\tii \n";
   const auto paquets = _paquets_installes(liste);
-  ASSERT_EQ(paquets.size(), 4u);
+  ASSERT_EQ(paquets.size(), 6u);
+  EXPECT_EQ(paquets[4].taille_ko, 1LL << 30);
+  EXPECT_EQ(paquets[5].taille_ko, 0);
   EXPECT_EQ(paquets[0].nom, "libc6:amd64");
   EXPECT_EQ(paquets[0].version, "2.36-9");
   EXPECT_EQ(paquets[0].taille_ko, 12);
@@ -121,6 +127,10 @@ TEST(Lots, ConsecutifsEtDeTaillesVoisines) {
   // Packages alike: several lots per process, so that the processes end together.
   paquets[7].taille_ko = 10;
   EXPECT_GE(_lots(paquets, ordre, 4).size(), 4u * 4);
+  // Sizes whose sum overflows: each such package alone, every one kept.
+  const std::vector<PaquetInstalle> enormes = {{"a", "1", LLONG_MAX - 1, {}}, {"b", "1", LLONG_MAX - 1, {}},
+                                               {"c", "1", 10, {}}};
+  EXPECT_EQ(_lots(enormes, {0, 1, 2}, 2), (std::vector<std::vector<std::size_t>>{{0}, {1}, {2}}));
 }
 
 TEST(Registre, RelitCeQuIlAEcritEtRienDAutre) {
@@ -142,6 +152,21 @@ TEST(Registre, RelitCeQuIlAEcritEtRienDAutre) {
                                     "/racine");
   EXPECT_EQ(abime.size(), 2u);
   EXPECT_EQ(abime.at("bash").alteres.size(), 0u);
+  // What a line cannot hold is not written, so that the record reads back the same
+  // however often it is read and written again: that package is verified again.
+  RegistrePaquets illisible = registre;
+  illisible["version\r"] = {1, "1\r\r", {}, {}};
+  illisible["nom\ttab"] = {1, "1", {}, {}};
+  illisible["chemin"] = {1, "1", {"/a\nb"}, {}};
+  illisible["retour"] = {1, "1", {}, {"/a\r"}};
+  const std::string ecrit = _ecrire_registre(illisible, "/racine");
+  EXPECT_EQ(ecrit, texte);
+  EXPECT_EQ(_ecrire_registre(_lire_registre(ecrit, "/racine"), "/racine"), ecrit);
+  // Written by hand with a carriage return at the end: the reading drops it, and
+  // what is written again reads back as it was written.
+  const std::string cr = texte + "P\t7\tedite\t2\r\r\r\n";
+  const std::string reecrit = _ecrire_registre(_lire_registre(cr, "/racine"), "/racine");
+  EXPECT_EQ(_ecrire_registre(_lire_registre(reecrit, "/racine"), "/racine"), reecrit);
 }
 
 TEST(Processus, BornesParLesCoeursEtLeDisque) {

@@ -29,10 +29,14 @@ echo "paquet : $(basename "$deb")"
 controle=$(dpkg-deb -f "$deb")
 echo "$controle"
 # Recommended, never required: the analysis and the application run without them.
-for paquet in smartmontools debsums pkexec power-profiles-daemon xdg-utils linux-cpupower; do
+for paquet in smartmontools pkexec power-profiles-daemon xdg-utils linux-cpupower; do
   grep -q "^Recommends:.*\b$paquet\b" <<<"$controle" || echec "$paquet manque aux recommandations"
   if grep -q "^Depends:.*\b$paquet\b" <<<"$controle"; then echec "$paquet est exigé"; fi
 done
+# Only suggested: dpkg checks the packages' files itself, debsums is its fallback
+# where it cannot, and a recommended package is installed by default.
+grep -q '^Suggests:.*\bdebsums\b' <<<"$controle" || echec "debsums manque aux suggestions"
+if grep -q '^\(Depends\|Recommends\):.*\bdebsums\b' <<<"$controle"; then echec "debsums est plus que suggéré"; fi
 # Computed from the programs' libraries.
 grep -q '^Depends:.*libqt6widgets6' <<<"$controle" || echec "dépendances non calculées"
 # Named by hand beside them: no library needs Qt's translations.

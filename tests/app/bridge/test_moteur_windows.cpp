@@ -52,7 +52,9 @@ TEST_F(MoteurWindows, LeModeleLitLeDocumentDuScript) {
   ASSERT_EQ(processus.exitCode(), 0) << processus.readAllStandardError().toStdString();
 
   int lignes = 0;
+  std::vector<LigneAttente> attentes;
   for (const QString& ligne : QString::fromUtf8(processus.readAllStandardOutput()).split(u'\n')) {
+    if (const auto attente = lire_ligne_attente(ligne)) attentes.push_back(*attente);
     const auto progres = lire_ligne_progres(ligne);
     if (!progres) continue;
     ++lignes;
@@ -60,6 +62,10 @@ TEST_F(MoteurWindows, LeModeleLitLeDocumentDuScript) {
     EXPECT_EQ(progres->total, 13);
   }
   EXPECT_EQ(lignes, 13);
+  // The sampling wait is announced as the Linux engine announces it.
+  ASSERT_EQ(attentes.size(), 1u);
+  EXPECT_EQ(attentes[0].millisecondes, 8000);
+  EXPECT_EQ(attentes[0].quoi, QStringLiteral("mesure de l'activite pendant 8 secondes"));
 
   const RapportLu lu = lire_dernier_rapport(pas_avant);
   const Rapport rapport = Rapport::depuis_json(lu.document);
@@ -84,11 +90,36 @@ TEST_F(MoteurWindows, LeModeleLitLeDocumentDuScript) {
                             "R9-refroidissement-physique"})
     EXPECT_NE(trouver(regle), nullptr) << regle;
 
-  ASSERT_EQ(rapport.controles.size(), 13u);
+  // An application of six processes: the card finds its main process, its
+  // count and the program file whose icon it shows in the list beside the
+  // processes.
+  const Constat* application = trouver("R14-application-gourmande");
+  ASSERT_NE(application, nullptr);
+  EXPECT_EQ(application->nom_processus(), "Discord");
+  EXPECT_EQ(application->pid_processus(), 8100);
+  EXPECT_FALSE(application->processus_contredit);
+  EXPECT_EQ(application->processus_application, 6);
+  EXPECT_EQ(application->icone_application,
+            QStringLiteral("C:\\Users\\Lea\\AppData\\Local\\Discord\\app-1.0.9175\\Discord.exe"));
+  bool navigateur_compte = false;
+  for (const Constat& c : rapport.constats)
+    if (c.regle == u"R14-application-gourmande" && c.nom_processus() == u"chrome")
+      navigateur_compte = c.onglets_application == 3;
+  EXPECT_TRUE(navigateur_compte);
+  ASSERT_FALSE(rapport.applications.empty());
+  EXPECT_EQ(rapport.applications.front()["Nom"], "GameHelper.exe");
+  const Constat* demarrage = trouver("R13-demarrage-lent");
+  ASSERT_NE(demarrage, nullptr);
+  EXPECT_EQ(demarrage->gravite, 3);
+
+  ASSERT_EQ(rapport.controles.size(), 14u);
   QStringList cles;
   for (const Controle& c : rapport.controles) cles << c.cle;
   EXPECT_TRUE(cles.contains("redemarrages"));
   EXPECT_TRUE(cles.contains("fichiers"));
+  // The line the startup tile takes, after the programs started at login.
+  ASSERT_TRUE(cles.contains("duree_demarrage"));
+  EXPECT_EQ(cles.indexOf("duree_demarrage"), cles.indexOf("demarrage_auto") + 1);
   EXPECT_EQ(rapport.problemes().size(), lu.document["Score"]["Problemes"].get<std::size_t>());
 }
 

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
                                              return true;
                                            },
                                            [] { return true; }, [] { return false; }, [] { return QString(); },
-                                           [] { return etat_enregistre(); }});
+                                           [] { return etat_enregistre(); }, [] { return true; }});
     FenetrePrincipale fenetre;
     fenetre.show();
     (void)QTest::qWaitForWindowExposed(&fenetre, 2000);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   }
   CarteSurveillance::definir_operations(
       {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
-       [] { return std::optional<bool>(false); }});
+       [] { return std::optional<bool>(false); }, [] { return true; }});
 
   FenetrePrincipale fenetre;
   fenetre.show();

@@ -93,7 +93,7 @@ inline void tous_atteints_et_nommes(QWidget& fenetre) {
 // own service manager.
 inline OperationsSurveillance surveillance_eteinte() {
   return {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
-          [] { return std::optional<bool>(false); }};
+          [] { return std::optional<bool>(false); }, [] { return true; }};
 }
 
 // The isolated folders, with the interface always starting in French and
@@ -154,6 +154,7 @@ class EnvironnementCartes : public EnvironnementCommandes {
     repondre_aux_boites_carte({});
     CarteConstat::definir_lister_gourmands({});
     CarteConstat::definir_examiner_fermeture({});
+    CarteConstat::definir_compter_fenetres({});
     qputenv("XDG_SESSION_TYPE", ancienne_session_);
     definir_langue("fr");
     EnvironnementCommandes::TearDown();

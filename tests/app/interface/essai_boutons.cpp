@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   CarteSurveillance::definir_operations({[&surveillance] { return surveillance; },
                                          [&surveillance] { return surveillance = true; },
                                          [&surveillance] { return !(surveillance = false); },
-                                         [] { return QString(); }, [] { return std::optional<bool>(false); }});
+                                         [] { return QString(); }, [] { return std::optional<bool>(false); }, [] { return true; }});
 
   FenetrePrincipale principale;
   principale.move(0, 0);

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                              .arg(QGuiApplication::primaryScreen()->size().height());
   bool tout_va_bien = true;
   CarteSurveillance::definir_operations({[] { return false; }, [] { return false; }, [] { return true; },
-                                         [] { return QString(); }, [] { return std::optional<bool>(false); }});
+                                         [] { return QString(); }, [] { return std::optional<bool>(false); }, [] { return true; }});
 
   FenetrePrincipale principale;
   // Where a window manager with a panel on top would put a new window.

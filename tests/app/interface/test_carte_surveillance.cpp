@@ -34,6 +34,7 @@ struct FauxSysteme {
   std::atomic<int> activations{0};
   std::atomic<int> desactivations{0};
   std::atomic<int> enregistre{-1};  // what the disk records: -1 nothing, 0 off, 1 on
+  std::atomic<bool> veilleur{true};  // the watcher program in its place
   QString detail;  // set before the card asks
 };
 
@@ -79,7 +80,8 @@ class CarteSurveillanceEssai : public EnvironnementUi {
            return !s->active;
          },
          [s] { return s->detail; },
-         [s] { return s->enregistre < 0 ? std::nullopt : std::optional<bool>(s->enregistre == 1); }});
+         [s] { return s->enregistre < 0 ? std::nullopt : std::optional<bool>(s->enregistre == 1); },
+         [s] { return s->veilleur.load(); }});
   }
 
   void TearDown() override {
@@ -195,18 +197,24 @@ TEST_F(CarteSurveillanceEssai, UnArretRefuseLaisseLaCarteActiveSansMessage) {
   attendu(*c, true);
 }
 
-TEST_F(CarteSurveillanceEssai, UnEchecDActivationLeDitAvecSonDetailSIlYEnAUn) {
+TEST_F(CarteSurveillanceEssai, UnEchecDActivationDitSaCauseEtSonDetailSIlYEnAUn) {
+  // The watcher's file is named missing only when it is: a scheduler that
+  // refused gets the other text, with its own words when it gave some.
   const struct {
+    bool veilleur;
     const char* detail;
     QString message;
   } cas[] = {
-      {"", t("surveillance.indisponible_message")},
-      {"Script veilleur introuvable : C:\\Sorvane\\Surveillance.ps1",
+      {true, "", t("surveillance.echec_message")},
+      {true, "ERREUR : Accès refusé.", t("surveillance.echec_message") + QString::fromUtf8("\n\nERREUR : Accès refusé.")},
+      {false, "", t("surveillance.indisponible_message")},
+      {false, "Script veilleur introuvable : C:\\Sorvane\\Surveillance.ps1",
        t("surveillance.indisponible_message") + "\n\nScript veilleur introuvable : C:\\Sorvane\\Surveillance.ps1"},
   };
   systeme_.activation_reussie = false;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.detail);
+    systeme_.veilleur = c.veilleur;
     systeme_.detail = QString::fromUtf8(c.detail);
     auto carte_ = carte();
     Boites boites;
@@ -218,9 +226,14 @@ TEST_F(CarteSurveillanceEssai, UnEchecDActivationLeDitAvecSonDetailSIlYEnAUn) {
     ASSERT_TRUE(repondue(*carte_));
     attendu(*carte_, false);
   }
-  // On Linux the text names neither Windows nor its script.
-  EXPECT_FALSE(t("surveillance.indisponible_message").contains("Surveillance.ps1"));
+  EXPECT_NE(t("surveillance.echec_message"), t("surveillance.indisponible_message"));
+  // On Linux the texts name neither Windows nor its script.
+  for (const char* cle : {"surveillance.indisponible_message", "surveillance.echec_message"}) {
+    EXPECT_FALSE(t(cle).contains("Surveillance.ps1")) << cle;
+    EXPECT_FALSE(t(cle).contains("Windows")) << cle;
+  }
   EXPECT_TRUE(t("surveillance.indisponible_message").contains("Surveillance-Linux"));
+  EXPECT_TRUE(t("surveillance.echec_message").contains("systemd"));
 }
 
 TEST_F(CarteSurveillanceEssai, LeChangementDeLangueRetraduitEtRedemande) {

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   // Monitoring off, whatever this machine's service manager says.
   CarteSurveillance::definir_operations(
       {[] { return false; }, [] { return false; }, [] { return true; }, [] { return QString(); },
-       [] { return std::optional<bool>(false); }});
+       [] { return std::optional<bool>(false); }, [] { return true; }});
   int code = 0;
   QElapsedTimer chrono;
   {

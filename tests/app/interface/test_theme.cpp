@@ -6,12 +6,15 @@
 #include "interface/interface_detail.h"
 #include "interface/theme.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -56,6 +59,22 @@ TEST(Libelles, UneInfobulleMontreSonTexteTelQuel) {
   for (const QString& texte : {QString("<b>x</b>"), QString("/home/a/&amp; <img src=x>"), QString("/tmp/simple")})
     EXPECT_EQ(infobulle_vue(infobulle(texte)), texte) << texte.toStdString();
   EXPECT_TRUE(infobulle({}).isEmpty());
+}
+
+// A Linux desktop entry may name its icon by a file; a Windows report names
+// the program file, whose icon only the shell draws, and never for a file that
+// is not there.
+TEST(Icones, SelonCeQueLeRapportNomme) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString image = dossier.filePath(QStringLiteral("appli.png"));
+  QImage carre(16, 16, QImage::Format_ARGB32);
+  carre.fill(Qt::red);
+  ASSERT_TRUE(carre.save(image));
+  EXPECT_TRUE(icone_programme({}).isNull());
+  EXPECT_FALSE(icone_programme(image).isNull());
+  EXPECT_TRUE(icone_programme(dossier.filePath(QStringLiteral("absent.exe"))).isNull());
+  EXPECT_TRUE(icone_programme(dossier.filePath(QStringLiteral("absent.EXE"))).isNull());
 }
 
 TEST(Styles, EtatsSansCouleurEtTuiles) {

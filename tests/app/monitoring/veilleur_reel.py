@@ -26,6 +26,9 @@ import tempfile
 import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(ICI, "..", "..", "support"))
+import comptes_essai  # noqa: E402
+
 SORTIE_SANS_BUS = 3
 SORTIE_SANS_NOTIFICATIONS = 4
 
@@ -120,19 +123,6 @@ class DossierSysteme:
         shutil.rmtree(self.chemin, ignore_errors=True)
 
 
-class Compte:
-    """A second ordinary account, made for the test and removed after it."""
-
-    def __init__(self):
-        self.nom = f"sorvv{os.getpid() % 100000}"
-        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", self.nom], check=True,
-                       capture_output=True)
-        self.devant = ["setpriv", f"--reuid={self.nom}", f"--regid={self.nom}", "--clear-groups"]
-
-    def fermer(self):
-        subprocess.run(["userdel", self.nom], capture_output=True)
-
-
 def arreter(processus):
     processus.kill()
     processus.wait()
@@ -198,7 +188,7 @@ def main():
         # session's shell, so nothing is said.
         telechargements = os.path.join(racine, "Téléchargements")
         os.makedirs(telechargements)
-        compte = Compte()
+        compte = comptes_essai.Compte("sorvv", os.path.basename(__file__))
         faux = [occuper(telechargements), occuper(systeme.chemin, devant=compte.devant)]
         try:
             temoin = Bac(racine, "faux", "fr")
@@ -294,10 +284,10 @@ def main():
         if service.poll() is None:
             service.terminate()
             service.wait()
-        if compte:
-            compte.fermer()
         systeme.fermer()
         shutil.rmtree(racine, ignore_errors=True)
+        if compte:
+            verifier(comptes_essai.supprimer(compte.nom), f"le compte d'essai {compte.nom} est resté")
 
     if echecs:
         print(f"{len(echecs)} vérification(s) en échec")

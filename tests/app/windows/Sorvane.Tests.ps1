@@ -48,6 +48,9 @@ BeforeAll {
     $script:ECARTS = @{
         'R6-disque-plein' = @('Action')       # Windows' cleaning tool, not a package cache
         'R6-disque-sante' = @('Explication')  # the drive's own status word, not SMART FAILED
+        # Windows times its start to the desktop in its own records, and is acted on in its own tools.
+        'R13-demarrage-lent' = @('Explication', 'Action', 'Ou')
+        'R14-application-gourmande' = @('Ou')   # the Task Manager, not a Linux system monitor
     }
     # R1 judges Windows' own components and temporary activities, which Linux does not know.
     $script:PROPRES_WINDOWS = @('R1-processus-bloque', 'R1-activite-normale')
@@ -67,7 +70,10 @@ Describe 'Le document de <Situation> en <Langue>' -ForEach $CAS_DOCUMENTS {
     }
 
     It 'a ses membres dans l''ordre' {
-        $R.Document.PSObject.Properties.Name | Should -Be @('Machine', 'Mesures', 'Systeme', 'Constats', 'Controles', 'Produit', 'Traitement', 'Score')
+        $R.Document.PSObject.Properties.Name | Should -Be @('Machine', 'Mesures', 'Applications', 'Systeme', 'Constats', 'Controles', 'Produit', 'Traitement', 'Score')
+        foreach ($a in @($R.Document.Applications)) {
+            $a.PSObject.Properties.Name | Should -Be @('Nom', 'Id', 'Unite', 'PID', 'Processus', 'NbProcessus', 'PctUnCoeur', 'MemoireGo', 'Icone', 'Onglets', 'Pids')
+        }
         $R.Document.Machine.PSObject.Properties.Name | Should -Be @('NomPC', 'Fabricant', 'Modele', 'EstPortable', 'Processeur', 'NbCoeurs', 'RamTotaleGo', 'AgeMachineAns', 'Windows', 'VersionOS', 'DernierBoot', 'UptimeJours', 'Administrateur', 'DateAnalyse')
         $R.Document.Systeme.PSObject.Properties.Name | Should -Be @('RamLibreGo', 'PctRamLibre', 'RedemarrageRequis', 'Bridages14j', 'Plantages30j', 'DisqueLibrePct', 'DisqueLibreGo', 'UsureBatterie', 'NbDemarrage', 'ChargeTotalePct', 'EtatPaquets', 'PaquetsAlteres')
     }
@@ -92,17 +98,27 @@ Describe 'Le document de <Situation> en <Langue>' -ForEach $CAS_DOCUMENTS {
             if ($cle -eq 'fichiers') { continue }
             # Waiting time comes from the Linux kernel's stall counters: Windows has no such line.
             if ($cle -eq 'attente') { continue }
-            # The start-up time is the Linux system manager's (systemd): the Windows engine has no such line yet.
-            if ($cle -eq 'duree_demarrage') { continue }
             $windows = @($R.Document.Controles | Where-Object { $_.Cle -eq $cle })
             $windows.Count | Should -Be 1 -Because $cle
             $windows[0].Point | Should -BeExactly $ligne.Point -Because $cle
             $windows[0].Etat | Should -BeExactly $ligne.Etat -Because $cle
+            # The start-up is told from Windows' records, up to the desktop rather than the login screen.
+            if ($cle -eq 'duree_demarrage') { continue }
             $windows[0].Mesure | Should -BeExactly $ligne.Mesure -Because $cle
         }
-        @($R.Document.Controles).Count | Should -Be @($REF.Controles | Where-Object { $_.Cle -notin 'attente', 'duree_demarrage' }).Count
+        @($R.Document.Controles).Count | Should -Be @($REF.Controles | Where-Object { $_.Cle -ne 'attente' }).Count
         $fichiers = $R.Document.Controles | Where-Object { $_.Cle -eq 'fichiers' }
         $fichiers.Etat | Should -Be 'NON EVALUE'
+    }
+
+    It 'regroupe les memes applications que le moteur Linux' {
+        $windows = @($R.Document.Applications)
+        $windows.Count | Should -Be @($REF.Applications).Count
+        for ($i = 0; $i -lt $windows.Count; $i++) {
+            foreach ($champ in 'Nom', 'Id', 'PID', 'Processus', 'NbProcessus', 'PctUnCoeur', 'MemoireGo') {
+                $windows[$i].$champ | Should -BeExactly $REF.Applications[$i].$champ -Because "$($REF.Applications[$i].Id).$champ"
+            }
+        }
     }
 
     It 'compte les traitements et le score de ses constats' {
@@ -144,7 +160,39 @@ Describe 'La machine usee' {
         $D.Systeme.EtatPaquets | Should -Be 'non_evalue'
         $D.Mesures[0].Nom | Should -Be 'GameHelper'
         $D.Mesures[0].PID | Should -Be 7001
-        @($D.Mesures).Count | Should -Be 4
+        @($D.Mesures).Count | Should -Be 10
+    }
+
+    It 'dit quelle application occupe la machine, a travers combien de processus' {
+        $r14 = @($D.Constats | Where-Object { $_.Regle -eq 'R14-application-gourmande' })
+        # GameHelper, which R1 named, is not told again; Discord's six processes at 45.0 % together are.
+        @($r14 | ForEach-Object { ($_.Technique -split ' ')[0] }) | Should -Be @('Discord', 'chrome')
+        $r14[0].Technique | Should -BeExactly 'Discord (PID 8100) : 45.0% d''un coeur, 0.78 Go, 6 processus'
+        $r14[0].Explication | Should -BeExactly (T 'R14.explication' @('Discord', 45.0, 0.78, 6))
+        $r14[0].Ou | Should -BeExactly (T 'windows.R14.ou')
+        $chrome = @($D.Applications | Where-Object { $_.Id -eq 'chrome.exe' })[0]
+        $chrome.Nom | Should -Be 'Google Chrome'
+        $chrome.Onglets | Should -Be 3
+        # Every process of it by number, the main one among them.
+        @($chrome.Pids).Count | Should -Be $chrome.NbProcessus
+        @($chrome.Pids) | Should -Contain $chrome.PID
+        $chrome.Icone | Should -BeExactly 'C:\Program Files\Google\Chrome\Application\chrome.exe'
+        @($D.Applications | Where-Object { $_.Id -eq 'GameHelper.exe' })[0].Nom | Should -BeExactly 'GameHelper.exe'
+        @($D.Applications | Where-Object { $_.Id -eq 'firefox.exe' })[0].Onglets | Should -BeNullOrEmpty
+    }
+
+    It 'juge le dernier demarrage sur le temps jusqu''au bureau' {
+        $r13 = @($D.Constats | Where-Object { $_.Regle -eq 'R13-demarrage-lent' })
+        $r13.Count | Should -Be 1
+        $r13[0].Gravite | Should -Be 3
+        # The three longest delays of that start, what each one is, the driver by its file.
+        $causes = "« Microsoft OneDrive » (24.8 s), un programme lancé avec Windows ; « Microsoft Teams » (14.5 s), un programme lancé avec Windows ; « iaStorA.sys » (6.1 s), un pilote de périphérique"
+        $r13[0].Explication | Should -BeExactly ((T 'windows.R13.explication' @(131)) + (T 'R13.explication.causes' @($causes)))
+        $r13[0].Technique | Should -Match ' ; retards : 101 OneDrive\.exe 24800 ms, 103 wuauserv 900 ms, '
+        $r13[0].Ou | Should -BeExactly (T 'windows.R13.ou')
+        $ligne = @($D.Controles | Where-Object { $_.Cle -eq 'duree_demarrage' })[0]
+        $ligne.Etat | Should -Be 'ALERTE'
+        $ligne.Mesure | Should -BeExactly "196 s, dont 131 s avant l'affichage du bureau"
     }
 
     It 'juge les composants de Windows et leurs activites passageres' {
@@ -182,6 +230,147 @@ Describe 'Les programmes juges par R1' {
     }
 }
 
+Describe 'Les applications' {
+    BeforeAll {
+        $script:LANGUE = 'fr'
+        $script:T0 = Get-Date '2027-01-03T08:00:00'
+        # One process of the session: its program, its parent, started that many seconds after T0.
+        function P {
+            param([int]$PID_, [int]$PPID_, [string]$Chemin, [double]$Debut = 0, [long]$Octets = 0)
+            return @{ PID = $PID_; PPID = $PPID_; Nom = ($Chemin.Substring($Chemin.LastIndexOf('\') + 1)); Chemin = $Chemin; Debut = $T0.AddSeconds($Debut); Octets = $Octets }
+        }
+        $script:CODE = 'C:\Program Files\Microsoft VS Code\Code.exe'
+        $script:NOTEPAD = 'C:\Windows\System32\notepad.exe'
+        $script:CMD = 'C:\Windows\System32\cmd.exe'
+        function Application {
+            param([int]$Nb, [double]$Pct, [double]$Go, [int]$PID_ = 10, [string]$Processus = 'Code')
+            return @{ Nom = 'Visual Studio Code'; Id = 'Code.exe'; Chemin = $CODE; PID = $PID_; NomProcessus = $Processus; NbProcessus = $Nb; Pids = @($PID_..($PID_ + $Nb - 1)); PctUnCoeur = $Pct; MemoireGo = $Go; Onglets = $null }
+        }
+    }
+
+    It 'regroupe : <Cas>' -ForEach @(
+        @{ Cas = 'les processus d''un programme sous leur ancetre'; Processus = { @((P 10 1 $CODE 0), (P 11 10 $CODE 1), (P 12 11 $CODE 2)) }; Attendu = @('10:3') }
+        @{ Cas = 'deux fenetres lancees a part restent deux'; Processus = { @((P 5 1 $CMD 0), (P 20 5 $NOTEPAD 1), (P 21 5 $NOTEPAD 2)) }; Attendu = @('20:1', '21:1', '5:1') }
+        @{ Cas = 'un chemin ecrit dans une autre casse est le meme programme'; Processus = { @((P 10 1 $CODE 0), (P 11 10 $CODE.ToUpperInvariant() 1)) }; Attendu = @('10:2') }
+        @{ Cas = 'un parent ne apres son enfant est un numero reutilise'; Processus = { @((P 30 1 $CODE 50), (P 31 30 $CODE 10)) }; Attendu = @('30:1', '31:1') }
+        @{ Cas = 'des parents en boucle finissent ensemble'; Processus = { @((P 40 41 $CODE 0), (P 41 42 $CODE 0), (P 42 40 $CODE 0), (P 43 41 $CODE 0)) }; Attendu = @('40:4') }
+        @{ Cas = 'un processus son propre parent'; Processus = { @((P 50 50 $CODE 0)) }; Attendu = @('50:1') }
+    ) {
+        $apps = Regrouper-Applications (& $Processus) @()
+        @($apps | ForEach-Object { '{0}:{1}' -f $_.PID, $_.NbProcessus } | Sort-Object) | Should -Be $Attendu
+    }
+
+    It 'additionne le processeur mesure et la memoire propre de chaque processus' {
+        $processus = @((P 10 1 $CODE 0 1073741824), (P 11 10 $CODE 1 536870912), (P 12 10 $CODE 2 0))
+        $mesures = @(@{ PID = 11; PctUnCoeur = 30.2 }, @{ PID = 12; PctUnCoeur = 14.9 }, @{ PID = 99; PctUnCoeur = 80.0 })
+        $a = (Regrouper-Applications $processus $mesures)[0]
+        $a.PctUnCoeur | Should -Be 45.1
+        $a.MemoireGo | Should -Be 1.5
+        $a.Id | Should -BeExactly 'Code.exe'
+        $a.NomProcessus | Should -BeExactly 'Code'
+        $a.PID | Should -Be 10
+    }
+
+    It 'juge : <Cas>' -ForEach @(
+        @{ Cas = '45.0 a deux processus'; Application = { Application 2 45.0 0.1 }; Cle = 'R14.explication' }
+        @{ Cas = '44.9 a deux processus'; Application = { Application 2 44.9 0.1 }; Cle = $null }
+        @{ Cas = 'un seul processus, que R1 juge'; Application = { Application 1 90.0 5.0 }; Cle = $null }
+        @{ Cas = '30 % de la memoire'; Application = { Application 3 1.0 2.4 }; Cle = 'R14.explication_memoire' }
+        @{ Cas = 'moins de 30 % de la memoire'; Application = { Application 3 1.0 2.39 }; Cle = $null }
+        @{ Cas = 'un composant de Windows'; Application = { Application 4 80.0 1.0 10 'explorer' }; Cle = $null }
+    ) {
+        $app = & $Application
+        $constats = Juger-Applications @($app) 8.0 @()
+        if ($null -eq $Cle) { $constats.Count | Should -Be 0; return }
+        $constats.Count | Should -Be 1
+        $constats[0].Regle | Should -Be 'R14-application-gourmande'
+        $constats[0].Explication | Should -BeExactly (T $Cle @('Visual Studio Code', $app.PctUnCoeur, $app.MemoireGo, $app.NbProcessus))
+        $constats[0].Technique | Should -Match ('^{0} \(PID {1}\) : ' -f $app.NomProcessus, $app.PID)
+    }
+
+    It 'ne redit pas une application dont R1 a nomme un processus, quel qu''il soit' {
+        $r1 = Nouveau-Constat 2 'R1-gros-consommateur' 't' 'e' 'a' 'Code (PID 12) : 60.0% d''un coeur, 7.5% machine'
+        $info = Nouveau-Constat 1 'R1-activite-normale' 't' 'e' 'a' 'Code (PID 10) : 60.0% d''un coeur'
+        (Juger-Applications @(Application 3 90.0 0.5) 8.0 @($r1)).Count | Should -Be 0
+        (Juger-Applications @(Application 3 90.0 0.5) 8.0 @($info)).Count | Should -Be 1
+    }
+
+    It 'nomme une application par la description de son programme, sinon par son fichier' {
+        $a = Application 2 1.0 0.1
+        Nommer-Application $a '  Visual Studio Code  '
+        $a.Nom | Should -BeExactly 'Visual Studio Code'
+        Nommer-Application $a ''
+        $a.Nom | Should -BeExactly 'Code.exe'
+    }
+
+    It 'donne les pages du navigateur a sa seule application de plusieurs processus' {
+        $chrome = @{ Id = 'chrome.exe'; NbProcessus = 6; Onglets = $null }
+        $seul = @{ Id = 'firefox.exe'; NbProcessus = 1; Onglets = $null }
+        Compter-Onglets @($chrome, $seul) @(@{ Programme = 'chrome.exe'; Pages = 4 }, @{ Programme = 'firefox.exe'; Pages = 1 })
+        $chrome.Onglets | Should -Be 4
+        $seul.Onglets | Should -BeNullOrEmpty
+        $deux = @(@{ Id = 'chrome.exe'; NbProcessus = 3; Onglets = $null }, @{ Id = 'chrome.exe'; NbProcessus = 2; Onglets = $null })
+        Compter-Onglets $deux @(@{ Programme = 'chrome.exe'; Pages = 4 })
+        @($deux | Where-Object { $null -ne $_.Onglets }).Count | Should -Be 0
+    }
+
+    It 'garde au plus dix applications, celles qui ont fait quelque chose' {
+        $apps = @(foreach ($i in 1..12) { Application 1 (20.0 - $i) 0.5 $i }) + @((Application 1 0.5 0.0 50), (Application 1 0.0 0.01 51))
+        $gardees = Garder-Applications $apps
+        $gardees.Count | Should -Be 10
+        (Garder-Applications @((Application 1 0.5 0.0 50), (Application 1 0.0 0.01 51))).PID | Should -Be @(51)
+    }
+}
+
+Describe 'La duree du demarrage' {
+    BeforeAll {
+        $script:LANGUE = 'fr'
+        $script:ALLUMAGE = Get-Date '2027-01-03T08:12:00'
+        function Lu {
+            param([double]$Bureau, [double]$Total, [double]$ApresBoot = 300)
+            return @{ Ok = $true; Valeur = @{ Lisible = $true; Evenement = @{ Instant = $ALLUMAGE.AddSeconds($ApresBoot); BootTimeMs = [long]($Total * 1000); MainPathMs = [long]($Bureau * 1000); PostBootMs = [long](($Total - $Bureau) * 1000) } } }
+        }
+    }
+
+    It '<Cas>' -ForEach @(
+        @{ Cas = 'un journal reserve aux administrateurs donne la date du demarrage'; Lecture = { @{ Ok = $true; Valeur = @{ Lisible = $false } } }; Depuis = 7200; Mesure = "dernier démarrage le 03/01/2027 à 08:12 ; sa durée n'est lisible qu'avec les droits d'administrateur" }
+        @{ Cas = 'un journal absent'; Lecture = { @{ Ok = $false; Raison = 'journal introuvable' } }; Depuis = 7200; Mesure = "dernier démarrage le 03/01/2027 à 08:12 ; Windows n'en a pas mesuré la durée" }
+        @{ Cas = 'rien de lisible du tout'; Lecture = { @{ Ok = $false; Raison = 'x' } }; Depuis = $null; Mesure = 'Windows ne donne pas la durée du démarrage sur cet ordinateur' }
+        @{ Cas = 'un demarrage de cinq minutes pas encore mesure'; Lecture = { @{ Ok = $true; Valeur = @{ Lisible = $true; Evenement = $null } } }; Depuis = 300; Mesure = "le démarrage n'est pas encore terminé : des services sont encore en cours de lancement" }
+        @{ Cas = 'la mesure d''un demarrage precedent'; Lecture = { Lu 200 300 -60 }; Depuis = 7200; Mesure = "dernier démarrage le 03/01/2027 à 08:12 ; Windows n'en a pas mesuré la durée" }
+    ) {
+        $boot = $null
+        $maintenant = $ALLUMAGE
+        if ($null -ne $Depuis) { $boot = $ALLUMAGE; $maintenant = $ALLUMAGE.AddSeconds($Depuis) }
+        $r = Juger-DureeDemarrage (& $Lecture) $boot $maintenant
+        $r.Etat | Should -Be 'NON EVALUE'
+        $r.Mesure | Should -BeExactly $Mesure
+        $r.Constats.Count | Should -Be 0
+    }
+
+    It 'ne nomme que les retards d''au moins une seconde, et d''une sorte connue' {
+        $retards = @(@{ Id = 103; Nom = 'Spooler'; Description = 'Spouleur d''impression'; TotalMs = 1000 }, @{ Id = 101; Nom = 'a.exe'; Description = ''; TotalMs = 999 }, @{ Id = 110; Nom = 'x'; Description = 'inconnu'; TotalMs = 50000 })
+        Causes-Demarrage $retards | Should -BeExactly '« Spouleur d''impression » (1.0 s), un service de Windows'
+        Causes-Demarrage @() | Should -BeExactly ''
+    }
+
+    It 'juge <Bureau> s jusqu''au bureau' -ForEach @(
+        @{ Bureau = 59.9; Total = 95.0; Gravite = 0; Mesure = "95 s, dont 60 s avant l'affichage du bureau" }
+        @{ Bureau = 60.0; Total = 60.2; Gravite = 2; Mesure = "60 s jusqu'à l'affichage du bureau" }
+        @{ Bureau = 119.9; Total = 180.0; Gravite = 2; Mesure = "180 s, dont 120 s avant l'affichage du bureau" }
+        @{ Bureau = 120.0; Total = 121.0; Gravite = 3; Mesure = "121 s, dont 120 s avant l'affichage du bureau" }
+    ) {
+        $r = Juger-DureeDemarrage (Lu $Bureau $Total) $ALLUMAGE $ALLUMAGE.AddHours(1)
+        $r.Mesure | Should -BeExactly $Mesure
+        if ($Gravite -eq 0) { $r.Constats.Count | Should -Be 0; $r.Etat | Should -Be 'OK'; return }
+        $r.Etat | Should -Be 'ALERTE'
+        $r.Constats.Count | Should -Be 1
+        $r.Constats[0].Regle | Should -Be 'R13-demarrage-lent'
+        $r.Constats[0].Gravite | Should -Be $Gravite
+        $r.Constats[0].Titre | Should -BeExactly (T 'R13.titre')
+    }
+}
+
 Describe 'Une lecture qui echoue' {
     # A reading that throws leaves its line "NON EVALUE" with the reason, never "OK".
     It '<Lecture> : la ligne <Cle> n''est pas evaluee' -ForEach @(
@@ -196,6 +385,7 @@ Describe 'Une lecture qui echoue' {
         @{ Lecture = 'Lire-SanteDisques'; Cle = 'disque_sante' }
         @{ Lecture = 'Lire-Batteries'; Cle = 'batterie' }
         @{ Lecture = 'Lire-EntreesDemarrage'; Cle = 'demarrage_auto' }
+        @{ Lecture = 'Lire-MesureDemarrage'; Cle = 'duree_demarrage' }
     ) {
         Simuler 'saine'
         Mock -CommandName $Lecture -MockWith { throw 'Acces refuse' }
@@ -203,7 +393,15 @@ Describe 'Une lecture qui echoue' {
         $ligne = @($d.Controles | Where-Object { $_.Cle -eq $Cle })
         $ligne.Count | Should -Be 1
         $ligne[0].Etat | Should -Be 'NON EVALUE'
-        if (@('chaleur', 'arrets', 'disque_sante') -notcontains $Cle) { $ligne[0].Mesure | Should -BeExactly 'mesure impossible : Acces refuse' }
+        if (@('chaleur', 'arrets', 'disque_sante', 'duree_demarrage') -notcontains $Cle) { $ligne[0].Mesure | Should -BeExactly 'mesure impossible : Acces refuse' }
+    }
+
+    It 'des processus illisibles ne laissent ni application ni constat R14' {
+        Simuler 'usee'
+        Mock Lire-ProcessusCompte { throw 'Acces refuse' }
+        $d = (Analyser-Simule 'fr').Document
+        @($d.Applications).Count | Should -Be 0
+        @($d.Constats | Where-Object { $_.Regle -like 'R14-*' }).Count | Should -Be 0
     }
 
     It 'une machine sans lecture du tout ecrit encore ses deux rapports' {
@@ -223,7 +421,7 @@ Describe 'Les lignes de progression' {
             param([string]$Langue)
             $sortie = Join-Path $TestDrive ('linux-' + $Langue)
             $lignes = & $env:SORVANE_MOTEUR_LINUX --sans-pause --duree-echantillon 0 --dossier-sortie $sortie --langue $Langue 2>$null
-            return @($lignes | Where-Object { $_.StartsWith('PROGRES|') })
+            return @($lignes | Where-Object { $_.StartsWith('PROGRES|') -or $_.StartsWith('ATTENTE|') })
         }
     }
 
@@ -243,8 +441,17 @@ Describe 'Les lignes de progression' {
         $processus.ExitCode | Should -Be 0 -Because $erreurs
         $octets = $flux.ToArray()
 
-        $attendu = ((Lignes-Linux $_) | ForEach-Object { $_ + "`n" }) -join ''
-        $attendu.Split("`n").Count | Should -Be 14
+        # The Linux engine announces its sampling wait, here of 0 s, and its
+        # package check, which Windows has not: the same wait line, of 8 s.
+        $linux = Lignes-Linux $_
+        $script:LANGUE = $_
+        $linux[2] | Should -BeExactly (Ligne-Attente 0 (T 'attente.programmes' @(0)))
+        @($linux | Where-Object { $_.StartsWith('ATTENTE|') }).Count | Should -Be 2
+        $lignes = @($linux | Where-Object { $_.StartsWith('PROGRES|') })
+        $lignes.Count | Should -Be 13
+        $lignes = @($lignes[0..1]) + @(Ligne-Attente 8000 (T 'attente.programmes' @(8))) + @($lignes[2..12])
+        $script:LANGUE = 'fr'
+        $attendu = ($lignes | ForEach-Object { $_ + "`n" }) -join ''
         $texte = (New-Object System.Text.UTF8Encoding -ArgumentList $false, $true).GetString($octets)
         $rapport = Get-ChildItem -LiteralPath $sortie -Filter 'Diagnostic-ATELIER-07-*.txt'
         $texte | Should -BeExactly ($attendu + 'Rapport enregistre : ' + $rapport.FullName + "`n")

@@ -86,6 +86,41 @@ function Simule-EntreesDemarrage {
     return @{ Entrees = $liste }
 }
 
+# The session's processes with their program files; a start given in seconds
+# before now.
+function Simule-ProcessusCompte {
+    $liste = New-Object System.Collections.Generic.List[object]
+    $maintenant = Get-Date
+    foreach ($p in $script:MACHINE_SIMULEE.programmes) {
+        $debut = $null
+        if ($null -ne $p.DebutS) { $debut = $maintenant.AddSeconds(-[double]$p.DebutS) }
+        $liste.Add(@{ PID = [int]$p.PID; PPID = [int]$p.PPID; Nom = [string]$p.Nom; Chemin = [string]$p.Chemin; Debut = $debut; Octets = [long]$p.Octets })
+    }
+    return @{ Processus = $liste }
+}
+
+function Simule-DescriptionProgramme {
+    param([string]$Chemin)
+    $d = $script:MACHINE_SIMULEE.descriptions.($Chemin.Substring($Chemin.LastIndexOf('\') + 1))
+    return @{ Description = [string]$d }
+}
+
+# The boot-performance log: unreadable, empty, or its newest record written
+# that many seconds ago.
+function Simule-MesureDemarrage {
+    $d = $script:MACHINE_SIMULEE.demarrage_mesure
+    if ($null -eq $d -or -not $d.Lisible) { return @{ Lisible = $false } }
+    if ($null -eq $d.BootTime) { return @{ Lisible = $true; Evenement = $null } }
+    $retards = New-Object System.Collections.Generic.List[object]
+    foreach ($r in @($d.Retards)) {
+        if ($null -ne $r) { $retards.Add(@{ Id = [int]$r.Id; Nom = [string]$r.Nom; Description = [string]$r.Description; TotalMs = [long]$r.TotalMs }) }
+    }
+    return @{
+        Lisible   = $true
+        Evenement = @{ Instant = (Get-Date).AddSeconds(-[double]$d.IlYAS); BootTimeMs = [long]$d.BootTime; MainPathMs = [long]$d.MainPathBootTime; PostBootMs = [long]$d.BootPostBootTime; Retards = $retards }
+    }
+}
+
 # Reading -> its simulated answer.
 $script:LECTURES_SIMULEES = [ordered]@{
     'Lire-Machine'               = { Simule-Machine }
@@ -101,4 +136,7 @@ $script:LECTURES_SIMULEES = [ordered]@{
     'Lire-SanteDisques'          = { @{ Etats = @($script:MACHINE_SIMULEE.sante) } }
     'Lire-Batteries'             = { Simule-Batteries }
     'Lire-EntreesDemarrage'      = { Simule-EntreesDemarrage }
+    'Lire-ProcessusCompte'       = { Simule-ProcessusCompte }
+    'Lire-DescriptionProgramme'  = { param($Chemin) Simule-DescriptionProgramme -Chemin $Chemin }
+    'Lire-MesureDemarrage'       = { Simule-MesureDemarrage }
 }

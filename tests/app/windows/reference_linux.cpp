@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "common/navigateurs.h"
+#include "engine/applications.h"
 #include "engine/assemblage.h"
 #include "engine/nombres.h"
 #include "engine/rapport_texte.h"
+#include "engine/regle_demarrage.h"
 #include "engine/regle_navigateur.h"
 #include "engine/regle_navigateur_detail.h"
 #include "engine/regles_journal.h"
@@ -81,6 +83,25 @@ std::vector<MesureNavigateur> navigateurs(const Json& s, double ram_totale) {
   }
   std::stable_sort(mesures.begin(), mesures.end(), [](const auto& a, const auto& b) { return a.mo > b.mo; });
   return mesures;
+}
+
+// The session's processes of the situation as the Linux grouping takes them:
+// the program file as a path, the kernel's short name without ".exe".
+std::vector<ProcessusCompte> processus_compte(const Json& s) {
+  std::vector<ProcessusCompte> liste;
+  if (!s.contains("programmes")) return liste;
+  for (const auto& p : s["programmes"]) {
+    ProcessusCompte c;
+    c.pid = p["PID"].get<int>();
+    c.ppid = p["PPID"].get<int>();
+    c.nom = p["Nom"].get<std::string>();
+    if (c.nom.size() > 4 && c.nom.ends_with(".exe")) c.nom.resize(c.nom.size() - 4);
+    c.programme = p["Chemin"].get<std::string>();
+    std::replace(c.programme.begin(), c.programme.end(), '\\', '/');
+    c.rss_ko = p["Octets"].get<long long>() / 1024;
+    liste.push_back(c);
+  }
+  return liste;
 }
 
 }  // namespace
@@ -146,6 +167,20 @@ int main(int argc, char** argv) {
   r.navigateurs = navigateurs(s, r.ram_totale);
   garder(constats, juger_navigateurs(r.navigateurs, r.pct_ram_libre));
 
+  // R14: a program is named by its file's description, else by its file name,
+  // as Windows' Task Manager names it.
+  auto entree = [&](const std::string& id) {
+    const Json* descriptions = s.contains("descriptions") ? &s["descriptions"] : nullptr;
+    if (descriptions != nullptr && descriptions->contains(id)) return EntreeApplication{(*descriptions)[id].get<std::string>(), {}};
+    return EntreeApplication{id, {}};
+  };
+  auto applications = regrouper_applications(processus_compte(s), r.mesures, {}, entree);
+  garder(constats, juger_applications(applications, r.ram_totale, constats));
+  for (auto& a : applications)
+    if ((a.pct_un_coeur > PCT_APPLICATION_LISTEE || a.memoire_go >= GO_APPLICATION_LISTEE) &&
+        r.applications.size() < NB_APPLICATIONS_MAX)
+      r.applications.push_back(a);
+
   // R3
   garder(constats, juger_redemarrage(s["redemarrage"].get<bool>(), r.jours_uptime));
 
@@ -190,6 +225,15 @@ int main(int argc, char** argv) {
   r.nb_demarrage = s["attendu"]["demarrage"].get<int>();
   garder(constats, juger_demarrage_auto(r.nb_demarrage));
 
+  // R13: the time to the desktop stands for the time to the login screen.
+  if (s.contains("demarrage_mesure") && s["demarrage_mesure"].contains("BootTime")) {
+    const auto& d = s["demarrage_mesure"];
+    r.demarrage.raison = RaisonSansDemarrage::aucune;
+    r.demarrage.fin_us = d["BootTime"].get<std::uint64_t>() * 1000;
+    r.demarrage.graphique_us = d["MainPathBootTime"].get<std::uint64_t>() * 1000;
+  }
+  garder(constats, regle_duree_demarrage(r.demarrage));
+
   // R9
   garder(constats, juger_refroidissement(r.nb_bridages, r.nb_plantages, r.charge_totale_pct, age, constats));
 
@@ -198,6 +242,15 @@ int main(int argc, char** argv) {
   for (const auto& c : constats) sortie["Constats"].push_back(vers_dict(c, langue));
   sortie["Controles"] = Json::array();
   for (const auto& c : construire_controles(r, constats)) sortie["Controles"].push_back(vers_dict(c));
+  sortie["Applications"] = Json::array();
+  for (const auto& a : r.applications)
+    sortie["Applications"].push_back(Json{{"Nom", a.nom},
+                                          {"Id", a.id},
+                                          {"PID", a.pid},
+                                          {"Processus", a.nom_processus},
+                                          {"NbProcessus", a.nb_processus},
+                                          {"PctUnCoeur", a.pct_un_coeur},
+                                          {"MemoireGo", a.memoire_go}});
   sortie["ChargeTotalePct"] = r.charge_totale_pct;
   sortie["Bridages14j"] = r.nb_bridages;
   std::cout << sortie.dump(2, ' ', false) << '\n';

@@ -27,7 +27,9 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 # The helpers that build fixtures with the real tools (journal files, packages) and in
 # the real layouts (sysfs).
 sys.path.insert(0, os.path.join(ICI, "..", "reel"))
+sys.path.insert(0, os.path.join(ICI, "..", "..", "support"))
 import autostart  # noqa: E402
+import comptes_essai  # noqa: E402
 import connexions  # noqa: E402
 import disques  # noqa: E402
 import journaux  # noqa: E402
@@ -675,9 +677,8 @@ class CompteFamilial:
     removed after it, whose programs lie in a folder only it can read."""
 
     def __init__(self):
-        self.nom = f"sorvf{os.getpid() % 100000}"
-        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", self.nom],
-                       check=True, capture_output=True)
+        self.compte = comptes_essai.Compte("sorvf", os.path.basename(__file__))
+        self.nom = self.compte.nom
         self.dossier = tempfile.mkdtemp(prefix="sorvane-famille-")
         shutil.chown(self.dossier, self.nom, self.nom)
         os.chmod(self.dossier, 0o700)
@@ -703,7 +704,7 @@ class CompteFamilial:
                 pass
             p.wait()
         shutil.rmtree(self.dossier, ignore_errors=True)
-        subprocess.run(["userdel", self.nom], capture_output=True)
+        self.compte.fermer()
 
 
 def groupe_comptes_partages(moteur):
@@ -752,7 +753,13 @@ def groupe_comptes_partages(moteur):
             verifier(not [c for c in constats if c["Regle"] == "R10-navigateur-gourmand" and
                           c["Technique"].startswith("chrome :")], f"{qui} : le Chrome de l'autre compte compté")
             siens = [c for c in constats if f"(PID {indexeur.pid})" in c["Technique"]]
-            if parts[indexeur.pid] >= 10 * 1.2:
+            # The engine judges the busiest process of each name only: another run of
+            # this test at the same moment may have the busier indexer.
+            homonymes = [m["PID"] for m in doc["Mesures"]
+                         if m["Nom"] == "tracker-miner-f" and m["PID"] != indexeur.pid]
+            if not siens and homonymes:
+                print(f"{qui} : un autre indexeur ({homonymes}) passait devant, cas non evalue")
+            elif parts[indexeur.pid] >= 10 * 1.2:
                 evalues += 1
                 verifier([c["Regle"] for c in siens] == ["R1-processus-bloque"]
                          and "« File indexing (GNOME) »" in siens[0]["Explication"]
@@ -1745,7 +1752,10 @@ def groupe_application_douze(moteur):
     and its renderers), run by an ordinary account outside any desktop scope: judged
     as one application, its processor share beside the sum `top` would show."""
     banc = Banc()
-    programme = os.path.join(banc.dossier, "sorvane-appli")
+    # A name of this run's own: another run of this test at the same moment is a
+    # second application of the machine, with findings of its own.
+    nom = f"sorvapp{os.getpid()}"
+    programme = os.path.join(banc.dossier, nom)
     shutil.copy(os.path.realpath(sys.executable), programme)
     os.chmod(programme, 0o755)
     script = ecrire(banc.dossier, "appli.py", APPLICATION_DOUZE)
@@ -1772,19 +1782,22 @@ def groupe_application_douze(moteur):
     applis = [a for a in doc["Applications"] if a["PID"] == appli.pid]
     verifier(len(applis) == 1, f"applications {doc['Applications']}")
     a = applis[0]
-    print(f"sorvane-appli : {a['PctUnCoeur']} % d'un coeur selon le moteur, {somme_top:.1f} % en somme des "
+    print(f"{nom} : {a['PctUnCoeur']} % d'un coeur selon le moteur, {somme_top:.1f} % en somme des "
           f"processus (top), {a['NbProcessus']} processus, {a['MemoireGo']} Go")
-    verifier(a["NbProcessus"] == 12 and a["Nom"] == "sorvane-appli", f"{a}")
+    verifier(a["NbProcessus"] == 12 and a["Nom"] == nom, f"{a}")
+    # Its processes by number, which the application matches windows against.
+    verifier(sorted(a["Pids"]) == sorted(famille), f"{a['Pids']} / {famille}")
     # The engine's wait is shorter than the whole run the sum covers.
     verifier(abs(a["PctUnCoeur"] - somme_top) <= max(0.35 * somme_top, 15), f"{a['PctUnCoeur']} / {somme_top:.1f}")
     if somme_top < 60:
         print("machine trop chargee : l'application n'a pas atteint le seuil, constat non evalue")
         return 0
-    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande"]
-    verifier(len(constats) == 1 and constats[0]["Technique"].startswith(f"sorvane-appli (PID {appli.pid}) : "),
+    # Whatever else the machine runs may be judged too: only this program's findings count.
+    constats = [c for c in doc["Constats"] if c["Regle"] == "R14-application-gourmande" and nom in c["Technique"]]
+    verifier(len(constats) == 1 and constats[0]["Technique"].startswith(f"{nom} (PID {appli.pid}) : "),
              f"constats {[(c['Regle'], c['Technique']) for c in doc['Constats']]}")
     verifier("across 12 processes" in constats[0]["Explication"], constats[0]["Explication"])
-    verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R1-") and "sorvane-appli" in c["Technique"]],
+    verifier(not [c for c in doc["Constats"] if c["Regle"].startswith("R1-") and nom in c["Technique"]],
              "un processus seul signale")
     verifier(controle(doc, "programmes")["Etat"] == "ALERTE", "ligne programmes pas en alerte")
     return 0

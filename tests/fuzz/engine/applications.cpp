@@ -1,18 +1,22 @@
 // The account's processes as the applications' grouping reads them: status and
-// cgroup files, unit names, and families of processes whose parents loop or
-// point nowhere. The first byte picks the reading.
+// cgroup files, unit names, families of processes whose parents loop or point
+// nowhere, and the menu entry that names an application, read in French (its
+// Name[fr]) and in English. The first byte picks the reading.
 
 #include "engine/applications.h"
 #include "engine/regle_attente_detail.h"
 #include "engine/texte.h"
+#include "engine/textes.h"
 #include "common/lecture.h"
 #include "harnais.h"
+
+#include <cstdlib>
 
 using namespace sorvane;
 using namespace sorvane::moteur;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-  const auto choix = fuzz::choisir(donnees, taille, 3);
+  const auto choix = fuzz::choisir(donnees, taille, 4);
   if (!choix) return 0;
   const std::string_view reste = choix->reste;
   switch (choix->mode) {
@@ -43,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       }
       const auto applications = regrouper_applications(liste, mesures, {}, {});
       juger_applications(applications, 8.0, {});
+      break;
+    }
+    case 3: {
+      // The user's own entries come first: the entry lies there, in the scratch folder.
+      static const bool pret = [] {
+        const auto donnees_xdg = fuzz::dossier_de_travail() / "donnees";
+        return ::setenv("XDG_DATA_HOME", donnees_xdg.c_str(), 1) == 0;
+      }();
+      if (!pret) std::abort();
+      fuzz::poser(fuzz::dossier_de_travail() / "donnees/applications/sorvane-fuzz.desktop", reste);
+      for (const Langue langue : {Langue::fr, Langue::en}) {
+        fixer_langue_du_run(langue);
+        entree_application("sorvane-fuzz");
+      }
       break;
     }
   }

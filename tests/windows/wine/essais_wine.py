@@ -10,9 +10,13 @@ CAPTURES, when given, receives the screenshots.
 """
 
 import json
+import os
 import pathlib
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
@@ -33,6 +37,18 @@ DEMARRAGES = 10
 ZONE_CARTES = (360, 500)
 RUN = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 APPROUVES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+
+
+class Passe(Exception):
+    """A test that cannot run here, and why."""
+
+
+def pwsh() -> str:
+    """PowerShell 7, where the installer puts it for this account."""
+    trouve = shutil.which("pwsh") or str(pathlib.Path.home() / ".dotnet" / "tools" / "pwsh")
+    if not os.access(trouve, os.X_OK):
+        raise Passe("pwsh (PowerShell 7) absent : scripts/installer.sh l'installe quand dotnet est présent")
+    return trouve
 
 
 class Essai:
@@ -70,6 +86,27 @@ class Essai:
             "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
             "Confirmation": traitement["Confirmation"], "Technique": "C: : 3.1 Go libres sur 80.0 Go (4.0%)"}]
         rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+
+    def rapport_du_moteur_windows(self, o: session.Ordinateur) -> dict:
+        """The report the stand-in hands over becomes one the Windows engine
+        script wrote itself, run by PowerShell 7 on the worn simulated machine
+        of its own tests: its applications, its start-up line, its findings.
+        Discord's program is this computer's own, so that its icon can be drawn."""
+        essais = session.RACINE / "tests" / "app" / "windows"
+        with tempfile.TemporaryDirectory(prefix="sorvane-wine-") as sortie:
+            fait = subprocess.run([pwsh(), "-NoProfile", "-File", str(essais / "lancer_simule.ps1"),
+                                   str(self.dossier / "Sorvane" / "Sorvane.ps1"), str(essais / "situations" / "usee.json"),
+                                   "-SansPause", "-DossierSortie", sortie, "-Langue", "fr"],
+                                  capture_output=True, text=True, timeout=300)
+            assert fait.returncode == 0, fait.stderr
+            document = json.loads(next(pathlib.Path(sortie).glob("Diagnostic-*.json")).read_text(encoding="utf-8"))
+        for a in document["Applications"]:
+            if a["Processus"] == "Discord":
+                a["Icone"] = session.APPLICATION
+        document["Constats"] = [c for c in document["Constats"] if c["Regle"] in ("R14-application-gourmande", "R13-demarrage-lent")]
+        rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+        rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+        return document
 
     @staticmethod
     def analyser(o: session.Ordinateur):
@@ -157,8 +194,8 @@ class Essai:
 
     def limite(self):
         """The processor-limit window with no powercfg to run: the failure is
-        told in French with Qt's text as the technical line, and nothing is
-        recorded."""
+        told in French with Qt's text as the technical line, in French too (Qt's
+        own translations travel with the program), and nothing is recorded."""
         with self.ordinateur("limite") as o:
             self.garder_constats(o, "R4-bridage-thermique")
             self.analyser(o)
@@ -169,6 +206,9 @@ class Essai:
             o.attendre_fenetre("Vitesse inchangée")
             time.sleep(0.5)
             self.capturer(o, "limite-echec")
+            texte = o.texte_boite("Vitesse inchangée")
+            assert "Le démarrage du processus a échoué" in texte, texte
+            assert "Process failed to start" not in texte, texte
             enregistrements = [p for p in (o.prefixe / "drive_c").rglob("limite_cpu.json")]
             assert not enregistrements, enregistrements
 
@@ -258,10 +298,28 @@ class Essai:
             assert o.application.poll() is None, o.sortie()
             self.capturer(o, "place")
 
+    def applications(self):
+        """A document of the Windows engine itself: its application cards
+        with the program's own icon, its start-up line in the startup tile,
+        and nothing the application cannot read."""
+        with self.ordinateur("applications") as o:
+            document = self.rapport_du_moteur_windows(o)
+            rapports = self.analyser(o)
+            dernier = json.loads((rapports / "dernier.json").read_text(encoding="utf-8-sig"))
+            assert [c["Regle"] for c in dernier["Constats"]] == [c["Regle"] for c in document["Constats"]], dernier["Constats"]
+            assert [a["Nom"] for a in dernier["Applications"]] == [a["Nom"] for a in document["Applications"]]
+            assert any(c["Cle"] == "duree_demarrage" for c in dernier["Controles"]), dernier["Controles"]
+            assert o.application.poll() is None, o.sortie()
+            self.capturer(o, "applications")
+            # Past the start-up card, the applications' cards.
+            o.defiler(ZONE_CARTES, 8)
+            self.capturer(o, "applications-cartes")
+
     def surveillance(self):
         """Switching monitoring on where the scheduler shows no task (Wine's
         schtasks says it made one, then knows none): the card says it could not,
-        with the scheduler's own reason, and stays off."""
+        with the scheduler's own reason, never that the watcher is missing, and
+        stays off. With the watcher gone, it says so, and names where it looked."""
         with self.ordinateur("surveillance") as o:
             o.lancer()
             fenetre = o.attendre_fenetre("Sorvane")
@@ -273,10 +331,37 @@ class Essai:
             self.ouvrir(o, ACTION, "Indisponible")
             time.sleep(1)
             self.capturer(o, "surveillance-indisponible")
+            texte = o.texte_boite("Planificateur de tâches de Windows")
+            assert "Planificateur de tâches de Windows" in texte, texte
+            assert "Surveillance.ps1" not in texte, texte
             journal = o.profil() / "AppData" / "Local" / "Sorvane" / "surveillance-diagnostic.log"
             lignes = journal.read_text(encoding="utf-8").splitlines()
             assert any("cmd=schtasks /Create" in l or "cmd=schtasks /Query" in l for l in lignes), lignes
             assert (o.profil() / "AppData" / "Local" / "Sorvane" / "Lancer-Surveillance.vbs").exists()
+
+            o.touches("Return")
+            o.attendre_disparition("Indisponible")
+            o.chemin(r"C:\Program Files\Sorvane\Surveillance.ps1").unlink()
+            self.ouvrir(o, ACTION, "Indisponible")
+            time.sleep(1)
+            self.capturer(o, "surveillance-sans-veilleur")
+            texte = o.texte_boite("Le fichier Surveillance.ps1 est introuvable.")
+            assert "Le fichier Surveillance.ps1 est introuvable." in texte, texte
+            assert r"Script veilleur introuvable : C:\Program Files\Sorvane\Surveillance.ps1" in texte, texte
+
+
+    def fenetres(self):
+        """The windows on screen, listed as the application's card counts them: a
+        program of its own, with two windows a person sees and three that are not
+        counted (hidden, a tool palette, an owned helper)."""
+        essais = self.dossier / "essais"
+        with self.ordinateur("fenetres") as o:
+            cible = o.prefixe / "drive_c" / "essais"
+            shutil.copytree(essais, cible)
+            o._donner(cible)
+            fait = o.wine(r"C:\essais\essai_fenetres.exe", delai=120)
+            print(fait.stdout)
+            assert fait.returncode == 0, (fait.returncode, fait.stdout, fait.stderr[-2000:])
 
 
 def main() -> int:
@@ -286,7 +371,11 @@ def main() -> int:
     if absent.exists() or not (dossier / "Sorvane" / "sorvane_app.exe").exists():
         print(absent.read_text(encoding="utf-8") if absent.exists() else "l'application Windows n'est pas préparée")
         return PASSE
-    getattr(Essai(dossier, captures), essai)()
+    try:
+        getattr(Essai(dossier, captures), essai)()
+    except Passe as raison:
+        print(raison)
+        return PASSE
     return 0
 
 

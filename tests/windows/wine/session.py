@@ -181,6 +181,23 @@ class Ordinateur:
                            env={**os.environ, "DISPLAY": self.ecran})
             time.sleep(pause)
 
+    def texte_boite(self, attendu: str, delai: float = 10) -> str:
+        """The text of the message box in front, as Windows copies it with
+        Ctrl+C (title, text, details, buttons), read back from the screen's
+        clipboard, which Wine shares with the X server: once it holds
+        `attendu`, or what it holds when the time is up (an earlier box's text,
+        or nothing)."""
+        env = {**os.environ, "DISPLAY": self.ecran}
+        fin = time.monotonic() + delai
+        while True:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+c"], check=True, env=env)
+            time.sleep(0.5)
+            lu = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-target", "UTF8_STRING"],
+                                capture_output=True, env=env, timeout=10)
+            texte = lu.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+            if attendu in texte or time.monotonic() > fin:
+                return texte
+
     def capture(self, fichier: pathlib.Path):
         fichier.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["import", "-window", "root", str(fichier)], check=True,
