@@ -365,7 +365,8 @@ std::string _proportion(long long pct) {
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
                                                   const std::string& dossier_maison,
-                                                  long long utilisateur) {
+                                                  long long utilisateur,
+                                                  const Instantane* vus) {
   struct Processus {
     std::string dossier;
     std::string navigateur;
@@ -373,17 +374,23 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
   };
   // Each process's program is read once here, then matched against every browser.
   std::vector<Processus> processus;
-  for (const auto& nom : lister_dossier(dossier_proc)) {
-    if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    std::string dossier = dossier_proc + "/" + nom;
+  const auto examiner = [&](std::string dossier) {
     const auto programme = detail::_programme_processus(dossier);
-    if (!programme) continue;
+    if (!programme) return;
     auto cle = detail::_navigateur_du_programme(*programme);
-    if (!cle) continue;
+    if (!cle) return;
     // Asked of a browser's processes only.
-    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) continue;
+    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) return;
     processus.push_back({std::move(dossier), std::move(*cle), *programme});
+  };
+  if (vus != nullptr) {
+    // A kernel thread has neither a program file nor a command line.
+    for (const auto& vu : *vus)
+      if (!vu.noyau) examiner(dossier_proc + "/" + std::to_string(vu.pid));
+  } else {
+    for (const auto& nom : lister_dossier(dossier_proc))
+      if (!nom.empty() && std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        examiner(dossier_proc + "/" + nom);
   }
 
   // The version beside the program, seen from the process's own root: a Snap's
@@ -500,9 +507,10 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   return constats;
 }
 
-ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre, const Instantane* vus) {
   ResultatNavigateurs r;
-  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant());
+  r.mesures =
+      mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant(), vus);
   r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
   return r;
 }

@@ -60,8 +60,8 @@ int compter_fenetres(const ReleveFenetres& releve, std::span<const qint64> pids)
 // under a reused number shows other windows.
 bool encore_de_l_analyse(const ProcessusObserve& observe, std::optional<qint64> date_analyse);
 
-// The processes among `pids` still those the analysis measured. Windows cannot
-// tell a reused number apart here: the numbers are kept as they are.
+// The processes among `pids` still those the analysis measured, by their
+// start time (/proc on Linux, GetProcessTimes on Windows).
 std::vector<qint64> processus_de_l_analyse(const std::vector<qint64>& pids, std::optional<qint64> date_analyse);
 
 // A display that lists more windows than this is not a person's: nothing is

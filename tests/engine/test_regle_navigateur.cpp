@@ -514,6 +514,25 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[1].eco, "actif");
 
   EXPECT_EQ(mesurer(0.0)[0].pct_ram, 0);
+
+  // From the processes of the sampling's second snapshot, the same; a kernel
+  // thread there runs no program and is not looked at.
+  Instantane vus;
+  for (int pid : {10, 11, 12, 20, 21, 30, 40}) {
+    vus.emplace_back();
+    vus.back().pid = pid;
+    vus.back().noyau = pid == 40;
+  }
+  processus(40, std::string("/usr/lib/firefox/firefox\0", 25), 1024, "firefox");
+  const auto depuis = mesurer_navigateurs(7.7, arbre.texte() + "/proc", maison.texte(), UTILISATEUR, &vus);
+  ASSERT_EQ(depuis.size(), m.size());
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    EXPECT_EQ(depuis[i].cle, m[i].cle);
+    EXPECT_EQ(depuis[i].nb_processus, m[i].nb_processus);
+    EXPECT_EQ(depuis[i].pages, m[i].pages);
+    EXPECT_EQ(depuis[i].mo, m[i].mo);
+    EXPECT_EQ(depuis[i].eco, m[i].eco);
+  }
 }
 
 TEST(NavigateurDuProgramme, ParNomOuParEmballage) {
