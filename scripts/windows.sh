@@ -81,7 +81,7 @@ mkdir -p "$livre/platforms"
 for f in sorvane_app.exe Sorvane.ps1 Surveillance.ps1 Sorvane.windows.psd1 Sorvane.catalogue.json icone.ico icone.png; do
   cp "$construction/sorvane/$f" "$livre/"
 done
-cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$livre/"
+cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$livre/"
 cp "$qt/plugins/platforms/qwindows.dll" "$livre/platforms/"
 # Qt's own texts (its standard buttons, its error messages) in the interface's
 # languages: the application loads them from translations/ beside it. The files

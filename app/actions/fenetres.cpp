@@ -17,8 +17,10 @@ bool fenetre_de_personne(const FenetreVue& fenetre, SourceFenetres source) {
 int compter_fenetres(const ReleveFenetres& releve, std::span<const qint64> pids) {
   const std::set<qint64> processus(pids.begin(), pids.end());
   std::set<quint64> vues;
-  for (const FenetreVue& f : releve.fenetres)
-    if (f.pid && *f.pid > 0 && processus.count(*f.pid) && fenetre_de_personne(f, releve.source)) vues.insert(f.id);
+  for (const FenetreVue& f : releve.fenetres) {
+    const std::optional<qint64> pid = f.pid_serveur ? f.pid_serveur : f.pid;
+    if (pid && *pid > 0 && processus.count(*pid) && fenetre_de_personne(f, releve.source)) vues.insert(f.id);
+  }
   return static_cast<int>(vues.size());
 }
 

@@ -23,8 +23,8 @@ namespace sorvane {
 
 // A top-level window as the display lists it. Its process number is what the
 // window's own program claims (_NET_WM_PID on X11), which any program may set
-// to anything: a window counts only under a number the analysis measured, and
-// even then only as an estimate.
+// to anything, unless the display itself can tell: a window counts only under
+// a number the analysis measured, and even then only as an estimate.
 struct FenetreVue {
   quint64 id = 0;
   std::optional<qint64> pid;
@@ -32,6 +32,11 @@ struct FenetreVue {
   bool surgissante = false;   // a menu, tooltip or drag image the toolkit places itself (override-redirect), or a Windows tool or owned window
   bool entree_seule = false;  // an X11 InputOnly window: draws nothing
   bool etat_wm = false;       // WM_STATE: a window manager took it in
+  // The process the display itself knows for the window's program (the X
+  // server's X-Resource extension, from the connection's credentials): no
+  // program can claim it. None for a program of another machine, or a server
+  // without the extension. It decides whose window it is over the claimed one.
+  std::optional<qint64> pid_serveur;
 };
 
 // Where the list comes from: the window manager's own list of the windows it
@@ -50,8 +55,9 @@ struct ReleveFenetres {
 // manager took in or that names its process.
 bool fenetre_de_personne(const FenetreVue& fenetre, SourceFenetres source);
 
-// How many windows of the list the processes `pids` show; a window listed
-// twice counts once.
+// How many windows of the list the processes `pids` show, by the display's
+// own word on a window's process where it has one; a window listed twice
+// counts once.
 int compter_fenetres(const ReleveFenetres& releve, std::span<const qint64> pids);
 
 // Whether the process observed now under a number measured by the analysis of
@@ -60,8 +66,8 @@ int compter_fenetres(const ReleveFenetres& releve, std::span<const qint64> pids)
 // under a reused number shows other windows.
 bool encore_de_l_analyse(const ProcessusObserve& observe, std::optional<qint64> date_analyse);
 
-// The processes among `pids` still those the analysis measured. Windows cannot
-// tell a reused number apart here: the numbers are kept as they are.
+// The processes among `pids` still those the analysis measured, by their
+// start time (/proc on Linux, GetProcessTimes on Windows).
 std::vector<qint64> processus_de_l_analyse(const std::vector<qint64>& pids, std::optional<qint64> date_analyse);
 
 // A display that lists more windows than this is not a person's: nothing is

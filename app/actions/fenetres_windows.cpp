@@ -44,6 +44,28 @@ std::optional<ReleveFenetres> relever_fenetres_windows(std::size_t max) {
   return std::move(recueil.releve);
 }
 
-std::vector<qint64> processus_de_l_analyse(const std::vector<qint64>& pids, std::optional<qint64>) { return pids; }
+std::vector<qint64> processus_de_l_analyse(const std::vector<qint64>& pids, std::optional<qint64> date_analyse) {
+  // Windows gives a number back to a new process soon after the last one
+  // ended: only a process running since before the analysis is the one measured.
+  std::vector<qint64> gardes;
+  for (const qint64 pid : pids) {
+    if (pid <= 0 || pid > 0xFFFFFFFFLL) continue;
+    HANDLE processus = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (processus == nullptr) continue;
+    ProcessusObserve observe;
+    FILETIME creation{}, fin{}, noyau{}, utilisateur{};
+    DWORD code = 0;
+    if (GetExitCodeProcess(processus, &code) && code == STILL_ACTIVE &&
+        GetProcessTimes(processus, &creation, &fin, &noyau, &utilisateur)) {
+      observe.etat = EtatProcessus{QString(), 'R', 0};
+      // Hundreds of nanoseconds since 1601.
+      const quint64 centaines = (static_cast<quint64>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+      observe.demarre_a = static_cast<qint64>(centaines / 10000000ULL) - 11644473600LL;
+    }
+    CloseHandle(processus);
+    if (encore_de_l_analyse(observe, date_analyse)) gardes.push_back(pid);
+  }
+  return gardes;
+}
 
 }  // namespace sorvane

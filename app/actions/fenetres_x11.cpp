@@ -1,5 +1,6 @@
 #include "actions/fenetres.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -92,6 +93,21 @@ std::optional<qint64> _pid_de(const xcb_get_property_reply_t* r) {
   return static_cast<qint64>(pid);
 }
 
+// The process of the client that owns a window, as the server knows it from
+// its connection.
+std::optional<qint64> _pid_du_client(const xcb_res_query_client_ids_reply_t* r) {
+  if (r == nullptr) return std::nullopt;
+  for (auto it = xcb_res_query_client_ids_ids_iterator(r); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+    if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) ||
+        xcb_res_client_id_value_value_length(it.data) < 1)
+      continue;
+    const std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
+    if (pid == 0 || pid > 0x7FFFFFFFu) return std::nullopt;
+    return static_cast<qint64>(pid);
+  }
+  return std::nullopt;
+}
+
 unsigned int _propriete(xcb_connection_t* c, xcb_window_t fenetre, xcb_atom_t nom, xcb_atom_t type,
                         std::uint32_t longueur) {
   return xcb_get_property(c, 0, fenetre, nom, type, 0, longueur).sequence;
@@ -107,13 +123,30 @@ std::optional<ReleveFenetres> relever_fenetres_x11(xcb_connection_t* c, std::chr
   // Only atoms the display already knows: asking must not create any.
   const char* const NOMS[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WM_PID", "WM_STATE"};
   xcb_atom_t atomes[4] = {};
+  // xcb looks an extension up with a wait of its own: asked beforehand, and
+  // then once more by a request of this batch, whose answer comes after it.
+  xcb_prefetch_extension_data(c, &xcb_res_id);
+  bool ressources = false;
   {
     Lot lot(c);
     for (const char* nom : NOMS)
       lot.ajouter(xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(nom)), nom).sequence);
+    const char EXTENSION[] = "X-Resource";
+    lot.ajouter(xcb_query_extension(c, sizeof EXTENSION - 1, EXTENSION).sequence);
     if (!lot.recueillir(limite)) return std::nullopt;
     for (std::size_t i = 0; i < 4; ++i)
       if (const auto* r = lot.reponse<xcb_intern_atom_reply_t>(i)) atomes[i] = r->atom;
+    const auto* extension = lot.reponse<xcb_query_extension_reply_t>(4);
+    ressources = extension != nullptr && extension->present;
+  }
+  // The clients' processes came with version 1.2.
+  if (ressources) {
+    Lot lot(c);
+    lot.ajouter(xcb_res_query_version(c, 1, 2).sequence);
+    if (!lot.recueillir(limite)) return std::nullopt;
+    const auto* version = lot.reponse<xcb_res_query_version_reply_t>(0);
+    ressources = version != nullptr &&
+                 (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
   }
   const xcb_atom_t VERIFICATION = atomes[0], LISTE = atomes[1], PID = atomes[2], ETAT_WM = atomes[3];
   // No program has named its process on this display: no window can be told
@@ -180,12 +213,17 @@ std::optional<ReleveFenetres> relever_fenetres_x11(xcb_connection_t* c, std::chr
   // Each window's process, and without a manager's list what shows whether it
   // is one the person sees.
   Lot details(c);
-  const std::size_t par_fenetre = gestionnaire ? 1 : 3;
+  const std::size_t par_fenetre = (gestionnaire ? 1 : 3) + (ressources ? 1 : 0);
+  const std::size_t rang_ressources = par_fenetre - 1;
   for (const xcb_window_t w : fenetres) {
     details.ajouter(_propriete(c, w, PID, XCB_ATOM_CARDINAL, 1));
     if (!gestionnaire) {
       details.ajouter(xcb_get_window_attributes(c, w).sequence);
       details.ajouter(_propriete(c, w, ETAT_WM, XCB_GET_PROPERTY_TYPE_ANY, 0));
+    }
+    if (ressources) {
+      const xcb_res_client_id_spec_t client{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+      details.ajouter(xcb_res_query_client_ids(c, 1, &client).sequence);
     }
   }
   if (!details.recueillir(limite)) return std::nullopt;
@@ -205,6 +243,7 @@ std::optional<ReleveFenetres> relever_fenetres_x11(xcb_connection_t* c, std::chr
       const auto* etat = details.reponse<xcb_get_property_reply_t>(par_fenetre * i + 2);
       f.etat_wm = ETAT_WM != XCB_ATOM_NONE && etat != nullptr && etat->type != XCB_ATOM_NONE;
     }
+    if (ressources) f.pid_serveur = _pid_du_client(details.reponse<xcb_res_query_client_ids_reply_t>(par_fenetre * i + rang_ressources));
     releve.fenetres.push_back(f);
   }
   return releve;

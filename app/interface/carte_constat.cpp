@@ -53,6 +53,7 @@ QString _ensemble_application(int processus, std::optional<int> onglets, std::op
                                           : t("carte.application.onglets_n", {{"n", *onglets}})}});
     return t("carte.application.fermeture_fenetres", {{"n", processus}, {"fenetres", vues}});
   }
+  if (onglets && *onglets == 1) return t("carte.application.fermeture_onglet", {{"n", processus}});
   if (onglets) return t("carte.application.fermeture_onglets", {{"n", processus}, {"onglets", *onglets}});
   return t("carte.application.fermeture", {{"n", processus}});
 }

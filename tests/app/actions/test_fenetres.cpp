@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -26,8 +28,8 @@ namespace sorvane {
 namespace {
 
 FenetreVue vue(quint64 id, std::optional<qint64> pid, bool affichee = true, bool surgissante = false,
-               bool entree_seule = false, bool etat_wm = false) {
-  return {id, pid, affichee, surgissante, entree_seule, etat_wm};
+               bool entree_seule = false, bool etat_wm = false, std::optional<qint64> pid_serveur = std::nullopt) {
+  return {id, pid, affichee, surgissante, entree_seule, etat_wm, pid_serveur};
 }
 
 // What a person counts as a program's windows, from either list.
@@ -57,14 +59,23 @@ TEST(Fenetres, CeQueLaPersonneVoit) {
 // Only the numbers measured count, whatever a window claims; a window listed
 // twice counts once.
 TEST(Fenetres, SeulesLesFenetresDesProcessusMesures) {
+  // The display's own word on a window's process outweighs the window's claim:
+  // window 6 claims 40 but belongs to 50; window 7 claims nothing and is 51's.
   const ReleveFenetres releve{SourceFenetres::gestionnaire,
-                              {vue(1, 40), vue(2, 41), vue(2, 41), vue(3, 99), vue(4, std::nullopt), vue(5, 0)}};
+                              {vue(1, 40), vue(2, 41), vue(2, 41), vue(3, 99), vue(4, std::nullopt), vue(5, 0),
+                               vue(6, 40, true, false, false, false, 50),
+                               vue(7, std::nullopt, true, false, false, false, 51)}};
   struct Cas {
     std::vector<qint64> pids;
     int fenetres;
   };
-  const Cas cas[] = {{{40, 41}, 2}, {{40}, 1}, {{41, 41}, 1}, {{7}, 0}, {{}, 0}, {{0}, 0}};
+  const Cas cas[] = {{{40, 41}, 2}, {{40}, 1}, {{41, 41}, 1}, {{7}, 0}, {{}, 0}, {{0}, 0}, {{50}, 1}, {{51}, 1}};
   for (const Cas& c : cas) EXPECT_EQ(compter_fenetres(releve, c.pids), c.fenetres) << ::testing::PrintToString(c.pids);
+  // Without a window manager, a window must still say it is a program's to be
+  // one the person sees.
+  const qint64 pid_51[] = {51};
+  EXPECT_EQ(compter_fenetres({SourceFenetres::toutes, {vue(7, std::nullopt, true, false, false, false, 51)}}, pid_51),
+            0);
 }
 
 // A number the system gave to a later process shows that process's windows.
@@ -201,10 +212,30 @@ class EcranReel : public ::testing::Test {
   std::vector<std::unique_ptr<QProcess>> programmes_;
 };
 
+// A window of this test's own that claims to be the program's.
+xcb_window_t fenetre_usurpee(xcb_connection_t* c, qint64 pid) {
+  const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const xcb_window_t w = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, ecran->root, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    ecran->root_visual, 0, nullptr);
+  const char nom[] = "_NET_WM_PID";
+  xcb_intern_atom_reply_t* atome =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof nom - 1, nom), nullptr);
+  const std::uint32_t valeur = static_cast<std::uint32_t>(pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atome->atom, XCB_ATOM_CARDINAL, 32, 1, &valeur);
+  std::free(atome);
+  xcb_map_window(c, w);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  return w;
+}
+
 TEST_F(EcranReel, SansGestionnaireDeFenetres) {
   const qint64 a = essai(2);
   const qint64 b = essai(1);
   const qint64 message = lancer(QStringLiteral("xmessage"), {QStringLiteral("autre programme")});
+  // Any program may claim any number: the display knows better.
+  Connexion usurpateur(xcb_connect(affichage_.nom().c_str(), nullptr), &xcb_disconnect);
+  fenetre_usurpee(usurpateur.get(), a);
   const qint64 pids_a[] = {a, 999999};
   const auto releve = relever_quand([&](const ReleveFenetres& r) {
     const qint64 tous[] = {a, b};
@@ -219,8 +250,11 @@ TEST_F(EcranReel, SansGestionnaireDeFenetres) {
   EXPECT_EQ(compter_fenetres(*releve, pids_a), 2);
   const qint64 pids_b[] = {b};
   EXPECT_EQ(compter_fenetres(*releve, pids_b), 1);
+  // xmessage names no process, and no window manager took it in.
   const qint64 pids_message[] = {message};
   EXPECT_EQ(compter_fenetres(*releve, pids_message), 0);
+  const qint64 moi[] = {::getpid()};
+  EXPECT_EQ(compter_fenetres(*releve, moi), 1);
 }
 
 // A window manager's list, once one runs; one that has gone leaves its list
@@ -233,10 +267,12 @@ TEST_F(EcranReel, AvecUnGestionnaireDeFenetres) {
   ASSERT_TRUE(pret && pret->source == SourceFenetres::gestionnaire) << "openbox never took the display";
   const qint64 a = essai(2);
   essai(1);
-  lancer(QStringLiteral("xmessage"), {QStringLiteral("autre programme")});
+  const qint64 message = lancer(QStringLiteral("xmessage"), {QStringLiteral("autre programme")});
   const qint64 pids_a[] = {a};
+  const qint64 pids_message[] = {message};
   auto releve = relever_quand([&](const ReleveFenetres& r) {
-    return r.source == SourceFenetres::gestionnaire && compter_fenetres(r, pids_a) == 2;
+    return r.source == SourceFenetres::gestionnaire && compter_fenetres(r, pids_a) == 2 &&
+           compter_fenetres(r, pids_message) == 1;
   });
   ASSERT_TRUE(releve);
   ASSERT_EQ(programmes_.front()->state(), QProcess::Running)
@@ -249,6 +285,9 @@ TEST_F(EcranReel, AvecUnGestionnaireDeFenetres) {
             2);
   const qint64 pids_gestionnaire[] = {gestionnaire};
   EXPECT_EQ(compter_fenetres(*releve, pids_gestionnaire), 0);
+  // A managed window is the person's even when its program names no process:
+  // the display tells whose it is.
+  EXPECT_EQ(compter_fenetres(*releve, pids_message), 1);
 
   ::kill(static_cast<pid_t>(gestionnaire), SIGKILL);
   programmes_.front()->waitForFinished();

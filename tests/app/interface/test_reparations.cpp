@@ -170,6 +170,10 @@ TEST_F(Fermeture, LesFenetresQuiSeFermentAvecLApplication) {
        "Fermer l'application ferme ses 14 processus, avec toutes ses fenêtres et tous ses onglets ouverts."},
       {std::nullopt, 5, "fr",
        "Fermer l'application ferme ses 14 processus et ses 5 onglets ouverts, avec toutes ses fenêtres."},
+      {std::nullopt, 1, "fr",
+       "Fermer l'application ferme ses 14 processus et son onglet ouvert, avec toutes ses fenêtres."},
+      {std::nullopt, 1, "en",
+       "Closing the application closes its 14 processes and its one open tab, with all its windows."},
   };
   for (const Cas& cas_ : cas) {
     definir_langue(cas_.langue);

@@ -1,13 +1,16 @@
 // The Windows listing of the windows on screen, run under Wine against real
 // windows of this program: two a person sees, and a hidden one, a tool palette
-// and an owned helper that are not counted. Prints what it found; exits 0
-// when the counts are right.
+// and an owned helper that are not counted; and which of its numbers are
+// still the processes an analysis measured. Prints what it found; exits 0 when
+// all is right.
 
 #include "actions/fenetres.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -41,5 +44,13 @@ int main() {
   const bool trop = !sorvane::relever_fenetres_windows(1).has_value();
   std::printf("fenetres listees %zu, les miennes %d, d'un autre %d, borne %s\n", releve->fenetres.size(), miennes,
               autres, trop ? "oui" : "non");
-  return miennes == 2 && autres == 0 && trop ? 0 : 1;
+
+  // This process started before now, and after a date of long ago; a number
+  // no process bears is left out.
+  const qint64 maintenant = static_cast<qint64>(std::time(nullptr));
+  const std::vector<qint64> encore = sorvane::processus_de_l_analyse({moi[0], personne[0], 0}, maintenant);
+  const std::vector<qint64> avant = sorvane::processus_de_l_analyse({moi[0]}, 86400);
+  std::printf("processus de l'analyse %zu, d'une analyse ancienne %zu\n", encore.size(), avant.size());
+  const bool processus = encore == std::vector<qint64>{moi[0]} && avant.empty();
+  return miennes == 2 && autres == 0 && trop && processus ? 0 : 1;
 }
