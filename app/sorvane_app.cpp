@@ -6,6 +6,7 @@
 #include "interface/theme.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
   traduire_qt();
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(theme::palette_sombre());
+  // Qt's painter hands any fill of a hundred lines or more (the mascot, its
+  // outline, a shadow) to the global pool of threads, which starts as many as
+  // there are processors for it and keeps them half a minute. Fills this small
+  // gain nothing from it; one thread does them.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   FenetrePrincipale fenetre;
   fenetre.show();

@@ -37,7 +37,8 @@ for e in range(200):
         f.write(f"[Trash Info]\nPath=/tmp/projet-{e:03d}\nDeletionDate=2026-01-02T03:04:05\n")
 PY
 corbeille="$bac/donnees/Trash"
-hyperfine --runs "${RUNS:-10}" -N \
+hyperfine --runs "${RUNS:-10}" -N --export-json "$bac/resultats.json" \
   --prepare "python3 $remplir $corbeille $nb" \
   -n vider_corbeille "env XDG_DATA_HOME=$bac/donnees $programme" \
   -n "rm -rf" "rm -rf $corbeille/files $corbeille/info"
+python3 "$ici/medianes.py" "$bac/resultats.json"

@@ -4,6 +4,7 @@
 # mapped, and resident memory once idle for a second. Runs under Xvfb.
 #
 #   bench/demarrage_app.sh [application folder] [runs]
+#   DERNIER=report.json bench/demarrage_app.sh ...   a stored last result too
 #
 # The application folder defaults to build/sorvane; fenetre_minimale is taken
 # from beside it (SORVANE_BENCH=ON with bench/app added) or built on the spot.
@@ -32,6 +33,12 @@ bac=$(mktemp -d)
 trap 'rm -rf "$bac"' EXIT
 export HOME=$bac/home XDG_DATA_HOME=$bac/donnees
 mkdir -p "$HOME"
+# With a report of the engine's as the stored last result, the window offers
+# it, as it does from the second start on.
+if [ -n "${DERNIER:-}" ]; then
+  mkdir -p "$XDG_DATA_HOME/Sorvane/Rapports"
+  cp "$DERNIER" "$XDG_DATA_HOME/Sorvane/Rapports/dernier.json"
+fi
 
 # Prints "<milliseconds to the window> <VmRSS kB>" for one run.
 mesurer() {
@@ -90,6 +97,6 @@ printf '%-26s %12s %14s\n' "" "fenetre (ms)" "VmRSS (Mo)"
 printf '%-26s %12d %14.1f\n' "fenetre_minimale (vide)" "$tm" "$(echo "$mm / 1024" | bc -l)"
 printf '%-26s %12d %14.1f\n' "fenetre_minimale (texte)" "$tt" "$(echo "$mt / 1024" | bc -l)"
 printf '%-26s %12d %14.1f\n' "sorvane_app" "$ta" "$(echo "$ma / 1024" | bc -l)"
-printf 'rapport de demarrage : %.2f contre la fenetre vide, %.2f contre la fenetre avec texte (objectif <= 1.3)\n' \
+printf 'rapport de demarrage : %.2f contre la fenetre vide, %.2f contre la fenetre avec texte (objectif <= 1.2)\n' \
   "$(echo "$ta / $tm" | bc -l)" "$(echo "$ta / $tt" | bc -l)"
-printf 'memoire au repos : %.1f Mo (objectif < 55)\n' "$(echo "$ma / 1024" | bc -l)"
+printf 'memoire au repos : %.1f Mo (objectif <= 33)\n' "$(echo "$ma / 1024" | bc -l)"

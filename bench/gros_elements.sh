@@ -51,6 +51,9 @@ fi
 echo "fichiers : $(find "$arbre" -type f | wc -l), dossiers : $(find "$arbre" -type d | wc -l)"
 
 cd "$arbre"
-hyperfine --warmup 3 --min-runs 20 -N \
+resultats=$(mktemp)
+trap 'rm -f "$resultats"' EXIT
+hyperfine --warmup 3 --min-runs 20 -N --export-json "$resultats" \
   -n analyse "env HOME=$arbre $programme" \
   -n "du -sb" "env HOME=$arbre du -sb $arbre/Downloads $arbre/Desktop $arbre/Documents $arbre/Pictures $arbre/Videos"
+python3 "$ici/medianes.py" "$resultats"

@@ -407,6 +407,15 @@ inline std::vector<std::string> bureaux_de_session(std::string_view session) {
 }
 
 #if !defined(_WIN32)
+// The desktop a process makes, from its short name and its folder
+// /proc/<pid>: only a shell run from the system's folders makes one.
+inline std::vector<std::string> bureaux_de_la_coquille(std::string_view nom, const std::string& dossier) {
+  for (const auto& coquille : COQUILLES_BUREAU)
+    if (coquille.nom == nom && origine_du_processus(nom, dossier) == OrigineProgramme::systeme)
+      return detail_xdg::decouper(coquille.bureaux, ':');
+  return {};
+}
+
 // The desktop whose shell runs in the session of account `uid`, read from the
 // processes of `dossier_proc`: a shell of another account (the login screen's)
 // or one run from outside the system's folders names no desktop.
@@ -431,9 +440,7 @@ inline std::vector<std::string> bureaux_des_processus(const std::string& dossier
     if (lu <= 0) continue;
     const std::string_view nom =
         detail_xdg::rogner(std::string_view(tampon.data(), static_cast<std::size_t>(lu)));
-    for (const auto& coquille : COQUILLES_BUREAU)
-      if (coquille.nom == nom && origine_du_processus(nom, dossier) == OrigineProgramme::systeme)
-        return detail_xdg::decouper(coquille.bureaux, ':');
+    if (auto bureaux = bureaux_de_la_coquille(nom, dossier); !bureaux.empty()) return bureaux;
   }
   return {};
 }
@@ -526,15 +533,18 @@ inline bool executable_trouve(std::string_view programme, const std::vector<std:
 
 // The session's own context, from its environment: system folders and programs
 // are looked for below `racine` (empty for "/"), the user's folder in `maison`.
-inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std::string& maison) {
+// `processus` tells the desktop from the running processes where the
+// environment does not; by default, /proc below `racine` is read for it.
+inline ContexteDemarrage contexte_demarrage(const std::string& racine, const std::string& maison,
+                                            std::function<std::vector<std::string>()> processus = {}) {
   using detail_xdg::variable;
   ContexteDemarrage contexte;
   contexte.dossier_utilisateur = dossier_autostart_utilisateur(variable("XDG_CONFIG_HOME"), maison);
   for (const auto& dossier : dossiers_autostart_systeme(variable("XDG_CONFIG_DIRS")))
     contexte.dossiers_systeme.push_back(racine + dossier);
-  std::function<std::vector<std::string>()> processus;
 #if !defined(_WIN32)
-  processus = [racine] { return bureaux_des_processus(racine + "/proc", compte_de_la_session()); };
+  if (!processus)
+    processus = [racine] { return bureaux_des_processus(racine + "/proc", compte_de_la_session()); };
 #endif
   contexte.bureaux = bureaux_de_la_session(variable("XDG_CURRENT_DESKTOP"), variable("XDG_SESSION_DESKTOP"),
                                            variable("DESKTOP_SESSION"), processus);

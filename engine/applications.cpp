@@ -1,9 +1,11 @@
 #include "applications.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -258,12 +260,57 @@ EntreeApplication entree_application(const std::string& id) {
   return {};
 }
 
+namespace {
+
+long long taille_page_ko() {
+  const long page_octets = ::sysconf(_SC_PAGESIZE);
+  return page_octets > 0 ? page_octets / 1024 : 4;
+}
+
+// The folder's owner is the process's: the account's own, or for the
+// administrator every person's, are kept before anything is read of them.
+bool du_compte(uid_t proprietaire, uid_t uid) { return uid == 0 ? proprietaire >= 1000 : proprietaire == uid; }
+
+// A process's cgroup file, read for every process of the account: the kernel
+// writes it whole at the first read, so one read does; a file that fills the
+// buffer is read again whole, within the bound.
+std::optional<std::string> lire_cgroup(const std::string& chemin) {
+  std::array<char, 4096> tampon{};
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
+  ::close(fd);
+  if (lu < 0) return std::nullopt;
+  if (static_cast<std::size_t>(lu) == tampon.size()) return lire_fichier(chemin, TAILLE_MAX_STATUS_PROCESSUS);
+  std::string texte(tampon.data(), static_cast<std::size_t>(lu));
+  rendre_utf8_propre(texte);
+  rogner_en_place(texte);
+  return texte;
+}
+
+// `lien`: the exe link's target as a snapshot read it, instead of reading it.
+void lire_groupe_et_programme(ProcessusCompte& p, const std::string& dossier,
+                              const std::optional<std::string>* lien = nullptr) {
+  if (const auto cgroup = lire_cgroup(dossier + "/cgroup"))
+    p.groupe = detail::_groupe_unifie(*cgroup);
+  if (!unite_application(p.groupe).empty()) return;
+  constexpr std::size_t TAILLE_LIEN = 4095;
+  if (lien != nullptr) {
+    if (*lien) p.programme = (*lien)->substr(0, TAILLE_LIEN);
+    return;
+  }
+  char cible[TAILLE_LIEN];
+  const auto n = ::readlink((dossier + "/exe").c_str(), cible, sizeof cible);
+  if (n > 0) p.programme.assign(cible, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 std::vector<ProcessusCompte> lire_processus_compte() {
   std::vector<ProcessusCompte> liste;
   const std::string proc = chemin_systeme("/proc");
   const auto uid = ::geteuid();
-  const long page_octets = ::sysconf(_SC_PAGESIZE);
-  const long long page_ko = page_octets > 0 ? page_octets / 1024 : 4;
+  const long long page_ko = taille_page_ko();
   auto noms = lister_dossier(proc);
   std::sort(noms.begin(), noms.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -271,11 +318,8 @@ std::vector<ProcessusCompte> lire_processus_compte() {
   for (const auto& nom : noms) {
     if (!est_numero_processus(nom) || liste.size() >= NB_PROCESSUS_MAX) continue;
     const std::string dossier = proc + "/" + nom;
-    // The folder's owner is the process's: the account's own are kept before
-    // anything is read of them.
     struct stat infos {};
-    if (::stat(dossier.c_str(), &infos) != 0) continue;
-    if (uid == 0 ? infos.st_uid < 1000 : infos.st_uid != uid) continue;
+    if (::stat(dossier.c_str(), &infos) != 0 || !du_compte(infos.st_uid, uid)) continue;
     const auto texte = lire_fichier(dossier + "/stat", TAILLE_MAX_STATUS_PROCESSUS);
     const auto lu = texte ? detail::_lire_stat(*texte, page_ko) : std::nullopt;
     if (!lu) continue;
@@ -286,13 +330,28 @@ std::vector<ProcessusCompte> lire_processus_compte() {
     p.nom = lu->nom;
     p.ppid = lu->ppid;
     p.rss_ko = lu->rss_ko;
-    if (const auto cgroup = lire_fichier(dossier + "/cgroup", TAILLE_MAX_STATUS_PROCESSUS))
-      p.groupe = detail::_groupe_unifie(*cgroup);
-    if (unite_application(p.groupe).empty()) {
-      char cible[4096];
-      const auto n = ::readlink((dossier + "/exe").c_str(), cible, sizeof cible - 1);
-      if (n > 0) p.programme.assign(cible, static_cast<std::size_t>(n));
-    }
+    lire_groupe_et_programme(p, dossier);
+    liste.push_back(std::move(p));
+  }
+  return liste;
+}
+
+std::vector<ProcessusCompte> lire_processus_compte(const Instantane& vus) {
+  std::vector<ProcessusCompte> liste;
+  const std::string proc = chemin_systeme("/proc");
+  const auto uid = ::geteuid();
+  const long long page_ko = taille_page_ko();
+  for (const auto& vu : vus) {
+    if (liste.size() >= NB_PROCESSUS_MAX) break;
+    // An owner that could not be read is a process ended since the listing.
+    if (vu.proprietaire < 0 || !du_compte(static_cast<uid_t>(vu.proprietaire), uid)) continue;
+    if (vu.pages_residentes < 0 || vu.pid <= 0 || vu.pid > (1 << 30)) continue;
+    ProcessusCompte p;
+    p.pid = vu.pid;
+    p.nom = vu.nom;
+    p.ppid = std::clamp(vu.parent, 0, 1 << 30);
+    p.rss_ko = vu.pages_residentes * std::clamp(page_ko, 1LL, 1LL << 20);
+    lire_groupe_et_programme(p, proc + "/" + std::to_string(vu.pid), &vu.programme);
     liste.push_back(std::move(p));
   }
   return liste;
@@ -355,9 +414,19 @@ void compter_onglets(std::vector<MesureApplication>& applications, const std::ve
 
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
                                         const std::vector<Constat>& anterieurs,
-                                        const std::vector<MesureNavigateur>& navigateurs) {
+                                        const std::vector<MesureNavigateur>& navigateurs,
+                                        const Instantane* vus) {
   ResultatApplications r;
-  r.applications = regrouper_applications(lire_processus_compte(), mesures, memoire_du_groupe, entree_application);
+  // Several instances of one program, or its helpers, ask for the same entry:
+  // each is looked for once.
+  std::map<std::string, EntreeApplication> entrees;
+  const auto entree = [&entrees](const std::string& id) {
+    auto [place, nouvelle] = entrees.try_emplace(id);
+    if (nouvelle) place->second = entree_application(id);
+    return place->second;
+  };
+  r.applications = regrouper_applications(vus != nullptr ? lire_processus_compte(*vus) : lire_processus_compte(),
+                                          mesures, memoire_du_groupe, entree);
   compter_onglets(r.applications, navigateurs);
   r.constats = juger_applications(r.applications, ram_totale, anterieurs);
   // The list keeps what is worth a look: an application that did something.

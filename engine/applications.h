@@ -87,6 +87,8 @@ EntreeApplication entree_application(const std::string& id);
 // The probes: the account's processes (every human account's for the
 // administrator), and a cgroup's memory.current.
 std::vector<ProcessusCompte> lire_processus_compte();
+// The same, from the processes a snapshot found, each with its folder's owner.
+std::vector<ProcessusCompte> lire_processus_compte(const Instantane& vus);
 std::optional<long long> memoire_du_groupe(const std::string& groupe);
 
 namespace detail {
@@ -111,6 +113,7 @@ void compter_onglets(std::vector<MesureApplication>& applications, const std::ve
 
 ResultatApplications regle_applications(const std::vector<MesureProcessus>& mesures, double ram_totale,
                                         const std::vector<Constat>& anterieurs,
-                                        const std::vector<MesureNavigateur>& navigateurs = {});
+                                        const std::vector<MesureNavigateur>& navigateurs = {},
+                                        const Instantane* vus = nullptr);
 
 }  // namespace sorvane::moteur

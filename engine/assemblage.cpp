@@ -333,6 +333,7 @@ void mesurer_processus(Analyse& a) {
   a.releves.part_terminee_pct = resultat.part_terminee_pct.value_or(0.0);
   a.releves.parent_termines = std::move(resultat.parent_termines);
   a.releves.noyau = std::move(resultat.noyau);
+  a.processus = std::move(resultat.processus);
   garder(a, resultat.constats);
 }
 
@@ -347,12 +348,12 @@ void verifier_memoire(Analyse& a) {
 }
 
 void verifier_navigateurs(Analyse& a) {
-  auto resultat = regle_navigateur(a.releves.ram_totale, a.releves.pct_ram_libre);
+  auto resultat = regle_navigateur(a.releves.ram_totale, a.releves.pct_ram_libre, &a.processus);
   a.releves.navigateurs = std::move(resultat.mesures);
   garder(a, resultat.constats);
   // Applications are judged once R1 has spoken of single processes.
   auto applications = regle_applications(a.releves.toutes_mesures, a.releves.ram_totale, a.constats,
-                                         a.releves.navigateurs);
+                                         a.releves.navigateurs, &a.processus);
   a.releves.applications = std::move(applications.applications);
   garder(a, applications.constats);
 }
@@ -400,7 +401,7 @@ void verifier_batterie(Analyse& a) {
 }
 
 void compter_demarrage(Analyse& a) {
-  auto resultat = regle_demarrage_auto();
+  auto resultat = regle_demarrage_auto(&a.processus);
   a.releves.nb_demarrage = resultat.nb_demarrage;
   garder(a, resultat.constats);
   // What is started at login and what made the machine itself slow to start
@@ -496,6 +497,11 @@ Document document_de(const Analyse& a) {
     d["MemoireGo"] = m.memoire_go;
     d["Icone"] = m.icone;
     d["Onglets"] = m.onglets ? Document(*m.onglets) : Document(nullptr);
+    // Its processes by number: what the application matches the screen's
+    // windows against.
+    Document pids = Document::array();
+    for (const int pid : m.pids) pids.push_back(pid);
+    d["Pids"] = std::move(pids);
     applications.push_back(std::move(d));
   }
   Document systeme;

@@ -86,6 +86,9 @@ struct Analyse {
   std::optional<double> age_machine;
   long long pages_echangees = 0;  // swapped in or out during the sampling wait
   std::optional<ReleveJournal> journal;  // the month, read once for R4 and R5
+  // Every process at the end of the sampling wait: the later probes that look
+  // at every process start from it rather than walk /proc again.
+  Instantane processus;
   RaisonJournal raison_journal = RaisonJournal::lisible;  // why `journal` is empty
   Document machine;
   Releves releves;

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -40,10 +42,10 @@ std::optional<TempsProcessus> _analyser_stat_complet(std::string_view ligne) {
   if (fermante == std::string_view::npos || fermante + 2 > ligne.size()) return std::nullopt;
   // Words after the name: 2 is the parent (field 4), 7 the flags (9), 12 and
   // 13 utime and stime (14, 15), 14 and 15 the children's (16, 17), 20 the
-  // start time (22). Walked in place: this runs for every process, twice per
-  // analysis.
+  // start time (22), 22 the resident pages (24). Walked in place: this runs
+  // for every process, twice per analysis.
   std::string_view reste = ligne.substr(fermante + 2);
-  std::array<std::string_view, 20> mots_lus;
+  std::array<std::string_view, 22> mots_lus;
   std::size_t rang = 0;
   while (rang < mots_lus.size()) {
     const auto debut = reste.find_first_not_of(" \t\n\r\f\v");
@@ -78,6 +80,8 @@ std::optional<TempsProcessus> _analyser_stat_complet(std::string_view ligne) {
   }
   if (rang >= 20)
     if (const auto demarrage = lire_entier(mots_lus[19]); demarrage && *demarrage >= 0) t.demarrage = *demarrage;
+  if (rang >= 22)
+    if (const auto pages = lire_entier(mots_lus[21])) t.pages_residentes = std::clamp(*pages, 0LL, 1LL << 40);
   return t;
 }
 
@@ -129,10 +133,29 @@ std::optional<TempsMachine> _lire_stat_machine(const std::string& chemin) {
   return _analyser_stat_machine(tete);
 }
 
-Instantane _echantillon_cpu(const std::string& dossier_proc) {
+FichiersStat::~FichiersStat() {
+  for (const auto& [pid, fd] : ouverts) ::close(fd);
+}
+
+std::size_t _fichiers_gardables() {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) return 0;
+  // The journal's and the package check's commands, the report's files and
+  // the libraries' own descriptors come after the sampling: a margin for them.
+  constexpr rlim_t RESERVE = 128;
+  return limite.rlim_cur > RESERVE ? static_cast<std::size_t>(limite.rlim_cur - RESERVE) : 0;
+}
+
+Instantane _echantillon_cpu(const std::string& dossier_proc, const OptionsInstantane& options) {
   Instantane instantane;
-  DIR* dossier = ::opendir(dossier_proc.c_str());
-  if (dossier == nullptr) return instantane;
+  // Every path below is opened from the folder itself: one lookup of it.
+  const int dossier_fd = ::open(dossier_proc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dossier_fd < 0) return instantane;
+  DIR* dossier = ::fdopendir(dossier_fd);
+  if (dossier == nullptr) {
+    ::close(dossier_fd);
+    return instantane;
+  }
   std::vector<int> pids;
   while (const dirent* entree = ::readdir(dossier)) {
     const std::string_view nom(entree->d_name);
@@ -141,27 +164,50 @@ Instantane _echantillon_cpu(const std::string& dossier_proc) {
     const auto pid = lire_entier(nom);
     if (pid && *pid <= 0x7fffffff) pids.push_back(static_cast<int>(*pid));
   }
-  ::closedir(dossier);
   std::sort(pids.begin(), pids.end());
 
   instantane.reserve(pids.size());
+  const std::size_t gardables = options.garder != nullptr ? _fichiers_gardables() : 0;
+  if (options.garder != nullptr) options.garder->ouverts.reserve(std::min(gardables, pids.size()));
+  std::size_t deja_ouvert = 0;  // walks the kept files beside the pids, both increasing
   std::array<char, 1024> tampon{};
-  std::string chemin;
+  std::array<char, 32> chemin{};
+  std::array<char, 4096> cible{};
   for (const int pid : pids) {
-    chemin = dossier_proc;
-    chemin += '/';
-    chemin += std::to_string(pid);
-    chemin += "/stat";
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;  // ended since the listing
-    const ssize_t lu = ::read(fd, tampon.data(), tampon.size());
-    ::close(fd);
+    ssize_t lu = -1;
+    if (options.relire != nullptr) {
+      const auto& ouverts = options.relire->ouverts;
+      while (deja_ouvert < ouverts.size() && ouverts[deja_ouvert].first < pid) ++deja_ouvert;
+      // A file of the process that had this number: an error when it has ended
+      // since, whoever holds the number now.
+      if (deja_ouvert < ouverts.size() && ouverts[deja_ouvert].first == pid)
+        lu = ::pread(ouverts[deja_ouvert].second, tampon.data(), tampon.size(), 0);
+    }
+    if (lu <= 0) {
+      std::snprintf(chemin.data(), chemin.size(), "%d/stat", pid);
+      const int fd = ::openat(dossier_fd, chemin.data(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;  // ended since the listing
+      lu = ::read(fd, tampon.data(), tampon.size());
+      if (lu > 0 && options.garder != nullptr && options.garder->ouverts.size() < gardables)
+        options.garder->ouverts.emplace_back(pid, fd);
+      else
+        ::close(fd);
+    }
     if (lu <= 0) continue;
     auto analyse = _analyser_stat_complet(std::string_view(tampon.data(), static_cast<std::size_t>(lu)));
     if (!analyse) continue;
     analyse->pid = pid;
+    if (options.details) {
+      std::snprintf(chemin.data(), chemin.size(), "%d", pid);
+      struct stat infos {};
+      if (::fstatat(dossier_fd, chemin.data(), &infos, 0) == 0) analyse->proprietaire = infos.st_uid;
+      std::snprintf(chemin.data(), chemin.size(), "%d/exe", pid);
+      const ssize_t n = analyse->noyau ? -1 : ::readlinkat(dossier_fd, chemin.data(), cible.data(), cible.size());
+      if (n > 0) analyse->programme.emplace(cible.data(), static_cast<std::size_t>(n));
+    }
     instantane.push_back(std::move(*analyse));
   }
+  ::closedir(dossier);
   return instantane;
 }
 
@@ -289,16 +335,22 @@ ResultatEchantillon echantillonner(int duree) {
   // The live kernel's clock only: a fixture tree's start times are its own.
   const auto debut_a = racine().empty() ? ticks_depuis_demarrage(clk) : std::nullopt;
   const auto machine_avant = detail::_lire_stat_machine(proc + "/stat");
-  const Instantane a = detail::_echantillon_cpu(proc);
-  const auto t1 = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(duree));
-  const Instantane b = detail::_echantillon_cpu(proc);
-  const auto t2 = std::chrono::steady_clock::now();
+  Instantane b;
+  Instantane a;
+  std::chrono::steady_clock::time_point t1, t2;
+  {
+    detail::FichiersStat fichiers;
+    a = detail::_echantillon_cpu(proc, {.garder = &fichiers});
+    t1 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(duree));
+    b = detail::_echantillon_cpu(proc, {.relire = &fichiers, .details = true});
+    t2 = std::chrono::steady_clock::now();
+  }
   const auto machine_apres = detail::_lire_stat_machine(proc + "/stat");
   const double ecoule = std::chrono::duration<double>(t2 - t1).count();
   const int coeurs = nb_coeurs();
   ResultatEchantillon r{calculer_mesures(a, b, ecoule, clk, coeurs, debut_a),
-                        charge_machine(machine_avant, machine_apres), std::nullopt, {}};
+                        charge_machine(machine_avant, machine_apres), std::nullopt, {}, {}};
   // Over less than a second the two readings of the machine and the walks of
   // /proc are too far apart in time to tell anything from their difference.
   if (ecoule >= 1.0 && machine_avant && machine_apres && machine_apres->processus >= machine_avant->processus) {
@@ -320,6 +372,7 @@ ResultatEchantillon echantillonner(int duree) {
         r.parent_termines = premier.nom;
     }
   }
+  r.processus = std::move(b);
   return r;
 }
 

@@ -20,6 +20,13 @@ struct TempsProcessus {
   // that ends within the wait is still counted there.
   long long ticks_enfants = 0;
   bool noyau = false;  // a kernel thread, never a program
+  long long pages_residentes = -1;  // field 24; -1 when the line does not say
+  // Read only where a snapshot is asked for them: the owner of the process's
+  // folder, as stat(2) gives it (-1 otherwise), and the target of its exe
+  // link, as readlink(2) gives it (a kernel thread has none; another
+  // account's may be refused).
+  long long proprietaire = -1;
+  std::optional<std::string> programme{};
 };
 
 // Ordered by increasing process identifier, as /proc lists them.
@@ -80,6 +87,10 @@ struct ResultatEchantillon {
   // the end. Nothing when it cannot be told.
   std::optional<double> part_terminee_pct;
   std::string parent_termines;  // the program that started most of them, when one did
+  // The second snapshot, with each folder's owner and resident pages: what the
+  // probes that walk every process after the wait read from, instead of
+  // walking /proc again.
+  Instantane processus;
 };
 // Waits `duree` seconds between two snapshots of the processes and of the machine. A
 // negative duration is an error.

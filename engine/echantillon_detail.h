@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "echantillon.h"
 
@@ -27,7 +28,29 @@ std::optional<TempsMachine> _analyser_stat_machine(std::string_view proc_stat);
 // interrupt lines.
 std::optional<TempsMachine> _lire_stat_machine(const std::string& chemin);
 
+// The stat files of one snapshot left open for the next, by increasing process
+// identifier: read again from their start, they spare the second snapshot the
+// lookup of every path, and a number reused meanwhile reads as the process it
+// was, ended. Closed with the record.
+struct FichiersStat {
+  std::vector<std::pair<int, int>> ouverts;  // (pid, descriptor)
+  FichiersStat() = default;
+  FichiersStat(const FichiersStat&) = delete;
+  FichiersStat& operator=(const FichiersStat&) = delete;
+  ~FichiersStat();
+};
+
+struct OptionsInstantane {
+  FichiersStat* garder = nullptr;        // keeps this snapshot's files open, as many as allowed
+  const FichiersStat* relire = nullptr;  // the files an earlier snapshot kept
+  bool details = false;                  // the owners and program links too
+};
+
 // Every process of a procfs folder, ordered by identifier.
-Instantane _echantillon_cpu(const std::string& dossier_proc);
+Instantane _echantillon_cpu(const std::string& dossier_proc, const OptionsInstantane& options = {});
+
+// How many stat files a snapshot may keep open: the descriptors this process
+// may hold, less a reserve for everything else.
+std::size_t _fichiers_gardables();
 
 }  // namespace sorvane::moteur::detail

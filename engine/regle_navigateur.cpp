@@ -193,13 +193,21 @@ long long _memoire_ko(const std::string& pid_dir) {
   return _vmrss_ko(pid_dir);
 }
 
-std::optional<std::string> _programme_processus(const std::string& pid_dir) {
+std::optional<std::string> _programme_processus(const std::string& pid_dir,
+                                                const std::optional<std::string>* lien) {
   // The program file itself, while the process may be looked at; a program
-  // replaced by an update since it started reads "... (deleted)".
-  std::array<char, 4096> cible{};
-  const ssize_t n = ::readlink((pid_dir + "/exe").c_str(), cible.data(), cible.size());
-  if (n > 0 && static_cast<std::size_t>(n) < cible.size()) {
-    std::string_view chemin(cible.data(), static_cast<std::size_t>(n));
+  // replaced by an update since it started reads "... (deleted)". A target as
+  // long as the buffer may have been cut.
+  constexpr std::size_t TAILLE_LIEN = 4096;
+  std::array<char, TAILLE_LIEN> cible{};
+  std::string_view chemin;
+  if (lien != nullptr) {
+    if (*lien && (*lien)->size() < TAILLE_LIEN) chemin = **lien;
+  } else {
+    const ssize_t n = ::readlink((pid_dir + "/exe").c_str(), cible.data(), cible.size());
+    if (n > 0 && static_cast<std::size_t>(n) < cible.size()) chemin = {cible.data(), static_cast<std::size_t>(n)};
+  }
+  if (!chemin.empty()) {
     constexpr std::string_view efface = " (deleted)";
     if (chemin.size() > efface.size() && chemin.substr(chemin.size() - efface.size()) == efface)
       chemin.remove_suffix(efface.size());
@@ -365,7 +373,8 @@ std::string _proportion(long long pct) {
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
                                                   const std::string& dossier_maison,
-                                                  long long utilisateur) {
+                                                  long long utilisateur,
+                                                  const Instantane* vus) {
   struct Processus {
     std::string dossier;
     std::string navigateur;
@@ -373,17 +382,23 @@ std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
   };
   // Each process's program is read once here, then matched against every browser.
   std::vector<Processus> processus;
-  for (const auto& nom : lister_dossier(dossier_proc)) {
-    if (nom.empty() || !std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    std::string dossier = dossier_proc + "/" + nom;
-    const auto programme = detail::_programme_processus(dossier);
-    if (!programme) continue;
+  const auto examiner = [&](std::string dossier, const std::optional<std::string>* lien) {
+    const auto programme = detail::_programme_processus(dossier, lien);
+    if (!programme) return;
     auto cle = detail::_navigateur_du_programme(*programme);
-    if (!cle) continue;
+    if (!cle) return;
     // Asked of a browser's processes only.
-    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) continue;
+    if (const auto uid = uid_du_processus(dossier); uid && *uid != utilisateur) return;
     processus.push_back({std::move(dossier), std::move(*cle), *programme});
+  };
+  if (vus != nullptr) {
+    // A kernel thread has neither a program file nor a command line.
+    for (const auto& vu : *vus)
+      if (!vu.noyau) examiner(dossier_proc + "/" + std::to_string(vu.pid), &vu.programme);
+  } else {
+    for (const auto& nom : lister_dossier(dossier_proc))
+      if (!nom.empty() && std::all_of(nom.begin(), nom.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        examiner(dossier_proc + "/" + nom, nullptr);
   }
 
   // The version beside the program, seen from the process's own root: a Snap's
@@ -500,9 +515,10 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
   return constats;
 }
 
-ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre) {
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre, const Instantane* vus) {
   ResultatNavigateurs r;
-  r.mesures = mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant());
+  r.mesures =
+      mesurer_navigateurs(ram_totale, chemin_systeme("/proc"), dossier_personnel(), utilisateur_courant(), vus);
   r.constats = juger_navigateurs(r.mesures, pct_ram_libre);
   return r;
 }

@@ -6,6 +6,7 @@
 
 #include "common/lecture_bornee.h"
 #include "constats.h"
+#include "echantillon.h"
 
 namespace sorvane::moteur {
 
@@ -59,15 +60,19 @@ std::vector<Constat> juger_navigateurs(const std::vector<MesureNavigateur>& mesu
 // `utilisateur` (a process whose owner cannot be read counts), with the
 // memory-saving setting of their profiles in the home folder; most memory
 // first. Another account's browser is that person's, with its own profile.
+// With `vus`, the processes a snapshot of that folder found, whose kernel
+// threads, that run no program, are passed over; without, the folder is
+// listed.
 std::vector<MesureNavigateur> mesurer_navigateurs(double ram_totale,
                                                   const std::string& dossier_proc,
                                                   const std::string& dossier_maison,
-                                                  long long utilisateur);
+                                                  long long utilisateur,
+                                                  const Instantane* vus = nullptr);
 
 struct ResultatNavigateurs {
   std::vector<MesureNavigateur> mesures;  // the browsers that run, most memory first
   std::vector<Constat> constats;
 };
-ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre);
+ResultatNavigateurs regle_navigateur(double ram_totale, double pct_ram_libre, const Instantane* vus = nullptr);
 
 }  // namespace sorvane::moteur

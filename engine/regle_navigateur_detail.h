@@ -12,7 +12,9 @@ namespace sorvane::moteur::detail {
 
 // What a process of /proc/<pid> runs and holds.
 // The program's path from the exe link, else from the command line.
-std::optional<std::string> _programme_processus(const std::string& pid_dir);
+// With `lien`, the exe link's target as a snapshot read it, instead of reading it.
+std::optional<std::string> _programme_processus(const std::string& pid_dir,
+                                                const std::optional<std::string>* lien = nullptr);
 // The key of the browser that program belongs to.
 std::optional<std::string> _navigateur_du_programme(std::string_view programme);
 bool _cmdline_contient(const std::string& pid_dir, std::string_view motif);

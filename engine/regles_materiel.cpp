@@ -180,10 +180,23 @@ std::vector<Constat> juger_demarrage_auto(int nb) {
            "autostart XDG + unites systemd --user actives : " + std::to_string(nb), {}}};
 }
 
-ResultatDemarrage regle_demarrage_auto() {
+ResultatDemarrage regle_demarrage_auto(const Instantane* vus) {
+  std::function<std::vector<std::string>()> processus;
+  if (vus != nullptr)
+    processus = [vus, proc = chemin_systeme("/proc")] {
+      const uid_t compte = compte_de_la_session();
+      for (const auto& vu : *vus) {
+        // The short name of the stat line is the one comm holds.
+        if (vu.proprietaire != static_cast<long long>(compte)) continue;
+        const std::string_view nom = detail_xdg::rogner(vu.nom);
+        if (auto bureaux = bureaux_de_la_coquille(nom, proc + "/" + std::to_string(vu.pid)); !bureaux.empty())
+          return bureaux;
+      }
+      return std::vector<std::string>{};
+    };
   // The application's autostart window lists the same entries through the same
   // code: what is counted here is what the user is offered to switch off.
-  const int nb = compter_demarrage_auto(contexte_demarrage(racine(), dossier_personnel()));
+  const int nb = compter_demarrage_auto(contexte_demarrage(racine(), dossier_personnel(), std::move(processus)));
   return {nb, juger_demarrage_auto(nb)};
 }
 

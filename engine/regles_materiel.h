@@ -9,6 +9,7 @@
 
 #include "common/demarrage_xdg.h"
 #include "constats.h"
+#include "echantillon.h"
 
 namespace sorvane::moteur {
 
@@ -60,7 +61,9 @@ struct ResultatDemarrage {
   int nb_demarrage = 0;  // active autostart entries
   std::vector<Constat> constats;
 };
-ResultatDemarrage regle_demarrage_auto();
+// With `vus`, the processes a snapshot found, with their folders' owners,
+// tell the desktop where the environment does not.
+ResultatDemarrage regle_demarrage_auto(const Instantane* vus = nullptr);
 
 // R9
 // `bridages_depuis_demarrage`: the thermal count is the processor's since the last

@@ -156,6 +156,7 @@ ResultatProcessus regle_processus(int duree_echantillon) {
   r.charge_machine_pct = echantillon.charge_machine_pct;
   r.part_terminee_pct = echantillon.part_terminee_pct;
   r.parent_termines = std::move(echantillon.parent_termines);
+  r.processus = std::move(echantillon.processus);
   r.noyau = activite_noyau(r.mesures);
   const std::string proc = chemin_systeme("/proc");
   const char* type_session = std::getenv("XDG_SESSION_TYPE");

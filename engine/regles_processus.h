@@ -59,6 +59,7 @@ struct ResultatProcessus {
   std::optional<double> part_terminee_pct;  // as the sampling's
   std::string parent_termines;
   std::vector<ActiviteNoyau> noyau;  // from every measure, the 25 first or not
+  Instantane processus;  // as the sampling's: every process at the end of the wait
 };
 ResultatProcessus regle_processus(int duree_echantillon);
 

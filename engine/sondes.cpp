@@ -297,7 +297,34 @@ std::string _processeur(std::string_view cpuinfo, std::string_view modele_arbre)
 
 }  // namespace detail
 
+namespace {
+
+// The first lines of a system file, cut after its last whole line; nothing
+// when it cannot be read.
+std::optional<std::string> tete_systeme(std::string_view absolu, std::size_t taille) {
+  const int fd = ::open(chemin_systeme(absolu).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat infos {};
+  std::string tete(taille, '\0');
+  const ssize_t lu = ::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode) ? ::read(fd, tete.data(), tete.size()) : -1;
+  ::close(fd);
+  if (lu <= 0) return std::nullopt;
+  tete.resize(static_cast<std::size_t>(lu));
+  tete.resize(tete.rfind('\n') == std::string::npos ? 0 : tete.rfind('\n') + 1);
+  rendre_utf8_propre(tete);
+  return tete;
+}
+
+}  // namespace
+
 std::string lire_processeur() {
+  // The kernel writes one block per processor, the first one first: its
+  // model name, when it has one, is the file's first. The other processors'
+  // blocks are then never written out.
+  if (const auto tete = tete_systeme("/proc/cpuinfo", 4096)) {
+    const std::string premier = valeur_cpuinfo(*tete, "model name");
+    if (!premier.empty() && !detail::_valeur_bouche_trou(premier)) return premier;
+  }
   const auto texte = lire_systeme("/proc/cpuinfo");
   auto modele_arbre = lire_systeme("/sys/firmware/devicetree/base/model");
   if (!modele_arbre) modele_arbre = lire_systeme("/proc/device-tree/model");

@@ -82,7 +82,7 @@ mkdir -p "$livre/platforms"
 for f in sorvane_app.exe Sorvane.ps1 Surveillance.ps1 Sorvane.windows.psd1 Sorvane.catalogue.json icone.ico icone.png; do
   cp "$construction/sorvane/$f" "$livre/"
 done
-cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$livre/"
+cp "$qt"/bin/Qt6{Core,Gui,Widgets}.dll "$livre/"
 cp "$qt/plugins/platforms/qwindows.dll" "$livre/platforms/"
 # Qt's own texts (its standard buttons, its error messages) in the interface's
 # languages: the application loads them from translations/ beside it. The files
@@ -105,4 +105,13 @@ for programme in powershell_substitut:powershell attente:attente; do
   "$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
     -o "$dossier/substitut/${programme#*:}.exe" "$racine/tests/windows/wine/${programme%%:*}.cpp"
 done
+# The windows' listing against real windows of a program of its own, beside
+# the delivered folder: built from the application's sources.
+mkdir -p "$dossier/essais"
+"$CIBLE-g++-posix" -std=c++20 -O2 -Wall -Wextra -Werror -DUNICODE -D_UNICODE \
+  -I"$racine/app" -I"$racine" -I"$qt/include" -I"$qt/include/QtCore" \
+  -o "$dossier/essais/essai_fenetres.exe" "$racine/tests/windows/wine/essai_fenetres.cpp" \
+  "$racine/app/actions/fenetres.cpp" "$racine/app/actions/fenetres_windows.cpp" \
+  -L"$qt/lib" -lQt6Core -luser32
+cp "$qt/bin/Qt6Core.dll" "$livre"/{libstdc++-6.dll,libgcc_s_seh-1.dll,libwinpthread-1.dll} "$dossier/essais/"
 echo "$livre"

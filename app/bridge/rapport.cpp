@@ -18,6 +18,11 @@ namespace sorvane {
 
 namespace {
 
+// The kernel gives no process a number above 2^22; an application of more
+// processes than this is no application a person runs.
+constexpr long long PID_MAX = 1LL << 22;
+constexpr std::size_t PIDS_APPLICATION_MAX = 4096;
+
 QString _texte(const Json& objet, const char* cle, const QString& defaut = {}) {
   const auto valeur = objet.find(cle);
   if (valeur == objet.end() || !valeur->is_string()) return defaut;
@@ -211,6 +216,12 @@ Rapport Rapport::depuis_json(const Json& document) {
         if (const auto o = application->find("Onglets"); o != application->end() && o->is_number_integer() &&
                                                            o->get<long long>() >= 0 && o->get<long long>() < (1LL << 30))
           constat.onglets_application = static_cast<int>(o->get<long long>());
+        if (const auto pids = application->find("Pids"); pids != application->end() && pids->is_array())
+          for (const Json& pid : *pids) {
+            if (constat.pids_application.size() >= PIDS_APPLICATION_MAX) break;
+            if (pid.is_number_integer() && pid.get<long long>() > 0 && pid.get<long long>() <= PID_MAX)
+              constat.pids_application.push_back(static_cast<qint64>(pid.get<long long>()));
+          }
       }
       continue;
     }

@@ -41,6 +41,9 @@ struct Constat {
   QString icone_application;
   int processus_application = 0;
   std::optional<int> onglets_application;  // a browser's pages, where counted
+  // Its processes by number as the analysis measured them, the main one
+  // included: a window on screen belongs to it when one of these shows it.
+  std::vector<qint64> pids_application;
 
   static Constat depuis_json(const Json& brut);
 

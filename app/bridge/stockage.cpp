@@ -255,6 +255,11 @@ std::optional<Rapport> charger_dernier_rapport() {
   }
 }
 
+bool dernier_rapport_present() {
+  const QFileInfo fichier(QDir(QDir(detail::_dossier_donnees_app()).filePath(QStringLiteral("Rapports"))).filePath(DERNIER));
+  return !fichier.isSymLink() && fichier.isFile() && fichier.size() > 0 && fichier.size() <= TAILLE_MAX_RAPPORT;
+}
+
 void enregistrer_dernier_scan() {
   const QString dossier = detail::_dossier_donnees_app();
   if (!QDir().mkpath(dossier)) return;

@@ -58,6 +58,11 @@ void mettre_a_jour_historique(const Json& donnees);
 // (a snapshot that can never be read is set aside).
 std::optional<Rapport> charger_dernier_rapport();
 
+// Whether there is a last result to offer, without reading it: a regular
+// file, not a link, neither empty nor over the bound of a report. Creates no
+// folder. charger_dernier_rapport() still decides whether it can be shown.
+bool dernier_rapport_present();
+
 void enregistrer_dernier_scan();
 std::optional<double> lire_dernier_scan();
 

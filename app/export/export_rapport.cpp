@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -194,6 +194,8 @@ bool _pdf_entier(const QString& chemin) {
 
 // The text document's own margin around every page, as its printing sets it.
 constexpr double MARGE_CM = 2.0;
+// Dots per inch of the PDF's coordinates, those of a high-resolution printer.
+constexpr int RESOLUTION_PDF = 1200;
 
 // Every table of the document's top level (the header, the comparison, each
 // finding) whole on one page: one that would run over a page's foot starts
@@ -222,7 +224,7 @@ void _garder_blocs_entiers(QTextDocument& document) {
 // of the printer's page, a 2 cm margin, the page's number at its foot), with
 // the document laid out on the page before it is printed, so that its blocks
 // can be kept whole. False when the printer could not be started.
-bool _imprimer(QTextDocument& document, QPrinter& imprimante) {
+bool _imprimer(QTextDocument& document, QPdfWriter& imprimante) {
   QPainter peintre;
   if (!peintre.begin(&imprimante)) return false;
   document.documentLayout()->setPaintDevice(&imprimante);
@@ -412,11 +414,15 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
   FichierProvisoire provisoire(dossier);
 
   // Before the document, which is laid out on it: it goes after the document.
-  QPrinter imprimante(QPrinter::HighResolution);
-  imprimante.setOutputFormat(QPrinter::PdfFormat);
-  imprimante.setOutputFileName(provisoire.chemin());
+  // Qt's own PDF writer, as the print module would use for a PDF file, at
+  // its resolution and page (A4, 10-point margins): the print module stays
+  // out of the application, which would otherwise load it at every start.
+  QPdfWriter imprimante(provisoire.chemin());
+  imprimante.setResolution(RESOLUTION_PDF);
+  imprimante.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                       QPageLayout::Point));
   imprimante.setCreator(QStringLiteral("Sorvane"));
-  imprimante.setDocName(SOUS_TITRE);
+  imprimante.setTitle(SOUS_TITRE);
 
   QTextDocument document;
   // Without ligatures, a name copied out of the PDF is the name: "fi" in
@@ -439,9 +445,9 @@ void exporter_pdf(const Rapport& rapport, const QString& chemin, const QString& 
 
   const bool imprime = _imprimer(document, imprimante);
 
-  // Qt's printer says nothing of a file it could not write: ask its state,
-  // then read back what reached the disk.
-  if (!imprime || imprimante.printerState() == QPrinter::Error)
+  // The writer fails only when it cannot open its file; one it could not
+  // finish is found by reading back what reached the disk.
+  if (!imprime)
     _echec(t("export.erreur_ecriture", {{"chemin", QDir::toNativeSeparators(dossier)}}));
   if (!_pdf_entier(provisoire.chemin())) _echec(t("export.erreur_incomplet"));
   QString raison;

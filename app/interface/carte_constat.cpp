@@ -7,6 +7,7 @@
 #include "interface/boites_carte.h"
 #include "interface/choix_bouton.h"
 #include "interface/fenetre_demarrage.h"
+#include "interface/fenetres_ecran.h"
 #include "interface/fenetre_liberer_place.h"
 #include "interface/fenetre_limite_cpu.h"
 #include "interface/interface.h"
@@ -36,6 +37,26 @@ namespace {
 const QString CONFIRMER = QStringLiteral("Confirmer");
 
 QString _entre_guillemets(const QString& nom) { return QStringLiteral("« ") + nom + QStringLiteral(" »"); }
+
+// What closes with an application: its processes, its tabs where a browser's
+// were counted, its windows where the screen could tell them. A count of no
+// window says nothing: a program may draw where this cannot see.
+QString _ensemble_application(int processus, std::optional<int> onglets, std::optional<int> fenetres) {
+  if (fenetres && *fenetres > 0) {
+    const QString vues = *fenetres == 1 ? t("carte.application.fenetre_une")
+                                        : t("carte.application.fenetres_n", {{"n", *fenetres}});
+    if (onglets)
+      return t("carte.application.fermeture_fenetres_onglets",
+               {{"n", processus},
+                {"fenetres", vues},
+                {"onglets", *onglets == 1 ? t("carte.application.onglet_un")
+                                          : t("carte.application.onglets_n", {{"n", *onglets}})}});
+    return t("carte.application.fermeture_fenetres", {{"n", processus}, {"fenetres", vues}});
+  }
+  if (onglets && *onglets == 1) return t("carte.application.fermeture_onglet", {{"n", processus}});
+  if (onglets) return t("carte.application.fermeture_onglets", {{"n", processus}, {"onglets", *onglets}});
+  return t("carte.application.fermeture", {{"n", processus}});
+}
 
 }  // namespace
 
@@ -93,14 +114,21 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
                              .arg(theme::TEXTE, theme::FOND));
   colonne->addWidget(conseil);
 
+  // A report read back from storage names programs that may have ended since,
+  // or numbers given to others: a close is offered only to the same program.
+  std::optional<VerdictFermeture> verdict;
+  if (action_de_regle(constat_.regle) == u"fermer_programme")
+    verdict = examiner_fermeture_(constat_.nom_processus().value_or(QString{}), constat_.pid_processus(),
+                                 constat_.date_analyse);
+
   // Closing an application's main process takes its other processes along,
   // and every window and tab they hold: said before the button is pressed.
+  // Its windows are counted only while it is still the program measured.
   if (constat_.processus_application > 1) {
+    const std::optional<int> fenetres =
+        verdict == VerdictFermeture::fermer ? compter_fenetres_(constat_) : std::nullopt;
     QLabel* ensemble = texte(
-        constat_.onglets_application
-            ? t("carte.application.fermeture_onglets",
-                {{"n", constat_.processus_application}, {"onglets", *constat_.onglets_application}})
-            : t("carte.application.fermeture", {{"n", constat_.processus_application}}),
+        _ensemble_application(constat_.processus_application, constat_.onglets_application, fenetres),
         theme::T_PETIT, theme::TEXTE_DOUX);
     ensemble->setObjectName(QStringLiteral("fermetureApplication"));
     colonne->addWidget(ensemble);
@@ -119,12 +147,6 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
   technique->setObjectName(QStringLiteral("technique"));
   colonne->addWidget(technique);
 
-  // A report read back from storage names programs that may have ended since,
-  // or numbers given to others: a close is offered only to the same program.
-  std::optional<VerdictFermeture> verdict;
-  if (action_de_regle(constat_.regle) == u"fermer_programme")
-    verdict = examiner_fermeture_(constat_.nom_processus().value_or(QString{}), constat_.pid_processus(),
-                                 constat_.date_analyse);
   const ChoixBouton choix = choisir_bouton(constat_, POUR_WINDOWS, verdict);
   QPushButton* bouton = nullptr;
   if (choix.genre == ChoixBouton::Genre::bouton) {
@@ -144,6 +166,10 @@ CarteConstat::CarteConstat(const Constat& constat, QWidget* parent) : QFrame(par
 
 void CarteConstat::definir_lister_gourmands(ListerGourmands lister) {
   lister_gourmands_ = lister ? std::move(lister) : ListerGourmands(lister_processus_gourmands);
+}
+
+void CarteConstat::definir_compter_fenetres(CompterFenetres compter) {
+  compter_fenetres_ = compter ? std::move(compter) : CompterFenetres(fenetres_de_l_application);
 }
 
 void CarteConstat::definir_examiner_fermeture(ExaminerFermeture examiner) {

@@ -2,6 +2,7 @@
 
 #include "actions/actions_systeme.h"
 #include "bridge/rapport.h"
+#include "interface/fenetres_ecran.h"
 
 #include <QFrame>
 
@@ -30,6 +31,11 @@ class CarteConstat : public QFrame {
   // process in place of the machine's programs. An empty function goes back to
   // the machine's.
   static void definir_lister_gourmands(ListerGourmands lister);
+
+  using CompterFenetres = std::function<std::optional<int>(const Constat& constat)>;
+  // What counts an application's windows on screen; tests stand a count in for
+  // a display they do not have. An empty function goes back to the screen's.
+  static void definir_compter_fenetres(CompterFenetres compter);
 
   using ExaminerFermeture =
       std::function<VerdictFermeture(const QString& nom, std::optional<qint64> pid, std::optional<qint64> date)>;
@@ -71,6 +77,7 @@ class CarteConstat : public QFrame {
     return examiner_fermeture(nom, pid, date);
   }
   static inline ExaminerFermeture examiner_fermeture_ = examiner_machine;
+  static inline CompterFenetres compter_fenetres_ = fenetres_de_l_application;
 
   Constat constat_;
 };

@@ -65,8 +65,8 @@ QPushButton* _bouton(const QString& libelle, const QString& style) {
 }
 
 QLabel* _marque(qreal ratio) {
-  // The mascot's own image, read once for both.
-  const QImage& image = image_mascotte();
+  // The mascot's own image, from the same file.
+  const QImage image = image_mascotte();
   if (image.isNull()) return nullptr;
   const int cote = cote_physique(COTE_MARQUE * ratio);
   QPixmap reduit = QPixmap::fromImage(image.scaled(cote, cote, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -168,9 +168,12 @@ FenetrePrincipale::FenetrePrincipale(QWidget* parent) : QWidget(parent) {
   bouton_parametres_pro_->hide();
   colonne->addLayout(pied);
 
-  dernier_rapport_dispo_ = charger_dernier_rapport();
+  // Only whether it is there: reading and checking the whole report would
+  // hold the first frame back, and keep it in memory, for a button the user
+  // may never press.
+  dernier_rapport_present_ = dernier_rapport_present();
   parametres_pro_ = charger_parametres_pro();
-  bouton_dernier_scan_->setVisible(dernier_rapport_dispo_.has_value());
+  bouton_dernier_scan_->setVisible(dernier_rapport_present_);
   _rafraichir_textes();
   bandeau_repos_ = _bandeau_repos();
   _ajouter(bandeau_repos_);
@@ -276,9 +279,17 @@ void FenetrePrincipale::_fin() {
 }
 
 void FenetrePrincipale::_charger_dernier() {
-  if (!dernier_rapport_dispo_ || en_analyse_) return;
+  if (!dernier_rapport_present_ || en_analyse_) return;
+  dernier_rapport_present_ = false;
   bouton_dernier_scan_->hide();
-  _afficher_resultat(*dernier_rapport_dispo_, false);
+  // One that turns out unreadable is set aside by the reader: the button goes,
+  // as it would have stayed hidden had the window read it at start.
+  const std::optional<Rapport> dernier = charger_dernier_rapport();
+  if (!dernier) {
+    _focus_au_verdict();
+    return;
+  }
+  _afficher_resultat(*dernier, false);
 }
 
 void FenetrePrincipale::_reussi(const Rapport& rapport) { _afficher_resultat(rapport, true); }

@@ -108,7 +108,9 @@ class FenetrePrincipale : public QWidget {
 
   std::optional<Rapport> rapport_;
   std::optional<Rapport> rapport_avant_;
-  std::optional<Rapport> dernier_rapport_dispo_;
+  // A stored last result was there when the window was built; it is read
+  // when the user asks for it.
+  bool dernier_rapport_present_ = false;
   ParametresPro parametres_pro_;
   QPointer<AnalyseThread> thread_;
   bool en_analyse_ = false;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QByteArray>
 #include <QIcon>
+#include <QList>
+#include <QSize>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -27,13 +30,29 @@ QPixmap pixmap(const QString& etat, int taille);
 // null image draws the halo alone).
 QImage dessiner_mascotte(const QString& etat, int taille, qreal ratio, const QImage& logo);
 
-// The logo, icone.png of the application folder: read once and kept, a failed
-// read included.
-const QImage& image_mascotte();
+// The logo, icone.png of the application folder, decoded at each call from
+// the file's bytes, read once and kept, a failed read included (a null image
+// then, every time).
+QImage image_mascotte();
 
-// The window icon, icone.ico of the application folder, decoded once for every
-// window; a null icon when the file is missing.
+// The window icon, icone.ico of the application folder, for every window; each
+// size decoded from the file when a window asks for it. A null icon when the
+// file is missing or its directory cannot be read.
 const QIcon& icone_application();
+// The same for any icon file.
+QIcon icone_depuis_ico(const QString& chemin);
+
+// One image of an icon file, as its directory gives it.
+struct ImageIco {
+  QSize taille;
+  quint32 debut = 0;  // where its bytes start in the file
+  quint32 longueur = 0;
+  bool operator==(const ImageIco&) const = default;
+};
+
+// The images an icon file's directory lists, in its order, from the file's
+// first bytes; none when they are not an icon file's directory or stop short.
+QList<ImageIco> images_ico(const QByteArray& entete);
 
 // A side in physical pixels: rounded to the nearest, halves to the even one.
 int cote_physique(qreal cote);

@@ -1453,12 +1453,16 @@ function Construire-Document {
     foreach ($application in $A.Applications) {
         $onglets = $null
         if ($null -ne $application.Onglets) { $onglets = [int]$application.Onglets }
+        # Its processes by number: what the application matches the windows on
+        # screen against.
+        $pids = New-Object System.Collections.Generic.List[object]
+        foreach ($p in @($application.Pids)) { if ($null -ne $p) { $pids.Add([int]$p) } }
         # No menu entry names the icon on Windows: the program file holds it.
         $applications.Add([ordered]@{
                 Nom = [string]$application.Nom; Id = [string]$application.Id; Unite = ''; PID = [int]$application.PID
                 Processus = [string]$application.NomProcessus; NbProcessus = [int]$application.NbProcessus
                 PctUnCoeur = [double]$application.PctUnCoeur; MemoireGo = [double]$application.MemoireGo
-                Icone = [string]$application.Chemin; Onglets = $onglets
+                Icone = [string]$application.Chemin; Onglets = $onglets; Pids = $pids
             })
     }
     $redemarrage = Essayer { Lire-RedemarrageEnAttente }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/applications.h"
+#include "engine/echantillon_detail.h"
 #include "engine/reel/racine_debian.h"
 #include "outils.h"
 
@@ -190,6 +191,21 @@ class SessionsReelles : public essais::EtatDeRun {
       ASSERT_EQ(::chown((arbre.chemin() / d).c_str(), proprietaire, proprietaire), 0);
     }
   }
+  // The analysis reads the account's processes from the second snapshot of
+  // the sampling: the same list as a walk of /proc.
+  void memes_processus(const std::vector<ProcessusCompte>& parcourus) const {
+    const auto vus = sorvane::moteur::detail::_echantillon_cpu(arbre.texte() + "/proc", {.details = true});
+    const auto lus = lire_processus_compte(vus);
+    ASSERT_EQ(lus.size(), parcourus.size());
+    for (std::size_t i = 0; i < lus.size(); ++i) {
+      EXPECT_EQ(lus[i].pid, parcourus[i].pid);
+      EXPECT_EQ(lus[i].ppid, parcourus[i].ppid);
+      EXPECT_EQ(lus[i].nom, parcourus[i].nom);
+      EXPECT_EQ(lus[i].rss_ko, parcourus[i].rss_ko);
+      EXPECT_EQ(lus[i].groupe, parcourus[i].groupe);
+      EXPECT_EQ(lus[i].programme, parcourus[i].programme);
+    }
+  }
   DossierTemporaire arbre, maison;
   Variable racine_{"SORVANE_RACINE", arbre.texte()};
   Variable home_{"HOME", maison.texte()};
@@ -210,6 +226,7 @@ TEST_F(SessionsReelles, GnomeKdeEtXfce) {
 
   const auto liste = lire_processus_compte();
   ASSERT_EQ(liste.size(), 20u);
+  memes_processus(liste);
   std::vector<MesureProcessus> mesures;
   for (int i = 0; i < 12; ++i) mesures.push_back({"Web Content", 4600 + i, 15.0, 1.9});
   mesures.push_back({"mousepad", 6000, 50.0, 6.3});
@@ -252,6 +269,11 @@ TEST_F(SessionsReelles, GnomeKdeEtXfce) {
 
 TEST_F(SessionsReelles, LesProcessusDAutresComptesNeComptentPas) {
   processus(4567, 1800, "firefox-esr", FIREFOX);
+  // A machine of many controller hierarchies lists them all before the unified one.
+  std::string hierarchies;
+  for (int n = 1; hierarchies.size() < 6000; ++n)
+    hierarchies += std::to_string(n) + ":controleur" + std::to_string(n) + ":" + FIREFOX + "\n";
+  arbre.ecrire("proc/4567/cgroup", hierarchies + "0::" + FIREFOX + "\n");
   if (::geteuid() == 0) {
     // The administrator sees every person's, never the system's own.
     processus(4600, 1, "firefox-esr", FIREFOX, {}, 100, 1001);
@@ -261,6 +283,7 @@ TEST_F(SessionsReelles, LesProcessusDAutresComptesNeComptentPas) {
   arbre.ecrire("proc/4602/stat", "4602 (tronque) S 1\n");
   const auto liste = lire_processus_compte();
   ASSERT_EQ(liste.size(), ::geteuid() == 0 ? 2u : 1u);
+  memes_processus(liste);
   EXPECT_EQ(liste[0].pid, 4567);
   EXPECT_EQ(liste[0].groupe, FIREFOX);
   EXPECT_EQ(liste[0].ppid, 1800);

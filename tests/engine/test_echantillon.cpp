@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "engine/echantillon.h"
@@ -325,6 +327,116 @@ TEST_F(Echantillon, SansProcNiAttente) {
   EXPECT_TRUE(echantillonner_processeur(0).empty());
   EXPECT_EQ(echantillonner(0).charge_machine_pct, std::nullopt);
   EXPECT_THROW(echantillonner_processeur(-1), std::invalid_argument);
+}
+
+// What the probes after the wait read from the second snapshot: each folder's
+// owner, the resident pages, the program link.
+TEST_F(Echantillon, LeSecondInstantaneLitLesProprietaires) {
+  arbre.ecrire("proc/9/stat", ligne_stat("9", "bash", 1, 2));
+  std::filesystem::create_symlink("/usr/bin/bash (deleted)", arbre.chemin() / "proc/9/exe");
+  arbre.ecrire("proc/10/stat", "10 (court) S 1 1 1 0 -1 0 0 0 0 0 3 4\n");
+  // A kernel thread (PF_KTHREAD in field 9) runs no program file.
+  arbre.ecrire("proc/11/stat", "11 (kworker/0:1) I 2 0 0 0 -1 69238880 0 0 0 0 5 6\n");
+  std::filesystem::create_symlink("/usr/bin/bash", arbre.chemin() / "proc/11/exe");
+  const auto sans = _echantillon_cpu(arbre.texte() + "/proc");
+  ASSERT_EQ(sans.size(), 3u);
+  EXPECT_EQ(sans[0].proprietaire, -1);
+  EXPECT_EQ(sans[0].programme, std::nullopt);
+  EXPECT_EQ(sans[0].pages_residentes, 10);
+  EXPECT_EQ(sans[1].pages_residentes, -1);  // a line that stops before field 24
+  const auto avec = _echantillon_cpu(arbre.texte() + "/proc", {.details = true});
+  ASSERT_EQ(avec.size(), 3u);
+  for (const auto& p : avec) EXPECT_EQ(p.proprietaire, static_cast<long long>(::geteuid()));
+  EXPECT_EQ(avec[0].programme, "/usr/bin/bash (deleted)");  // as the link reads
+  EXPECT_EQ(avec[1].programme, std::nullopt);
+  EXPECT_TRUE(avec[2].noyau);
+  EXPECT_EQ(avec[2].programme, std::nullopt);
+}
+
+// The first snapshot keeps its files open for the second only as far as the
+// descriptors allow; the second reads every process all the same.
+TEST_F(Echantillon, LesFichiersGardesRestentDansLaLimite) {
+  for (int pid = 100; pid < 140; ++pid) arbre.ecrire("proc/" + std::to_string(pid) + "/stat",
+                                                     ligne_stat(std::to_string(pid), "p", pid, 0));
+  rlimit avant{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &avant), 0);
+  // 128 are left for the rest of the run: 12 may be kept.
+  rlimit basse = avant;
+  basse.rlim_cur = std::min<rlim_t>(avant.rlim_max, 140);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &basse), 0);
+  const std::size_t gardables = _fichiers_gardables();
+  std::size_t gardes = 0;
+  Instantane b;
+  {
+    FichiersStat fichiers;
+    const auto a = _echantillon_cpu(arbre.texte() + "/proc", {.garder = &fichiers});
+    gardes = fichiers.ouverts.size();
+    b = _echantillon_cpu(arbre.texte() + "/proc", {.relire = &fichiers});
+    EXPECT_EQ(a.size(), 40u);
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &avant), 0);
+  EXPECT_EQ(gardables, basse.rlim_cur - 128);
+  EXPECT_EQ(gardes, std::min<std::size_t>(gardables, 40));
+  ASSERT_EQ(b.size(), 40u);
+  for (std::size_t i = 0; i < b.size(); ++i) EXPECT_EQ(b[i].ticks, static_cast<long long>(100 + i));
+}
+
+// On this machine: the kept files read again give the times of that moment, a
+// process ended in between is not there, one born since is.
+TEST(EchantillonReel, LesFichiersGardesSontRelusAJour) {
+  const pid_t boucle = ::fork();
+  if (boucle == 0) {
+    ::alarm(30);
+    ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(boucle, 0);
+  const pid_t courte = ::fork();
+  if (courte == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(courte, 0);
+  const auto ticks_de = [](const Instantane& i, pid_t pid) -> std::optional<long long> {
+    const auto t = std::find_if(i.begin(), i.end(), [&](const auto& x) { return x.pid == pid; });
+    return t == i.end() ? std::nullopt : std::optional(t->ticks);
+  };
+  FichiersStat fichiers;
+  const Instantane a = _echantillon_cpu("/proc", {.garder = &fichiers});
+  ASSERT_TRUE(ticks_de(a, boucle).has_value());
+  ASSERT_TRUE(std::any_of(fichiers.ouverts.begin(), fichiers.ouverts.end(),
+                          [&](const auto& f) { return f.first == boucle; }));
+  int statut = 0;
+  ::kill(courte, SIGKILL);
+  ::waitpid(courte, &statut, 0);
+  const pid_t nee = ::fork();
+  if (nee == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(nee, 0);
+  // However busy the machine, until the loop has been given a tick more.
+  std::optional<long long> frais;
+  for (int essai = 0; essai < 1000; ++essai) {
+    frais = ticks_de(_echantillon_cpu("/proc"), boucle);
+    if (frais && *frais > *ticks_de(a, boucle)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Instantane b = _echantillon_cpu("/proc", {.relire = &fichiers, .details = true});
+  ::kill(boucle, SIGKILL);
+  ::waitpid(boucle, &statut, 0);
+  ::kill(nee, SIGKILL);
+  ::waitpid(nee, &statut, 0);
+  ASSERT_TRUE(frais && *frais > *ticks_de(a, boucle));
+  ASSERT_TRUE(ticks_de(b, boucle).has_value());
+  EXPECT_GE(*ticks_de(b, boucle), *frais);
+  if (nee != courte) {
+    EXPECT_FALSE(ticks_de(b, courte).has_value());
+  }
+  EXPECT_TRUE(ticks_de(b, nee).has_value());
+  const auto moi = std::find_if(b.begin(), b.end(), [](const auto& t) { return t.pid == ::getpid(); });
+  ASSERT_NE(moi, b.end());
+  EXPECT_EQ(moi->proprietaire, static_cast<long long>(::geteuid()));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <utime.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "engine/echantillon_detail.h"
 #include "engine/regle_navigateur.h"
 #include "engine/regle_navigateur_detail.h"
 #include "engine/reel/racine_debian.h"
@@ -514,6 +516,30 @@ TEST_F(MesurerNavigateurs, RegroupeParNavigateurEtTrieParMemoire) {
   EXPECT_EQ(m[1].eco, "actif");
 
   EXPECT_EQ(mesurer(0.0)[0].pct_ram, 0);
+
+  // From the processes of the sampling's second snapshot, with the program
+  // links it read, the same; a kernel thread there runs no program and is not
+  // looked at.
+  std::filesystem::create_symlink("/usr/lib/firefox/firefox", arbre.chemin() / "proc/10/exe");
+  std::filesystem::create_symlink("/usr/lib/chromium/chromium-browser (deleted)", arbre.chemin() / "proc/20/exe");
+  processus(40, std::string("/usr/lib/firefox/firefox\0", 25), 1024, "firefox");
+  for (int pid : {10, 11, 12, 20, 21, 30, 40})
+    arbre.ecrire("proc/" + std::to_string(pid) + "/stat",
+                 std::to_string(pid) + " (p) S 1 1 1 0 -1 " + (pid == 40 ? "2097152" : "0") + " 0 0 0 0 1 1\n");
+  const auto parcourus = mesurer(7.7);
+  const auto vus = sorvane::moteur::detail::_echantillon_cpu(arbre.texte() + "/proc", {.details = true});
+  ASSERT_EQ(vus.size(), 7u);
+  const auto depuis = mesurer_navigateurs(7.7, arbre.texte() + "/proc", maison.texte(), UTILISATEUR, &vus);
+  ASSERT_EQ(parcourus.size(), 2u);
+  EXPECT_EQ(parcourus[0].nb_processus, 5);  // the walk counts the fixture's "kernel thread"
+  ASSERT_EQ(depuis.size(), 2u);
+  for (std::size_t i = 0; i < depuis.size(); ++i) {
+    EXPECT_EQ(depuis[i].cle, m[i].cle);
+    EXPECT_EQ(depuis[i].nb_processus, m[i].nb_processus);
+    EXPECT_EQ(depuis[i].pages, m[i].pages);
+    EXPECT_EQ(depuis[i].mo, m[i].mo);
+    EXPECT_EQ(depuis[i].eco, m[i].eco);
+  }
 }
 
 TEST(NavigateurDuProgramme, ParNomOuParEmballage) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/echantillon_detail.h"
 #include "engine/regles_materiel.h"
 #include "engine/regles_materiel_detail.h"
 #include "outils.h"
@@ -336,6 +337,43 @@ TEST_F(Materiel, CompteLesProgrammesLancesALaSession) {
   // The user's folder moves with XDG_CONFIG_HOME: remplacee back, reactivee off, no perso.
   Variable ailleurs("XDG_CONFIG_HOME", maison.texte() + "/ailleurs");
   EXPECT_EQ(regle_demarrage_auto().nb_demarrage, 7);
+}
+
+// Without a desktop named by the environment, the session's shell tells it:
+// read from the sampling's second snapshot as from a walk of /proc.
+TEST_F(Materiel, LeBureauDeLaCoquilleSansEnvironnement) {
+  Variable bureau("XDG_CURRENT_DESKTOP", std::nullopt);
+  Variable session("XDG_SESSION_DESKTOP", std::nullopt);
+  Variable desktop("DESKTOP_SESSION", std::nullopt);
+  Variable sudo("SUDO_UID", std::nullopt);
+  const std::string entree = "[Desktop Entry]\nType=Application\nExec=";
+  arbre.ecrire("etc/xdg/autostart/kde.desktop", entree + "kde\nOnlyShowIn=KDE;\n");
+  arbre.ecrire("etc/xdg/autostart/xfce.desktop", entree + "xfce\nOnlyShowIn=XFCE;\n");
+  struct Cas {
+    const char* nom;
+    const char* programme;
+    bool autre_compte;
+    int attendu;
+  };
+  int pid = 100;
+  // No desktop known: both entries count; KDE's shell: only KDE's.
+  for (const Cas& c : {Cas{"bash", "/usr/bin/bash", false, 2}, Cas{"plasmashell", "/usr/bin/plasmashell", false, 1},
+                       Cas{"plasmashell", "/tmp/plasmashell", false, 2},
+                       Cas{"plasmashell", "/usr/bin/plasmashell", true, 2}}) {
+    if (c.autre_compte && ::geteuid() != 0) continue;
+    const std::string d = "proc/" + std::to_string(++pid);
+    arbre.ecrire(d + "/stat", std::to_string(pid) + " (" + c.nom + ") S 1 1 1 0 -1 4194560 0 0 0 0 1 1 0 0 20 0 1 "
+                                 "0 100 1000 10 0 0 0 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n");
+    arbre.ecrire(d + "/comm", std::string(c.nom) + "\n");
+    fs::create_symlink(c.programme, arbre.chemin() / d / "exe");
+    if (c.autre_compte) {
+      ASSERT_EQ(::chown((arbre.chemin() / d).c_str(), 1000, 1000), 0);
+    }
+    const auto vus = _echantillon_cpu(arbre.texte() + "/proc", {.details = true});
+    EXPECT_EQ(regle_demarrage_auto().nb_demarrage, c.attendu) << c.nom << " " << c.programme;
+    EXPECT_EQ(regle_demarrage_auto(&vus).nb_demarrage, c.attendu) << c.nom << " " << c.programme;
+    fs::remove_all(arbre.chemin() / d);
+  }
 }
 
 TEST_F(Materiel, TextesDemarrage) {

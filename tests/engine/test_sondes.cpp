@@ -197,6 +197,36 @@ TEST(Processeur, NomSelonLArchitecture) {
   for (const Cas& c : cas) EXPECT_EQ(_processeur(c.cpuinfo, c.arbre), c.attendu) << c.cpuinfo;
 }
 
+// A machine of many processors writes a block for each: the first one's name
+// is read from the head of the file, anything else from the whole of it.
+TEST_F(Sondes, ProcesseurDUnFichierDeNombreuxBlocs) {
+  const auto bloc = [](int n, const std::string& modele) {
+    return "processor\t: " + std::to_string(n) + "\nvendor_id\t: GenuineIntel\n" + modele +
+           "flags\t\t: " + std::string(1500, 'f') + "\n\n";
+  };
+  const auto blocs = [&](const std::string& premier, const std::string& autres) {
+    std::string texte = bloc(0, premier);
+    for (int n = 1; n < 16; ++n) texte += bloc(n, autres);
+    return texte;
+  };
+  struct Cas {
+    std::string cpuinfo;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {blocs("model name\t: Intel(R) Xeon(R) Platinum 8481C\n", "model name\t: autre\n"),
+       "Intel(R) Xeon(R) Platinum 8481C"},
+      // The first name past the head, after a long line.
+      {blocs("bugs\t\t: " + std::string(5000, 'b') + "\nmodel name\t: Loin\n", "model name\t: autre\n"), "Loin"},
+      // A placeholder first: the chip named at the end of the file.
+      {blocs("model name\t: To Be Filled By O.E.M.\n", "") + "Hardware\t: BCM2835\n", "BCM2835"},
+  };
+  for (const Cas& c : cas) {
+    arbre.ecrire("proc/cpuinfo", c.cpuinfo);
+    EXPECT_EQ(lire_processeur(), c.attendu);
+  }
+}
+
 TEST_F(Sondes, ProcesseurDeLArbreDesPeripheriques) {
   arbre.ecrire("proc/cpuinfo", "processor\t: 0\nCPU part\t: 0xd03\n");
   arbre.ecrire("proc/device-tree/model", std::string("Radxa ROCK Pi 4B\0", 17));

@@ -133,6 +133,7 @@ TEST(Rapport, LApplicationEstCelleDuMoteur) {
     const char* icone;
     int processus;
     std::optional<int> onglets = std::nullopt;
+    std::vector<qint64> pids = {};
   };
   const char* mesures = R"j([{"Nom": "sorvane-appli", "PID": 901}, {"Nom": "sorvane-appli", "PID": 902}])j";
   const Cas cas[] = {
@@ -142,6 +143,12 @@ TEST(Rapport, LApplicationEstCelleDuMoteur) {
       {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 12, "Icone": "x",
              "Onglets": -3}])j",
        900, "x", 12},
+      // Its processes by number; what no process can be is left out.
+      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 3,
+             "Pids": [900, 0, -4, 4194305, 18446744073709551615, "901", 901.5, null, 902]}])j",
+       900, "", 3, std::nullopt, {900, 902}},
+      {R"j([{"Nom": "sorvane-appli", "PID": 900, "Processus": "sorvane-appli", "NbProcessus": 3, "Pids": 900}])j",
+       900, "", 3},
       // The number listed under another process, or not listed at all.
       {R"j([{"Nom": "Firefox ESR", "PID": 900, "Processus": "firefox-esr", "NbProcessus": 14}])j", std::nullopt, "", 14},
       {R"j([{"Nom": "sorvane-appli", "PID": 7, "Processus": "sorvane-appli"}])j", std::nullopt, "", 0},
@@ -158,6 +165,7 @@ TEST(Rapport, LApplicationEstCelleDuMoteur) {
     EXPECT_EQ(constat.icone_application, QString::fromUtf8(c.icone));
     EXPECT_EQ(constat.processus_application, c.processus);
     EXPECT_EQ(constat.onglets_application, c.onglets);
+    EXPECT_EQ(constat.pids_application, c.pids);
     EXPECT_EQ(r.applications.size(), c.applications ? 1u : 0u);
   }
 }

@@ -546,6 +546,39 @@ TEST_F(Stockage, RechargeLeDernierResultat) {
   }
 }
 
+// The window asks only whether there is a last result: nothing read, no
+// folder made, and nothing offered that could not even be opened.
+TEST_F(Stockage, LaPresenceDuDernierResultatSeVoitSansLeLire) {
+  const QString instantane = rapports() + "/dernier.json";
+  EXPECT_FALSE(dernier_rapport_present());
+  EXPECT_FALSE(QFileInfo::exists(rapports())) << "the check made the folder";
+  const QString cible = racine() + "/ailleurs.json";
+  ecrire(cible, R"({"Constats": []})");
+  struct Cas {
+    const char* nom;
+    std::function<void()> poser;
+    bool present;
+  };
+  const Cas cas[] = {
+      {"a report", [&] { ecrire(instantane, R"({"Constats": []})"); }, true},
+      // Offered: only reading it says it is not a report.
+      {"not JSON", [&] { ecrire(instantane, "{"); }, true},
+      {"empty", [&] { ecrire(instantane, ""); }, false},
+      {"over the bound", [&] { ecrire(instantane, QByteArray(TAILLE_MAX_RAPPORT + 1, ' ')); }, false},
+      {"a link to a report", [&] { ASSERT_TRUE(QFile::link(cible, instantane)); }, false},
+      {"a fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(instantane).constData(), 0600), 0); }, false},
+      {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(instantane)); }, false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QDir(instantane).removeRecursively();
+    QFile::remove(instantane);
+    ASSERT_TRUE(QDir().mkpath(rapports()));
+    c.poser();
+    EXPECT_EQ(dernier_rapport_present(), c.present);
+  }
+}
+
 TEST_F(Stockage, DernierScanEnregistreEtRelu) {
   EXPECT_FALSE(lire_dernier_scan());
   const double avant = maintenant();

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -28,11 +30,47 @@
 namespace sorvane {
 namespace {
 
+// userdel's answers worth waiting out: the password or group file locked by
+// another, a process of the account not yet gone.
+bool supprimer_compte(const QString& nom) {
+  for (int essai = 0; essai < 50; ++essai) {
+    const int code = QProcess::execute("/usr/sbin/userdel", {nom});
+    if (code != 1 && code != 8 && code != 10) return code == 0 || code == 6;  // 6: already gone
+    QThread::msleep(200);
+  }
+  return false;
+}
+
+// The accounts "svp<pid>…" of a run that died before removing them (killed at its
+// time-out): removed once no process of that number runs this very program.
+void balayer_comptes_restes() {
+  char moi[4096];
+  const ssize_t n = readlink("/proc/self/exe", moi, sizeof moi - 1);
+  if (n <= 0) return;
+  const QByteArray programme(moi, static_cast<int>(n));
+  QStringList restes;
+  setpwent();
+  while (const passwd* compte = getpwent()) {
+    const QString nom = QString::fromUtf8(compte->pw_name);
+    static const QRegularExpression forme(QStringLiteral("^svp([0-9]+)[a-z][0-9]+$"));
+    const auto trouve = forme.match(nom);
+    if (!trouve.hasMatch()) continue;
+    char cible[4096];
+    const QByteArray lien = "/proc/" + trouve.captured(1).toUtf8() + "/exe";
+    const ssize_t m = readlink(lien.constData(), cible, sizeof cible - 1);
+    if (m <= 0 || QByteArray(cible, static_cast<int>(m)) != programme) restes << nom;
+  }
+  endpwent();
+  for (const QString& nom : restes) supprimer_compte(nom);
+}
+
 // An account of its own for the length of the object, unique to this run.
 class Compte {
  public:
   explicit Compte(char role) {
     static int rang = 0;
+    static const bool balaye = (balayer_comptes_restes(), true);
+    (void)balaye;
     nom_ = QStringLiteral("svp%1%2%3").arg(getpid()).arg(QLatin1Char(role)).arg(++rang);
     // useradd gives up while another holds the accounts' lock.
     for (int essai = 0; essai < 20 && !cree_; ++essai) {
@@ -48,8 +86,7 @@ class Compte {
     }
   }
   ~Compte() {
-    for (int essai = 0; essai < 20; ++essai)
-      if (QProcess::execute("/usr/sbin/userdel", {nom_}) != 1) break;  // 1: the lock was held
+    EXPECT_TRUE(supprimer_compte(nom_)) << "the test's account " << nom_.toStdString() << " stayed";
   }
   Compte(const Compte&) = delete;
   Compte& operator=(const Compte&) = delete;

@@ -154,6 +154,7 @@ class EnvironnementCartes : public EnvironnementCommandes {
     repondre_aux_boites_carte({});
     CarteConstat::definir_lister_gourmands({});
     CarteConstat::definir_examiner_fermeture({});
+    CarteConstat::definir_compter_fenetres({});
     qputenv("XDG_SESSION_TYPE", ancienne_session_);
     definir_langue("fr");
     EnvironnementCommandes::TearDown();

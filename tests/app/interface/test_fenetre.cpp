@@ -8,6 +8,7 @@
 #include "interface/fenetre_principale.h"
 #include "interface/tuile_bandeau.h"
 
+#include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -273,6 +274,34 @@ TEST_F(Fenetre, VerdictSelonLesConstats) {
     EXPECT_FALSE(f.lien_rapport()->isVisible());
     fenetre_.reset();
   }
+}
+
+// The stored result is read when it is asked for: one found unreadable then
+// takes the button away and leaves the idle screen as it was, the file set
+// aside, and an analysis still runs.
+TEST_F(Fenetre, UnDernierResultatIllisibleSeRetireQuandOnLeDemande) {
+  moteur(UN_PROBLEME_DEUX_VIGILANCES);
+  ecrire(rapports() + "/dernier.json", R"({"Constats": [1]})");
+  FenetrePrincipale& f = fenetre();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(f.bouton_dernier_scan()->isVisible());
+  f.bouton_dernier_scan()->setFocus();
+  f.bouton_dernier_scan()->click();
+  EXPECT_FALSE(f.bouton_dernier_scan()->isVisible());
+  EXPECT_FALSE(f.rapport().has_value());
+  EXPECT_EQ(f.verdict()->etat(), "repos");
+  EXPECT_EQ(f.verdict()->phrase()->text(), t("verdict.bonjour"));
+  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser mon ordinateur");
+  ASSERT_EQ(f.elements().size(), 1u);
+  EXPECT_TRUE(QFileInfo::exists(rapports() + "/dernier.json.illisible"));
+  // The keys do not end up on the language switch.
+  EXPECT_NE(QApplication::focusWidget(), f.bouton_langue());
+  attendu_repos_ou_echec(false);
+
+  f.bouton()->click();
+  continuer();
+  ASSERT_TRUE(attendre([&] { return f.rapport().has_value(); }));
+  EXPECT_FALSE(f.bouton_dernier_scan()->isVisible());
 }
 
 TEST_F(Fenetre, DernierResultatPuisAnalyse) {

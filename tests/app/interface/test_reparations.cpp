@@ -145,6 +145,65 @@ TEST_F(Fermeture, LApplicationEntiere) {
   EXPECT_TRUE(tue());
 }
 
+// What may close with an application, in both languages: its windows where
+// the screen could count them, its tabs where a browser's were counted.
+TEST_F(Fermeture, LesFenetresQuiSeFermentAvecLApplication) {
+  Constat c = constat("R14-application-gourmande", "ASSISTEE",
+                      enfant_nom_technique("sleep", QStringLiteral(" : 120.0% d'un coeur, 0.5 Go, 14 processus")));
+  c.processus_application = 14;
+  c.pids_application = {enfant_.pid()};
+  struct Cas {
+    std::optional<int> fenetres;
+    std::optional<int> onglets;
+    const char* langue;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {3, std::nullopt, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 3 fenêtres avec eux."},
+      {1, std::nullopt, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 1 fenêtre avec eux."},
+      {3, 5, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 3 fenêtres et 5 onglets avec eux."},
+      {1, 1, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 1 fenêtre et 1 onglet avec eux."},
+      {3, std::nullopt, "en", "Closing the application closes its 14 processes; 3 windows may close with them."},
+      {1, 5, "en", "Closing the application closes its 14 processes; 1 window and 5 tabs may close with them."},
+      // No window seen, or no count: nothing said of them, as before.
+      {0, std::nullopt, "fr",
+       "Fermer l'application ferme ses 14 processus, avec toutes ses fenêtres et tous ses onglets ouverts."},
+      {std::nullopt, 5, "fr",
+       "Fermer l'application ferme ses 14 processus et ses 5 onglets ouverts, avec toutes ses fenêtres."},
+      {std::nullopt, 1, "fr",
+       "Fermer l'application ferme ses 14 processus et son onglet ouvert, avec toutes ses fenêtres."},
+      {std::nullopt, 1, "en",
+       "Closing the application closes its 14 processes and its one open tab, with all its windows."},
+  };
+  for (const Cas& cas_ : cas) {
+    definir_langue(cas_.langue);
+    Constat demande = c;
+    demande.onglets_application = cas_.onglets;
+    std::vector<qint64> comptees;
+    CarteConstat::definir_compter_fenetres([&](const Constat& de) {
+      comptees = de.pids_application;
+      return cas_.fenetres;
+    });
+    CarteConstat carte(demande);
+    EXPECT_EQ(carte.findChild<QLabel*>(QStringLiteral("fermetureApplication"))->text(), cas_.texte);
+    EXPECT_EQ(comptees, c.pids_application);
+  }
+  definir_langue("fr");
+  // A program gone since the analysis, or one under a reused number, has no
+  // windows of the application's to count.
+  bool compte = false;
+  CarteConstat::definir_compter_fenetres([&](const Constat&) {
+    compte = true;
+    return 3;
+  });
+  CarteConstat::definir_examiner_fermeture(
+      [](const QString&, std::optional<qint64>, std::optional<qint64>) { return VerdictFermeture::deja_ferme; });
+  CarteConstat carte(c);
+  EXPECT_FALSE(compte);
+  EXPECT_EQ(carte.findChild<QLabel*>(QStringLiteral("fermetureApplication"))->text(),
+            "Fermer l'application ferme ses 14 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
+}
+
 TEST_F(Fermeture, RefuseeRienNeChangeAccepteeLeProgrammeEstFerme) {
   CarteConstat carte(constat("R1-gros-consommateur", "ASSISTEE", technique("sleep")));
   QPushButton* bouton = bouton_de(carte);

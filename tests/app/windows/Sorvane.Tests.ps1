@@ -77,7 +77,7 @@ Describe 'Le document de <Situation> en <Langue>' -ForEach $CAS_DOCUMENTS {
     It 'a ses membres dans l''ordre' {
         $R.Document.PSObject.Properties.Name | Should -Be @('Machine', 'Mesures', 'Applications', 'Systeme', 'Constats', 'Controles', 'Produit', 'Traitement', 'Score')
         foreach ($a in @($R.Document.Applications)) {
-            $a.PSObject.Properties.Name | Should -Be @('Nom', 'Id', 'Unite', 'PID', 'Processus', 'NbProcessus', 'PctUnCoeur', 'MemoireGo', 'Icone', 'Onglets')
+            $a.PSObject.Properties.Name | Should -Be @('Nom', 'Id', 'Unite', 'PID', 'Processus', 'NbProcessus', 'PctUnCoeur', 'MemoireGo', 'Icone', 'Onglets', 'Pids')
         }
         $R.Document.Machine.PSObject.Properties.Name | Should -Be @('NomPC', 'Fabricant', 'Modele', 'EstPortable', 'Processeur', 'NbCoeurs', 'RamTotaleGo', 'AgeMachineAns', 'Windows', 'VersionOS', 'DernierBoot', 'UptimeJours', 'Administrateur', 'DateAnalyse')
         $R.Document.Systeme.PSObject.Properties.Name | Should -Be @('RamLibreGo', 'PctRamLibre', 'RedemarrageRequis', 'Bridages14j', 'Plantages30j', 'DisqueLibrePct', 'DisqueLibreGo', 'UsureBatterie', 'NbDemarrage', 'ChargeTotalePct', 'EtatPaquets', 'PaquetsAlteres')
@@ -178,6 +178,9 @@ Describe 'La machine usee' {
         $chrome = @($D.Applications | Where-Object { $_.Id -eq 'chrome.exe' })[0]
         $chrome.Nom | Should -Be 'Google Chrome'
         $chrome.Onglets | Should -Be 3
+        # Every process of it by number, the main one among them.
+        @($chrome.Pids).Count | Should -Be $chrome.NbProcessus
+        @($chrome.Pids) | Should -Contain $chrome.PID
         $chrome.Icone | Should -BeExactly 'C:\Program Files\Google\Chrome\Application\chrome.exe'
         @($D.Applications | Where-Object { $_.Id -eq 'GameHelper.exe' })[0].Nom | Should -BeExactly 'GameHelper.exe'
         @($D.Applications | Where-Object { $_.Id -eq 'firefox.exe' })[0].Onglets | Should -BeNullOrEmpty

@@ -1785,6 +1785,8 @@ def groupe_application_douze(moteur):
     print(f"{nom} : {a['PctUnCoeur']} % d'un coeur selon le moteur, {somme_top:.1f} % en somme des "
           f"processus (top), {a['NbProcessus']} processus, {a['MemoireGo']} Go")
     verifier(a["NbProcessus"] == 12 and a["Nom"] == nom, f"{a}")
+    # Its processes by number, which the application matches windows against.
+    verifier(sorted(a["Pids"]) == sorted(famille), f"{a['Pids']} / {famille}")
     # The engine's wait is shorter than the whole run the sum covers.
     verifier(abs(a["PctUnCoeur"] - somme_top) <= max(0.35 * somme_top, 15), f"{a['PctUnCoeur']} / {somme_top:.1f}")
     if somme_top < 60:

@@ -432,6 +432,20 @@ class Essai:
             assert r"Script veilleur introuvable : C:\Program Files\Sorvane\Surveillance.ps1" in texte, texte
 
 
+    def fenetres(self):
+        """The windows on screen, listed as the application's card counts them: a
+        program of its own, with two windows a person sees and three that are not
+        counted (hidden, a tool palette, an owned helper)."""
+        essais = self.dossier / "essais"
+        with self.ordinateur("fenetres") as o:
+            cible = o.prefixe / "drive_c" / "essais"
+            shutil.copytree(essais, cible)
+            o._donner(cible)
+            fait = o.wine(r"C:\essais\essai_fenetres.exe", delai=120)
+            print(fait.stdout)
+            assert fait.returncode == 0, (fait.returncode, fait.stdout, fait.stderr[-2000:])
+
+
 def main() -> int:
     essai, dossier = sys.argv[1], pathlib.Path(sys.argv[2])
     captures = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else None
