@@ -512,7 +512,7 @@ function Juger-Processus {
             }
         }
         elseif ($m.PctUnCoeur -ge $script:SEUILS.inconnu_pct) {
-            $constats.Add((Nouveau-Constat 2 'R1-gros-consommateur' (T 'R1.inconnu.titre') (T 'R1.inconnu.explication' @($m.Nom, $m.PctUnCoeur)) (T 'R1.inconnu.action') (Ligne-TechniqueProcessus $m $true)))
+            $constats.Add((Nouveau-Constat 2 'R1-gros-consommateur' (T 'R1.inconnu.titre') (T 'R1.inconnu.explication' @($m.Nom, $m.PctUnCoeur)) (T 'windows.R1.inconnu.action') (Ligne-TechniqueProcessus $m $true)))
         }
     }
     return , $constats
@@ -702,7 +702,7 @@ function Juger-Bridage {
     if ($null -ne $PlafondPct) {
         $ratio = Arrondir ([double]$PlafondPct) 0
         if ($ratio -lt $script:SEUILS.frequence_min_pct) {
-            $constats.Add((Nouveau-Constat 2 'R4-frequence-basse' (T 'R4.frequence.titre') (T 'R4.frequence.explication' @($ratio)) (T 'R4.frequence.action') ('etat maximal du processeur : {0}%' -f (Ecrire-Decimal $ratio))))
+            $constats.Add((Nouveau-Constat 2 'R4-frequence-basse' (T 'R4.frequence.titre') (T 'R4.frequence.explication' @($ratio)) (T 'windows.R4.frequence.action') ('etat maximal du processeur : {0}%' -f (Ecrire-Decimal $ratio))))
         }
     }
     return , $constats

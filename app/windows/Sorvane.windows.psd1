@@ -97,11 +97,17 @@
         'windows.R14.ou'          = @{ fr = "Gestionnaire des tâches, onglet Processus, ou depuis l'application."; en = 'Task Manager, Processes tab, or from the app.' }
         'windows.R1.ou'           = @{ fr = "Ouvrez le Gestionnaire des tâches pour voir ce qui consomme."; en = 'Open the Task Manager to see what is using resources.' }
         'windows.R2.ou'           = @{ fr = 'Gestionnaire des tâches, colonne Mémoire.'; en = 'Task Manager, Memory column.' }
+        'windows.R3.ou'           = @{ fr = 'Menu Démarrer > Marche/Arrêt > Redémarrer.'; en = 'Start menu > Power > Restart.' }
+        'windows.R4.ou'           = @{ fr = "Paramètres > Système > Alimentation, ou depuis l'application."; en = 'Settings > System > Power, or from the app.' }
+        'windows.R6.ou'           = @{ fr = 'Corbeille du Bureau, ou Nettoyage de disque.'; en = 'Recycle Bin on the desktop, or Disk Cleanup.' }
+        'windows.R1.inconnu.action'   = @{ fr = 'Si vous ne reconnaissez pas ce nom ou ne vous en servez plus, fermez-le depuis le Gestionnaire des tâches.'; en = 'If you do not recognise this name or are done with it, close it from the Task Manager.' }
+        'windows.R4.frequence.action' = @{ fr = "Vérifiez le mode d'alimentation (Paramètres > Système > Alimentation), et l'aération de l'appareil."; en = "Check the power mode (Settings > System > Power), and the device's ventilation." }
         'windows.R13.ou'          = @{ fr = "Gestionnaire des tâches > Démarrage, ou depuis l'application."; en = 'Task Manager > Startup, or from the app.' }
     }
 
     # Where a person acts on Windows, for the findings whose catalogue text
-    # names a Linux tool (the system monitor): the Task Manager.
+    # names a Linux tool (the system monitor, systemctl, the desktop's
+    # settings): the Task Manager, the Start menu, Windows' settings.
     OuWindows = @{
         'R1-processus-bloque'    = 'windows.R14.ou'
         'R1-gros-consommateur'   = 'windows.R1.ou'
@@ -109,6 +115,12 @@
         'R2-swap-actif'          = 'windows.R2.ou'
         'R2-compression-memoire' = 'windows.R2.ou'
         'R2-memoire-recuperee'   = 'windows.R2.ou'
+        'R3-redemarrage-requis'  = 'windows.R3.ou'
+        'R3-uptime-eleve'        = 'windows.R3.ou'
+        'R4-frequence-basse'     = 'windows.R4.ou'
+        'R6-disque-plein'        = 'windows.R6.ou'
+        'R6-disque-limite'       = 'windows.R6.ou'
+        'R8-demarrage-charge'    = 'windows.R13.ou'
     }
 
     # Windows shows the notifications of a registered program only: the one

@@ -46,16 +46,22 @@ BeforeAll {
     $script:CLES_WINDOWS = @{ redemarrage = 'redemarrages'; paquets = 'fichiers' }
     # Findings whose values come from what only Windows measures.
     $script:ECARTS = @{
-        'R6-disque-plein' = @('Action')       # Windows' cleaning tool, not a package cache
+        'R6-disque-plein' = @('Action', 'Ou')  # Windows' cleaning tool, not a package cache
         'R6-disque-sante' = @('Explication')  # the drive's own status word, not SMART FAILED
         # Windows times its start to the desktop in its own records, and is acted on in its own tools.
         'R13-demarrage-lent' = @('Explication', 'Action', 'Ou')
         'R14-application-gourmande' = @('Ou')   # the Task Manager, not a Linux system monitor
-        'R1-gros-consommateur' = @('Ou')
+        # Where to act: Windows' own tools, never a Linux system monitor, systemctl or desktop settings.
+        'R1-gros-consommateur' = @('Action', 'Ou')
         'R2-memoire-saturee' = @('Ou')
         'R2-swap-actif' = @('Ou')
         'R2-compression-memoire' = @('Ou')
         'R2-memoire-recuperee' = @('Ou')
+        'R3-redemarrage-requis' = @('Ou')
+        'R3-uptime-eleve' = @('Ou')
+        'R4-frequence-basse' = @('Action', 'Ou')
+        'R6-disque-limite' = @('Ou')
+        'R8-demarrage-charge' = @('Ou')
     }
     # R1 judges Windows' own components and temporary activities, which Linux does not know.
     $script:PROPRES_WINDOWS = @('R1-processus-bloque', 'R1-activite-normale')
@@ -197,7 +203,14 @@ Describe 'La machine usee' {
             $c.Count | Should -BeGreaterThan 0 -Because $regle
             foreach ($constat in $c) { $constat.Ou | Should -BeExactly $attendus[$regle] -Because $regle }
         }
-        foreach ($constat in $D.Constats) { $constat.Ou | Should -Not -Match 'moniteur' -Because $constat.Regle }
+        $linux = 'moniteur|system monitor|systemctl|powerprofilesctl|environnement de bureau|desktop''s power|Gestionnaire de fichiers|File manager|Applications au demarrage|Startup Applications|Menu de session|Session menu'
+        foreach ($document in $D, (Analyser-Simule 'en').Document) {
+            foreach ($constat in $document.Constats) {
+                $constat.Ou | Should -Not -Match $linux -Because $constat.Regle
+                $constat.Action | Should -Not -Match $linux -Because $constat.Regle
+            }
+        }
+        $script:LANGUE = 'fr'
     }
 
     It 'juge le dernier demarrage sur le temps jusqu''au bureau' {
