@@ -121,12 +121,14 @@ bool activer(int intervalle_minutes) {
     return false;
   }
   const QString lanceur = QDir::toNativeSeparators(QDir(_dossier_surveillance()).filePath(NOM_LANCEUR));
+  const QString powershell = programme_windows(QString::fromLatin1(POWERSHELL_WINDOWS));
   // The query that found monitoring off left its own error: it is not this one's.
-  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi, programme_windows(QString::fromLatin1(POWERSHELL_WINDOWS))))) {
+  if (!ecrire_fichier(lanceur, texte_lanceur(veilleur, _vers_page_ansi, powershell))) {
     _fixer_erreur(LANCEUR_NON_ECRIT + lanceur);
     return false;
   }
-  const QStringList arguments = arguments_creation_tache(lanceur, intervalle_minutes, programme_windows(QStringLiteral("wscript.exe")));
+  const QStringList arguments =
+      arguments_creation_tache(lanceur, intervalle_minutes, programme_windows(QStringLiteral("wscript.exe")));
   const Execution creation = _schtasks(arguments);
   if (!_reussie(creation)) {
     _journaliser_echec(arguments, creation);
