@@ -340,6 +340,51 @@ class Essai:
             time.sleep(0.2)
         return processus, int(fichier.read_text(encoding="ascii").strip())
 
+    def constat_processus(self, nom: str, pid) -> dict:
+        """A finding of a program that keeps the processor busy, as the
+        catalogue words it, naming the program and its number."""
+        catalogue = json.loads((self.dossier / "Sorvane" / "Sorvane.catalogue.json").read_text(encoding="utf-8-sig"))
+        textes, traitement = catalogue["textes"], catalogue["traitements"]["R1-gros-consommateur"]
+        return {"Gravite": 2, "Regle": "R1-gros-consommateur", "Titre": textes["R1.inconnu.titre"]["fr"],
+                "Explication": textes["R1.inconnu.explication"]["fr"].replace("{0}", nom).replace("{1}", "55.0"),
+                "Action": textes["R1.inconnu.action"]["fr"], "Ou": traitement["Ou"]["fr"],
+                "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
+                "Confirmation": traitement["Confirmation"],
+                "Technique": f"{nom} (PID {pid}) : 55.0% d'un coeur, 13.8% machine"}
+
+    def fermeture_par_nom(self):
+        """A finding that names a program without a number that can be read:
+        with two of them running, neither is closed and the user is told why;
+        with one left, that one is closed."""
+        with self.ordinateur("fermeture-nom") as o:
+            un, _ = self.lancer_attente(o, "un")
+            deux, _ = self.lancer_attente(o, "deux")
+            rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
+            document = json.loads(rapport.read_text(encoding="utf-8"))
+            document["Constats"] = [self.constat_processus("attente", "inconnu")]
+            rapport.write_text(json.dumps(document, ensure_ascii=False, indent=2), encoding="utf-8")
+            self.analyser(o)
+            self.ouvrir(o, GUIDE, "Confirmer", contour=True)
+            o.touches("Return")
+            o.attendre_fenetre("Erreur")
+            texte = o.texte_boite("plusieurs programmes portent ce nom")
+            assert "plusieurs programmes portent ce nom" in texte, texte
+            self.capturer(o, "fermeture-nom-plusieurs")
+            time.sleep(1)
+            assert un.poll() is None and deux.poll() is None, "un programme de ce nom a été fermé"
+            o.touches("Return")
+            o.attendre_disparition("Erreur")
+            # One left: the card closes it, and only it.
+            deux.kill()
+            deux.wait()
+            time.sleep(1)
+            self.ouvrir(o, GUIDE, "Confirmer", contour=True)
+            o.touches("Return")
+            fin = time.monotonic() + 20
+            while un.poll() is None:
+                assert time.monotonic() < fin, f"le seul programme de ce nom est toujours là :\n{o.sortie()}"
+                time.sleep(0.3)
+
     def fermeture(self):
         """Closing a program through its card, on real Windows processes: the
         one the analysis saw is closed; a number that now names a program of
@@ -352,17 +397,7 @@ class Essai:
             # Past the two seconds a whole-second date leaves as margin.
             time.sleep(4)
             tard, pid_tard = self.lancer_attente(o, "tard")
-            catalogue = json.loads((self.dossier / "Sorvane" / "Sorvane.catalogue.json").read_text(encoding="utf-8-sig"))
-            textes, traitement = catalogue["textes"], catalogue["traitements"]["R1-gros-consommateur"]
-
-            def constat(nom: str, pid: int) -> dict:
-                return {"Gravite": 2, "Regle": "R1-gros-consommateur", "Titre": textes["R1.inconnu.titre"]["fr"],
-                        "Explication": textes["R1.inconnu.explication"]["fr"].replace("{0}", nom).replace("{1}", "55.0"),
-                        "Action": textes["R1.inconnu.action"]["fr"], "Ou": traitement["Ou"]["fr"],
-                        "Reparation": traitement["Reparation"], "Cible": traitement["Cible"],
-                        "Confirmation": traitement["Confirmation"],
-                        "Technique": f"{nom} (PID {pid}) : 55.0% d'un coeur, 13.8% machine"}
-
+            constat = self.constat_processus
             rapport = o.prefixe / "drive_c" / "windows" / "system32" / "rapport.json"
             document = json.loads(rapport.read_text(encoding="utf-8"))
             # The form the Windows engine writes the date in, in the computer's own time.
