@@ -147,8 +147,9 @@ def shells_du_systeme(siens=()):
         if not nom.isdigit() or int(nom) in siens:
             continue
         try:
-            with open(f"/proc/{nom}/comm", encoding="utf-8") as f:
-                if f.read().strip() != "gnome-shell":
+            # As bytes: another account may give its process any name, valid text or not.
+            with open(f"/proc/{nom}/comm", "rb") as f:
+                if f.read().strip() != b"gnome-shell":
                     continue
             if os.readlink(f"/proc/{nom}/exe").startswith(("/usr/", "/bin/", "/sbin/", "/lib")):
                 trouves.append(int(nom))
