@@ -38,8 +38,10 @@ const QString CONFIRMER = QStringLiteral("Confirmer");
 
 QString _entre_guillemets(const QString& nom) { return QStringLiteral("« ") + nom + QStringLiteral(" »"); }
 
-// What closes with an application: its processes, its tabs where a browser's
-// were counted, its windows where the screen could tell them. A count of no
+// What closes with an application: its processes, a browser's loaded pages
+// (its rendering processes, as the browser rule counts them: not its tabs,
+// which a process may share or several processes serve), its windows where
+// the screen could tell them. A count of no
 // window says nothing: a program may draw where this cannot see.
 QString _ensemble_application(int processus, std::optional<int> onglets, std::optional<int> fenetres) {
   if (fenetres && *fenetres > 0) {

@@ -128,12 +128,12 @@ TEST_F(Fermeture, LApplicationEntiere) {
   ASSERT_NE(ensemble, nullptr);
   EXPECT_EQ(ensemble->text(),
             "Fermer l'application ferme ses 3 processus, avec toutes ses fenêtres et tous ses onglets ouverts.");
-  // A browser says how many of its tabs close.
+  // A browser says how many of its loaded pages close.
   Constat navigateur = c;
   navigateur.onglets_application = 9;
   CarteConstat carte_navigateur(navigateur);
   EXPECT_EQ(carte_navigateur.findChild<QLabel*>(QStringLiteral("fermetureApplication"))->text(),
-            "Fermer l'application ferme ses 3 processus et ses 9 onglets ouverts, avec toutes ses fenêtres.");
+            "Fermer l'application ferme ses 3 processus et ses 9 pages chargées, avec toutes ses fenêtres.");
   QPushButton* bouton = bouton_de(carte);
   const auto refus = cliquer(bouton, {false});
   ASSERT_EQ(refus.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(Fermeture, LApplicationEntiere) {
 }
 
 // What may close with an application, in both languages: its windows where
-// the screen could count them, its tabs where a browser's were counted.
+// the screen could count them, its loaded pages where a browser's were counted.
 TEST_F(Fermeture, LesFenetresQuiSeFermentAvecLApplication) {
   Constat c = constat("R14-application-gourmande", "ASSISTEE",
                       enfant_nom_technique("sleep", QStringLiteral(" : 120.0% d'un coeur, 0.5 Go, 14 processus")));
@@ -161,19 +161,19 @@ TEST_F(Fermeture, LesFenetresQuiSeFermentAvecLApplication) {
   const Cas cas[] = {
       {3, std::nullopt, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 3 fenêtres avec eux."},
       {1, std::nullopt, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 1 fenêtre avec eux."},
-      {3, 5, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 3 fenêtres et 5 onglets avec eux."},
-      {1, 1, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 1 fenêtre et 1 onglet avec eux."},
+      {3, 5, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 3 fenêtres et 5 pages chargées avec eux."},
+      {1, 1, "fr", "Fermer l'application ferme ses 14 processus, et sans doute 1 fenêtre et 1 page chargée avec eux."},
       {3, std::nullopt, "en", "Closing the application closes its 14 processes; 3 windows may close with them."},
-      {1, 5, "en", "Closing the application closes its 14 processes; 1 window and 5 tabs may close with them."},
+      {1, 5, "en", "Closing the application closes its 14 processes; 1 window and 5 loaded pages may close with them."},
       // No window seen, or no count: nothing said of them, as before.
       {0, std::nullopt, "fr",
        "Fermer l'application ferme ses 14 processus, avec toutes ses fenêtres et tous ses onglets ouverts."},
       {std::nullopt, 5, "fr",
-       "Fermer l'application ferme ses 14 processus et ses 5 onglets ouverts, avec toutes ses fenêtres."},
+       "Fermer l'application ferme ses 14 processus et ses 5 pages chargées, avec toutes ses fenêtres."},
       {std::nullopt, 1, "fr",
-       "Fermer l'application ferme ses 14 processus et son onglet ouvert, avec toutes ses fenêtres."},
+       "Fermer l'application ferme ses 14 processus et sa page chargée, avec toutes ses fenêtres."},
       {std::nullopt, 1, "en",
-       "Closing the application closes its 14 processes and its one open tab, with all its windows."},
+       "Closing the application closes its 14 processes and its one loaded page, with all its windows."},
   };
   for (const Cas& cas_ : cas) {
     definir_langue(cas_.langue);
