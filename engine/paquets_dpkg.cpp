@@ -268,8 +268,9 @@ std::optional<LigneVerification> _ligne_verification(std::string_view ligne) {
 
 std::vector<std::size_t> _a_verifier(
     const std::vector<PaquetInstalle>& paquets, const RegistrePaquets& registre,
-    long long maintenant, const std::function<bool(const PaquetInstalle&, long long)>& inchange) {
-  std::vector<std::pair<long long, std::size_t>> ordre;
+    long long maintenant, const std::function<bool(const PaquetInstalle&, long long)>& inchange,
+    std::vector<std::size_t>* anciens) {
+  std::vector<std::pair<long long, std::size_t>> ordre, perimes;
   for (std::size_t i = 0; i < paquets.size(); ++i) {
     const auto it = registre.find(paquets[i].nom);
     if (it == registre.end()) {
@@ -277,16 +278,26 @@ std::vector<std::size_t> _a_verifier(
       continue;
     }
     const PaquetVerifie& p = it->second;
-    const bool du_jour = p.quand <= maintenant && maintenant - p.quand < DUREE_JOUR_S;
-    if (du_jour && p.version == paquets[i].version && inchange(paquets[i], p.quand)) continue;
+    // A check dated ahead of the clock (a clock set back) is not trusted.
+    const bool passe = p.quand <= maintenant;
+    const bool du_jour = passe && maintenant - p.quand < DUREE_JOUR_S;
+    const bool garde = du_jour || (anciens != nullptr && passe);
+    if (garde && p.version == paquets[i].version && inchange(paquets[i], p.quand)) {
+      if (!du_jour) perimes.emplace_back(p.quand, i);
+      continue;
+    }
     ordre.emplace_back(std::max<long long>(p.quand, 1), i);
   }
-  std::stable_sort(ordre.begin(), ordre.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::size_t> indices;
-  indices.reserve(ordre.size());
-  for (const auto& [quand, i] : ordre) indices.push_back(i);
-  return indices;
+  const auto par_date = [](std::vector<std::pair<long long, std::size_t>>& suite) {
+    std::stable_sort(suite.begin(), suite.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::size_t> indices;
+    indices.reserve(suite.size());
+    for (const auto& [quand, i] : suite) indices.push_back(i);
+    return indices;
+  };
+  if (anciens != nullptr) *anciens = par_date(perimes);
+  return par_date(ordre);
 }
 
 std::vector<std::vector<std::size_t>> _lots(const std::vector<PaquetInstalle>& paquets,
@@ -394,31 +405,42 @@ BilanDpkg verifier_avec_dpkg(const VerificationDpkg& v) {
   using Horloge = std::chrono::steady_clock;
   const auto limite = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
                                            std::chrono::duration<double>(v.delai));
+  std::vector<std::size_t> anciens;
   const auto ordre = detail::_a_verifier(
-      paquets, registre, v.maintenant, [&](const PaquetInstalle& p, long long depuis) {
+      paquets, registre, v.maintenant,
+      [&](const PaquetInstalle& p, long long depuis) {
         return Horloge::now() < limite && fichiers_inchanges(v.racine, p, depuis);
-      });
-  const double reste = std::chrono::duration<double>(limite - Horloge::now()).count();
-  const auto lots = detail::_lots(paquets, ordre, v.simultanes);
-  std::vector<std::vector<std::string>> commandes;
-  commandes.reserve(lots.size());
-  for (const auto& lot : lots) {
-    std::vector<std::string> c = v.commande;
-    for (std::size_t i : lot) c.push_back(paquets[i].nom);
-    commandes.push_back(std::move(c));
-  }
+      },
+      &anciens);
   std::vector<bool> refait(paquets.size(), false);
   std::unordered_map<std::size_t, PaquetVerifie> verifies;
-  bilan.lance = true;
-  executer_en_parallele(commandes, v.simultanes, reste, [&](std::size_t k, ResultatCommande&& r) {
-    // A package named but gone meanwhile is told on standard error: not checked.
-    for (std::size_t i : lots[k]) {
-      const bool absent =
-          r.erreur.find("package '" + paquets[i].nom + "' is not installed") != std::string::npos;
-      if (!absent) refait[i] = true;
+  const auto verifier = [&](const std::vector<std::size_t>& suite, double delai) {
+    if (suite.empty() || delai <= 0) return;
+    const auto lots = detail::_lots(paquets, suite, v.simultanes);
+    std::vector<std::vector<std::string>> commandes;
+    commandes.reserve(lots.size());
+    for (const auto& lot : lots) {
+      std::vector<std::string> c = v.commande;
+      for (std::size_t i : lot) c.push_back(paquets[i].nom);
+      commandes.push_back(std::move(c));
     }
-    attribuer(paquets, lots[k], r.sortie, v.requete, verifies);
-  });
+    executer_en_parallele(commandes, v.simultanes, delai, [&](std::size_t k, ResultatCommande&& r) {
+      // A package named but gone meanwhile is told on standard error: not checked.
+      for (std::size_t i : lots[k]) {
+        const bool absent =
+            r.erreur.find("package '" + paquets[i].nom + "' is not installed") != std::string::npos;
+        if (!absent) refait[i] = true;
+      }
+      attribuer(paquets, lots[k], r.sortie, v.requete, verifies);
+    });
+  };
+  const auto reste = [&] { return std::chrono::duration<double>(limite - Horloge::now()).count(); };
+  bilan.lance = true;
+  verifier(ordre, reste());
+  // What has changed or was never checked comes first; the packages past their
+  // day only then, in a slice short enough not to make this analysis long: those
+  // not reached keep their last result for the next analyses to take up.
+  verifier(anciens, std::min(v.tranche_anciens, reste()));
 
   RegistrePaquets suivant;
   std::set<std::string, std::less<>> alteres, illisibles;

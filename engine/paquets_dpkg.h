@@ -1,7 +1,9 @@
 // The check of Debian's packages with dpkg --verify: split by package over several
 // processes, within a time limit, resumed by the next analysis where this one
 // stopped, and without hashing again, for a day, a package whose files have not
-// changed since it was found sound.
+// changed since it was found sound. Past the day such a package keeps its last
+// result and is hashed again a few at a time, oldest first, within a short slice
+// of each analysis: the first analysis of a day costs no more than the others.
 #pragma once
 
 #include <functional>
@@ -43,12 +45,17 @@ struct VerificationDpkg {
   long long maintenant = 0;           // seconds since the epoch
   std::size_t simultanes = 1;         // processes at once
   double delai = 15;                  // seconds for the whole check
+  // Seconds of that limit, at most, for hashing again the packages checked more
+  // than a day ago and unchanged since, once the others are done.
+  double tranche_anciens = 3;
 };
 
 struct BilanDpkg {
   bool lance = false;  // the packages could be listed and the check could start
   int nb_paquets = 0;
-  int nb_verifies = 0;  // hashed now or found unchanged since a check of the day
+  // Hashed now or found unchanged since their last check; one older than a day
+  // counts with its last result until its turn to be hashed again comes.
+  int nb_verifies = 0;
   int alteres = 0;      // each file once, whichever packages share it
   int illisibles = 0;
 };
@@ -82,9 +89,13 @@ std::optional<LigneVerification> _ligne_verification(std::string_view ligne);
 // The order of the work: the packages never verified or verified longest ago first,
 // the others left as they were recorded when they were verified within the day, at
 // their current version, and `inchange` says none of their files changed since.
+// Given `anciens`, the packages verified more than a day ago at their current
+// version and unchanged since go there instead, oldest check first: they keep
+// their last result until hashed again.
 std::vector<std::size_t> _a_verifier(
     const std::vector<PaquetInstalle>& paquets, const RegistrePaquets& registre,
-    long long maintenant, const std::function<bool(const PaquetInstalle&, long long)>& inchange);
+    long long maintenant, const std::function<bool(const PaquetInstalle&, long long)>& inchange,
+    std::vector<std::size_t>* anciens = nullptr);
 
 // Consecutive runs of packages of about equal size, several per process so that a
 // large package does not hold the others up and a cut check keeps most of its work.

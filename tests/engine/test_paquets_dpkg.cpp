@@ -102,6 +102,58 @@ TEST(OrdreDeVerification, ReprendLaOuLOnSEstArreteEtGardeCeQuiNAPasChange) {
   EXPECT_EQ(_a_verifier(paquets, registre, maintenant, [](auto&, long long) { return true; }).size(), 5u);
 }
 
+TEST(OrdreDeVerification, UnControlePasseDUnJourGardeSonResultatEnAttendantSonTour) {
+  const long long maintenant = 10'000'000;
+  const long long jour = 86400;
+  struct Cas {
+    const char* nom;
+    const char* version;           // installed now
+    std::optional<long long> age;  // of its last check, at version "1"; none: never checked
+    bool inchange;                 // its files, as `inchange` answers
+    enum { garde, ancien, a_faire } attendu;
+  };
+  const Cas cas[] = {
+      {"frais", "1", 60, true, Cas::garde},
+      {"frais_touche", "1", 60, false, Cas::a_faire},
+      {"d_hier", "1", jour + 60, true, Cas::ancien},
+      {"d_avant_hier", "1", 2 * jour, true, Cas::ancien},
+      {"de_la_semaine", "1", 7 * jour, true, Cas::ancien},
+      {"d_hier_touche", "1", jour + 60, false, Cas::a_faire},
+      {"d_hier_mis_a_jour", "2", jour + 60, true, Cas::a_faire},
+      {"jamais", "1", std::nullopt, true, Cas::a_faire},
+      // A check dated ahead of the clock (a clock set back) is not trusted.
+      {"du_futur", "1", -3600, true, Cas::a_faire},
+  };
+  std::vector<PaquetInstalle> paquets;
+  RegistrePaquets registre;
+  for (const auto& c : cas) {
+    paquets.push_back({c.nom, c.version, 1, {}});
+    if (c.age) registre[c.nom] = {maintenant - *c.age, "1", {}, {}};
+  }
+  const auto inchange = [&](const PaquetInstalle& p, long long) {
+    for (const auto& c : cas)
+      if (p.nom == c.nom) return c.inchange;
+    return false;
+  };
+  std::vector<std::size_t> anciens{99};
+  const auto ordre = _a_verifier(paquets, registre, maintenant, inchange, &anciens);
+  const auto noms = [&](const std::vector<std::size_t>& indices) {
+    std::vector<std::string> n;
+    for (std::size_t i : indices) n.push_back(paquets[i].nom);
+    return n;
+  };
+  // The oldest check first among those past their day, as among the others.
+  EXPECT_EQ(noms(anciens), (std::vector<std::string>{"de_la_semaine", "d_avant_hier", "d_hier"}));
+  EXPECT_EQ(noms(ordre), (std::vector<std::string>{"jamais", "d_hier_touche", "d_hier_mis_a_jour",
+                                                   "frais_touche", "du_futur"}));
+  for (std::size_t i = 0; i < std::size(cas); ++i) {
+    const bool dans_ordre = std::count(ordre.begin(), ordre.end(), i) == 1;
+    const bool dans_anciens = std::count(anciens.begin(), anciens.end(), i) == 1;
+    EXPECT_EQ(dans_ordre, cas[i].attendu == Cas::a_faire) << cas[i].nom;
+    EXPECT_EQ(dans_anciens, cas[i].attendu == Cas::ancien) << cas[i].nom;
+  }
+}
+
 TEST(Lots, ConsecutifsEtDeTaillesVoisines) {
   std::vector<PaquetInstalle> paquets;
   std::vector<std::size_t> ordre;
@@ -287,6 +339,59 @@ TEST_F(VerificationDpkgEssai, CoupeeAuDelaiPuisPoursuivieEnsuiteSansRefaireLeRes
   for (const auto& d : demandes) ensemble += d + " ";
   EXPECT_EQ(ensemble.find('z'), std::string::npos) << ensemble;
   for (const char* nom : {"a", "b", "lent"}) EXPECT_NE(ensemble.find(nom), std::string::npos) << nom;
+}
+
+TEST_F(VerificationDpkgEssai, PasseLeJourRehacheParTranchesSansRienPerdre) {
+  // Checked a day and more ago, after their files were written, at their version:
+  // a the oldest, then b, lent, z. b and z had an altered file then.
+  const long long verifie = debut + 100;
+  RegistrePaquets registre;
+  registre["a"] = {verifie - 30, "1", {}, {}};
+  registre["b"] = {verifie - 20, "1", {"/usr/share/b/fichier"}, {}};
+  registre["lent"] = {verifie - 10, "1", {}, {}};
+  registre["z"] = {verifie, "1", {"/usr/share/z/fichier"}, {}};
+  fs::create_directories(cache.chemin() / "sorvane");
+  const std::string fichier = cache.texte() + "/sorvane/paquets-verifies";
+  std::ofstream(fichier) << _ecrire_registre(registre, racine.texte());
+  const long long jour_apres = verifie + 86400 + 60;
+
+  // Nothing changed or new: the slice alone, oldest first, cut on "lent"; z is
+  // not reached and keeps its last result, b is hashed again and found sound.
+  outils.ecrire("pendre-lent", "");
+  VerificationDpkg v = verification(jour_apres);
+  v.tranche_anciens = 0.5;
+  BilanDpkg bilan = verifier_avec_dpkg(v);
+  EXPECT_EQ(bilan.nb_verifies, 4);
+  EXPECT_EQ(bilan.alteres, 1);
+  EXPECT_EQ(appels(), (std::vector<std::string>{"a", "b", "lent"}));
+
+  // The next analysis takes up the ones not reached, first.
+  fs::remove(outils.chemin() / "pendre-lent");
+  v.maintenant = jour_apres + 1;
+  bilan = verifier_avec_dpkg(v);
+  EXPECT_EQ(bilan.nb_verifies, 4);
+  EXPECT_EQ(bilan.alteres, 0);
+  EXPECT_EQ(appels(), (std::vector<std::string>{"lent", "z"}));
+  v.maintenant = jour_apres + 2;
+  EXPECT_EQ(verifier_avec_dpkg(v).nb_verifies, 4);
+  EXPECT_TRUE(appels().empty());
+
+  // A day later again, one package updated meanwhile: it is hashed first, within
+  // the whole limit; the slice, none at all here, leaves the others' results.
+  std::stringstream texte;
+  texte << std::ifstream(fichier).rdbuf();
+  registre = _lire_registre(texte.str(), racine.texte());
+  ASSERT_EQ(registre.size(), 4u);
+  for (auto& [nom, p] : registre) p.quand = verifie;
+  registre["z"].alteres = {"/usr/share/z/fichier"};
+  registre["lent"].version = "0.9";
+  std::ofstream(fichier, std::ios::trunc) << _ecrire_registre(registre, racine.texte());
+  v.tranche_anciens = 0;
+  v.maintenant = jour_apres + 3;
+  bilan = verifier_avec_dpkg(v);
+  EXPECT_EQ(bilan.nb_verifies, 4);
+  EXPECT_EQ(bilan.alteres, 1);
+  EXPECT_EQ(appels(), (std::vector<std::string>{"lent"}));
 }
 
 TEST_F(VerificationDpkgEssai, ChaqueFichierUneFoisLesDossiersAPart) {
