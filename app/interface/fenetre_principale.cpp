@@ -204,7 +204,10 @@ void FenetrePrincipale::_libeller_bouton() {
     bouton_->setIcon(QIcon());
     bouton_->setText(libelle);
   } else {
-    signer(bouton_, Signe::loupe, libelle);
+    // The glass is drawn, even where the fonts could draw it: the colour emoji
+    // font would otherwise be opened and its glyph cache filled at start for
+    // this one sign, on every start (about 0.4 MB kept for the whole run).
+    signer(bouton_, Signe::loupe, libelle, false);
   }
   // The glass is for the eye: a screen reader says the words alone.
   bouton_->setAccessibleName(libelle);

@@ -160,9 +160,18 @@ void signer(QPushButton* bouton, Signe avant, const QString& contenu, bool par_l
     bouton->setText(caractere_signe(avant) + ESPACE_SIGNE + contenu);
     return;
   }
-  const int cote = QFontMetrics(bouton->font()).height();
-  bouton->setIcon(QIcon(image_signe(avant, cote, bouton->devicePixelRatioF())));
-  bouton->setIconSize(QSize(cote, cote));
+  // The picture keeps the two spaces the text would have put between the sign
+  // and the words: the style's own gap beside an icon is narrower.
+  const QFontMetrics mesure(bouton->font());
+  const int cote = mesure.height();
+  const qreal rapport = bouton->devicePixelRatioF();
+  const QSize taille(cote + mesure.horizontalAdvance(ESPACE_SIGNE), cote);
+  QPixmap image(taille * rapport);
+  image.setDevicePixelRatio(rapport);
+  image.fill(Qt::transparent);
+  QPainter(&image).drawPixmap(0, 0, image_signe(avant, cote, rapport));
+  bouton->setIcon(QIcon(image));
+  bouton->setIconSize(taille);
   bouton->setText(contenu);
 }
 

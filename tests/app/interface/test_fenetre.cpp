@@ -135,7 +135,8 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->etat(), "repos");
   EXPECT_EQ(f.verdict()->phrase()->text(), "Faisons le point sur votre ordinateur");
   EXPECT_EQ(f.verdict()->dernier_scan_label()->text(), t("app.dernier_scan_jamais"));
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser mon ordinateur");
+  EXPECT_EQ(f.bouton()->text(), "Analyser mon ordinateur");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
   EXPECT_FALSE(f.bouton_dernier_scan()->isVisible());
   EXPECT_TRUE(f.rassurance()->isVisible());
   ASSERT_EQ(f.elements().size(), 1u);
@@ -147,6 +148,7 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   f.bouton()->click();
   EXPECT_FALSE(f.bouton()->isEnabled());
   EXPECT_EQ(f.bouton()->text(), "Analyse en cours");
+  EXPECT_TRUE(f.bouton()->icon().isNull());
   EXPECT_EQ(f.verdict()->etat(), "analyse");
   EXPECT_TRUE(f.elements().empty());
   EXPECT_TRUE(f.rassurance()->isVisible());
@@ -169,7 +171,8 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   // Results.
   continuer();
   ASSERT_TRUE(attendre([&] { return f.bouton()->isEnabled(); }));
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser à nouveau");
+  EXPECT_EQ(f.bouton()->text(), "Analyser à nouveau");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
   EXPECT_EQ(f.verdict()->etat(), "probleme");
   EXPECT_EQ(f.verdict()->phrase()->text(), "1 problème trouvé");
   EXPECT_EQ(f.verdict()->detail()->text(), "Disque plein.");
@@ -206,7 +209,8 @@ TEST_F(Fenetre, ReposAnalyseResultatsPuisEchec) {
   EXPECT_EQ(f.verdict()->etat(), "repos");
   EXPECT_EQ(f.verdict()->phrase()->text(), "L'analyse n'a pas abouti");
   EXPECT_EQ(f.verdict()->detail()->text(), "L'analyse s'est interrompue.\n\ncode 2");
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser à nouveau");
+  EXPECT_EQ(f.bouton()->text(), "Analyser à nouveau");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
   EXPECT_TRUE(f.elements().empty());
   EXPECT_TRUE(f.carte_surveillance()->isVisible());
   attendu_repos_ou_echec(false);
@@ -291,7 +295,8 @@ TEST_F(Fenetre, UnDernierResultatIllisibleSeRetireQuandOnLeDemande) {
   EXPECT_FALSE(f.rapport().has_value());
   EXPECT_EQ(f.verdict()->etat(), "repos");
   EXPECT_EQ(f.verdict()->phrase()->text(), t("verdict.bonjour"));
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser mon ordinateur");
+  EXPECT_EQ(f.bouton()->text(), "Analyser mon ordinateur");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
   ASSERT_EQ(f.elements().size(), 1u);
   EXPECT_TRUE(QFileInfo::exists(rapports() + "/dernier.json.illisible"));
   // The keys do not end up on the language switch.
@@ -313,7 +318,8 @@ TEST_F(Fenetre, DernierResultatPuisAnalyse) {
   // Showing a stored result records no new analysis.
   EXPECT_FALSE(lire_dernier_scan().has_value());
   EXPECT_EQ(f.verdict()->dernier_scan_label()->text(), t("app.dernier_scan_jamais"));
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyser à nouveau");
+  EXPECT_EQ(f.bouton()->text(), "Analyser à nouveau");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
 
   f.bouton()->click();
   ASSERT_TRUE(attendre([&] { return f.bouton()->isEnabled(); }));
@@ -452,7 +458,8 @@ TEST_F(Fenetre, ChangerDeLangueAuRepos) {
   f.bouton_langue()->click();
   EXPECT_EQ(langue_courante(), "en");
   EXPECT_EQ(f.verdict()->phrase()->text(), "Let's check your computer's health");
-  EXPECT_EQ(f.bouton()->text(), "🔍  Analyze my computer");
+  EXPECT_EQ(f.bouton()->text(), "Analyze my computer");
+  EXPECT_FALSE(f.bouton()->icon().isNull());
   EXPECT_EQ(f.verdict()->dernier_scan_label()->text(), "No scan yet");
   EXPECT_EQ(f.rassurance()->text(), "Quick & safe · about 30 seconds");
   ASSERT_EQ(f.elements().size(), 1u);
