@@ -22,6 +22,17 @@ namespace {
 using namespace sorvane::moteur;
 using namespace sorvane::moteur::detail;
 
+// A child that spins on the processor until killed, or for 30 s at most.
+pid_t lancer_boucle() {
+  const pid_t boucle = ::fork();
+  if (boucle == 0) {
+    ::alarm(30);
+    ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return boucle;
+}
+
 // 52 fields as the kernel writes them; utime and stime are kernel fields 14 and 15.
 std::string ligne_stat(const std::string& pid, const std::string& nom, long long utime,
                        long long stime) {
@@ -231,12 +242,7 @@ TEST(CalculerMesures, UneBoucleLanceeApresLePremierInstantane) {
   const long long debut = maintenant.tv_sec * clk + maintenant.tv_nsec / (1'000'000'000L / clk);
   const Instantane a = _echantillon_cpu("/proc");
   const auto t1 = std::chrono::steady_clock::now();
-  const pid_t boucle = ::fork();
-  if (boucle == 0) {
-    ::alarm(30);
-    ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t boucle = lancer_boucle();
   ASSERT_GT(boucle, 0);
   const pid_t courte = ::fork();
   if (courte == 0) {
@@ -384,12 +390,7 @@ TEST_F(Echantillon, LesFichiersGardesRestentDansLaLimite) {
 // On this machine: the kept files read again give the times of that moment, a
 // process ended in between is not there, one born since is.
 TEST(EchantillonReel, LesFichiersGardesSontRelusAJour) {
-  const pid_t boucle = ::fork();
-  if (boucle == 0) {
-    ::alarm(30);
-    ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  const pid_t boucle = lancer_boucle();
   ASSERT_GT(boucle, 0);
   const pid_t courte = ::fork();
   if (courte == 0) {
